@@ -1,0 +1,179 @@
+#include "cli/command_line.h"
+
+#include <charconv>
+
+#include "extract/first_line.h"
+
+namespace tovrik::cli {
+
+const char* const kUsage =
+    "使い方: tovrik-extract [--no-header] [--columns 列] CSVファイル [リストファイル ...]\n"
+    "Usage:  tovrik-extract [--no-header] [--columns COLS] CSV [LIST ...]\n"
+    "\n"
+    "リストファイルごとに、その行のどれかの条件をすべて含むCSVの行を、選んだ列だけにして\n"
+    "リストファイルと同じフォルダーの「リストファイル名.csv」に書き出します（それがCSVファイル\n"
+    "そのものなら「リストファイル名$.csv」）。ファイルはすべてShift JIS（CP932）です。\n"
+    "For every list file, writes the CSV lines that hold all the conditions of at least one of\n"
+    "its rows, cut down to the chosen columns, to the list file's name with .csv for .lst,\n"
+    "beside it (\"$.csv\" when that would be the CSV itself). All files are Shift JIS (CP932).\n"
+    "\n"
+    "  CSV             CSVファイルのパス。空文字列はCSVファイルを選んでいないことを表します。\n"
+    "                  Path of the CSV file; an empty string means no CSV file is chosen.\n"
+    "  LIST            条件リストファイル（.lst）のパス。書いた順に処理します。\n"
+    "                  Path of a condition list file (.lst); handled in the order given.\n"
+    "  --no-header     CSVの1行目を無条件に書き出しません（既定では書き出します）。\n"
+    "                  Do not write the CSV's first line unconditionally (it is by default).\n"
+    "  --columns COLS  書き出す列: 0から43の番号と範囲をコンマで区切って（0,2,5-7）、\n"
+    "                  all（0-43）または none。省略時はCSVの1行目にある列すべて。\n"
+    "                  Columns to write: indices 0 to 43 and ranges, comma-separated\n"
+    "                  (0,2,5-7), all (0-43) or none. Default: every column the CSV's\n"
+    "                  first line names.\n"
+    "  --help          この説明を表示します。 Show this help.\n"
+    "\n"
+    "状態のメッセージを1行ずつ標準出力に表示します。終了コード: 0 すべてのリストファイルを\n"
+    "処理した、1 CSVファイルまたはリストファイルの指定がない、またはファイルの読み書きに\n"
+    "失敗した、2 引数の誤り。\n"
+    "Status messages are printed on standard output, one a line. Exit status: 0 every list\n"
+    "file was handled; 1 no CSV or list file given, or a file could not be read or written;\n"
+    "2 wrong arguments.\n";
+
+namespace {
+
+bool parse_index(std::string_view text, int& value) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= 0 && value <= Km_Max;
+}
+
+std::string absolute_path(std::string path, const std::string& cwd) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (!path.empty() && path.front() == '/') return path;
+    while (path.rfind("./", 0) == 0) path.erase(0, 2);
+    if (path == ".") path.clear();
+    return join_path(cwd, path);
+}
+
+void split_path(const std::string& path, std::string& folder, std::string& name) {
+    std::size_t slash = path.find_last_of('/');
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+}
+
+bool ends_with_lst(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& ch : ext)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return ext == ".lst";
+}
+
+// The columns the window would tick on choosing this CSV: those its first line names.
+ColumnSelection named_columns(const std::string& csvPath) {
+    ColumnSelection columns{};
+    FirstLine first = read_first_line(csvPath);
+    if (first.line)
+        for (std::size_t c = 0; c < column_names(*first.line).size(); ++c) columns[c] = true;
+    return columns;
+}
+
+}  // namespace
+
+bool parse_columns(const std::string& text, ColumnSelection& columns) {
+    columns = ColumnSelection{};
+    if (text == "none") return true;
+    if (text == "all") {
+        columns.fill(true);
+        return true;
+    }
+    std::string_view rest = text;
+    for (;;) {
+        std::size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        std::size_t dash = item.find('-');
+        int from = 0, to = 0;
+        if (dash == std::string_view::npos) {
+            if (!parse_index(item, from)) return false;
+            to = from;
+        } else if (!parse_index(item.substr(0, dash), from) || !parse_index(item.substr(dash + 1), to) ||
+                   from > to) {
+            return false;
+        }
+        for (int c = from; c <= to; ++c) columns[c] = true;
+        if (comma == std::string_view::npos) return true;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& args, const std::string& cwd) {
+    CommandLine result;
+    bool header = true;
+    bool columnsGiven = false;
+    ColumnSelection columns{};
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            operands.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            result.help = true;
+            return result;
+        } else if (arg == "--no-header") {
+            header = false;
+        } else if (arg == "--columns" || arg.rfind("--columns=", 0) == 0) {
+            std::string value;
+            if (arg == "--columns") {
+                if (i + 1 == args.size()) {
+                    result.error = "--columns の後に列の指定がありません。 --columns needs a value.";
+                    return result;
+                }
+                value = args[++i];
+            } else {
+                value = arg.substr(10);
+            }
+            if (!parse_columns(value, columns)) {
+                result.error = "列の指定が正しくありません: " + value + " (Columns must be 0-43, ranges, all or none.)";
+                return result;
+            }
+            columnsGiven = true;
+        } else {
+            result.error = "不明なオプションです: " + arg + " (unknown option)";
+            return result;
+        }
+    }
+    if (operands.empty()) {
+        result.error = "CSVファイルが指定されていません。 The CSV argument is missing.";
+        return result;
+    }
+
+    RunInputs base;
+    base.headerOption = header;
+    if (!operands[0].empty()) split_path(absolute_path(operands[0], cwd), base.csvFolder, base.csvFileName);
+    else base.csvFolder = cwd;
+    base.columns = columnsGiven || base.csvFileName.empty() ? columns
+                                                            : named_columns(join_path(base.csvFolder, base.csvFileName));
+
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        std::string path = absolute_path(operands[i], cwd);
+        if (!ends_with_lst(path)) {
+            result.error = "リストファイルの拡張子は .lst です: " + operands[i] + " (A list file must end in .lst.)";
+            return result;
+        }
+        std::string folder, name;
+        split_path(path, folder, name);
+        if (result.runs.empty() || result.runs.back().listFolder != folder) {
+            result.runs.push_back(base);
+            result.runs.back().listFolder = folder;
+        }
+        result.runs.back().listEntries.push_back(ListEntry{name, true});
+    }
+    if (result.runs.empty()) {
+        result.runs.push_back(base);  // no list file: the run says so
+        result.runs.back().listFolder = cwd;
+    }
+    return result;
+}
+
+}  // namespace tovrik::cli

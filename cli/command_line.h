@@ -1,0 +1,26 @@
+#pragma once
+// The command line of tovrik-extract, turned into the runs it asks for.
+
+#include <string>
+#include <vector>
+
+#include "extract/extraction_run.h"
+
+namespace tovrik::cli {
+
+struct CommandLine {
+    bool help = false;
+    std::string error;  // not empty: the arguments are wrong, this says why
+    // One run for each stretch of list files that share a folder, in the order given.
+    std::vector<RunInputs> runs;
+};
+
+// cwd: the folder relative paths are taken from.
+CommandLine parse_command_line(const std::vector<std::string>& args, const std::string& cwd);
+
+// "0,2,5-7", "all" or "none"; false when the text is not such a selection.
+bool parse_columns(const std::string& text, ColumnSelection& columns);
+
+extern const char* const kUsage;
+
+}  // namespace tovrik::cli

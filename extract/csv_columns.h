@@ -1,0 +1,28 @@
+#pragma once
+// A CSV line seen as columns: fields are split at every "," that stands at a
+// character boundary (no quoting), and only the first Km_Max + 1 columns count.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extract/limits.h"
+
+namespace tovrik {
+
+using ColumnSelection = std::array<bool, Km_Max + 1>;
+
+// The names of the line's columns, at most Km_Max + 1, as the line's own bytes.
+std::vector<std::string> column_names(std::string_view line);
+
+// Appends the projection of the line onto the chosen columns to out.
+void append_projection(std::string_view line, const ColumnSelection& columns, std::string& out);
+
+inline std::string projection(std::string_view line, const ColumnSelection& columns) {
+    std::string out;
+    append_projection(line, columns, out);
+    return out;
+}
+
+}  // namespace tovrik

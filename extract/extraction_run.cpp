@@ -1,0 +1,130 @@
+#include "extract/extraction_run.h"
+
+#include <memory>
+#include <sys/stat.h>
+
+#include "extract/condition_list.h"
+#include "extract/file_error.h"
+#include "extract/line_reader.h"
+#include "extract/line_selector.h"
+#include "extract/output_file.h"
+
+namespace tovrik {
+
+namespace {
+
+constexpr char kSeparator = '/';
+constexpr std::uint64_t kProgressStep = std::uint64_t{8} << 20;
+
+bool ends_with_lst(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& ch : ext)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return ext == ".lst";
+}
+
+// Whether two paths name one file on disk (another spelling, a link).
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool is_csv_itself(const std::string& outPath, const std::string& csvPath) {
+    return outPath == csvPath || same_file(outPath, csvPath);
+}
+
+// The list file's name with ".csv" for ".lst", or "$.csv" when that is the CSV.
+std::string output_path(const std::string& lstPath, const std::string& csvPath) {
+    if (!ends_with_lst(lstPath)) throw FileError(lstPath + " はリストファイル（.lst）ではありません。");
+    std::string stem = lstPath.substr(0, lstPath.size() - 4);
+    std::string outPath = stem + ".csv";
+    if (!is_csv_itself(outPath, csvPath)) return outPath;
+    outPath = stem + "$.csv";
+    if (is_csv_itself(outPath, csvPath))
+        throw FileError(outPath + " はCSVファイルそのものなので、出力しませんでした。");
+    return outPath;
+}
+
+std::string done_text(const std::string& outPath, long count) {
+    return outPath + "へ" + " " + std::to_string(count) + "件　出力しました。";
+}
+
+// One pass over the CSV for one condition table; returns the count of lines written.
+long extract_to(const std::string& csvPath, const std::string& outPath, const std::string& lstPath,
+                const ConditionTable& table, const RunInputs& inputs, RunObserver& observer) {
+    LineReader csv(csvPath);
+    OutputFile out(outPath);
+    LineSelector selector(table);
+
+    std::uint64_t nextProgress = 0;
+    auto report_progress = [&] {
+        if (csv.bytes_consumed() < nextProgress) return;
+        observer.progress(RunProgress{lstPath, csv.bytes_consumed(), csv.file_size()});
+        nextProgress = csv.bytes_consumed() + kProgressStep;
+    };
+    report_progress();
+
+    std::string_view line;
+    if (inputs.headerOption && csv.next_line(line)) {
+        append_projection(line, inputs.columns, out.buffer());
+        out.buffer() += "\r\n";
+    }
+
+    long count = 0;
+    std::vector<std::string_view> selected;
+    std::string_view block;
+    while (csv.next_block(block)) {
+        selected.clear();
+        selector.select(block, csv.line_end(), selected);
+        for (std::string_view chosen : selected) {
+            append_projection(chosen, inputs.columns, out.buffer());
+            out.buffer() += "\r\n";
+        }
+        count += static_cast<long>(selected.size());
+        out.flush_if_full();
+        report_progress();
+    }
+    out.commit();
+    return count;
+}
+
+}  // namespace
+
+std::string join_path(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == kSeparator) return folder + name;
+    return folder + kSeparator + name;
+}
+
+RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer) {
+    int Lst_Cnt = 0;
+    // The table is large; it lives for the run and is filled anew for each list file.
+    auto table = std::make_unique<ConditionTable>();
+    for (const ListEntry& entry : inputs.listEntries) {
+        if (!entry.chosen) continue;
+        ++Lst_Cnt;
+        std::string csvPath = join_path(inputs.csvFolder, inputs.csvFileName);
+        std::string lstPath = join_path(inputs.listFolder, entry.name);
+        if (inputs.csvFileName.empty()) {
+            observer.status("CSVファイルを指定して下さい。");
+            return RunOutcome::NoCsvChosen;
+        }
+        try {
+            std::string outPath = output_path(lstPath, csvPath);
+            read_condition_list(lstPath, *table);
+            long Out_Cnt = extract_to(csvPath, outPath, lstPath, *table, inputs, observer);
+            observer.status(done_text(outPath, Out_Cnt));
+        } catch (const FileError& e) {
+            observer.status(e.what());
+            return RunOutcome::FileFailed;
+        }
+    }
+    if (Lst_Cnt == 0) {
+        observer.status("リストファイルを指定して下さい。");
+        return RunOutcome::NoListChosen;
+    }
+    return RunOutcome::Done;
+}
+
+}  // namespace tovrik

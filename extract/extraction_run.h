@@ -1,0 +1,58 @@
+#pragma once
+// The extraction run: for every chosen list file, the CSV lines that hold all
+// conditions of at least one of its rows, cut down to the chosen columns, are
+// written to a CSV file beside the list file.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "extract/csv_columns.h"
+
+namespace tovrik {
+
+struct ListEntry {
+    std::string name;  // file name as shown in the list
+    bool chosen = false;
+};
+
+// Paths and names are in the file system's own encoding (UTF-8 on Linux).
+struct RunInputs {
+    std::string csvFolder;
+    std::string csvFileName;  // empty when no CSV file is chosen
+    std::string listFolder;
+    std::vector<ListEntry> listEntries;  // in list order
+    bool headerOption = true;           // write the CSV's first line unconditionally
+    ColumnSelection columns{};          // flag c: column c is written
+};
+
+// How far a run has come, for a progress display on long runs.
+struct RunProgress {
+    std::string listPath;        // list file being handled
+    std::uint64_t csvBytesRead;  // bytes of the CSV read so far in this pass
+    std::uint64_t csvBytesTotal; // size of the CSV when the pass began
+};
+
+// Receives what the run has to say while it goes on. Status texts are UTF-8.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    // Each status text replaces the one before; the last one is the result.
+    virtual void status(const std::string& text) = 0;
+    // Called now and then during a pass over the CSV (about every few MB).
+    virtual void progress(const RunProgress&) {}
+};
+
+enum class RunOutcome {
+    Done,          // every chosen list file was handled
+    NoCsvChosen,   // "CSVファイルを指定して下さい。"
+    NoListChosen,  // "リストファイルを指定して下さい。"
+    FileFailed,    // a file could not be opened, read or written; the run stopped there
+};
+
+RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer);
+
+// Full path of a file in a folder, with one separator between them.
+std::string join_path(const std::string& folder, const std::string& name);
+
+}  // namespace tovrik

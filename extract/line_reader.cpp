@@ -1,0 +1,154 @@
+#include "extract/line_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "extract/file_error.h"
+
+namespace tovrik {
+
+namespace {
+
+constexpr std::size_t kInitialBuffer = std::size_t{1} << 20;
+
+const char* find_byte(const char* from, const char* to, char c) {
+    return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
+const char* find_last_byte(const char* from, const char* to, char c) {
+    return static_cast<const char*>(memrchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
+}  // namespace
+
+LineSpan first_line_span(std::string_view text, LineEnd lineEnd) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (lineEnd == LineEnd::CR) {
+        const char* cr = find_byte(begin, end, '\r');
+        if (!cr) return {text.size(), text.size()};
+        std::size_t length = static_cast<std::size_t>(cr - begin);
+        std::size_t next = length + 1;
+        if (next < text.size() && text[next] == '\n') ++next;
+        return {length, next};
+    }
+    if (lineEnd == LineEnd::LF) {
+        const char* lf = find_byte(begin, end, '\n');
+        if (!lf) return {text.size(), text.size()};
+        std::size_t length = static_cast<std::size_t>(lf - begin);
+        std::size_t next = length + 1;
+        if (length > 0 && text[length - 1] == '\r') --length;
+        return {length, next};
+    }
+    return {text.size(), text.size()};
+}
+
+LineReader::LineReader(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw_open_error(path, errno);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        int err = errno;
+        ::close(fd_);
+        throw_open_error(path, err);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        throw_open_error(path, EISDIR);
+    }
+    fileSize_ = static_cast<std::uint64_t>(st.st_size);
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    buffer_.resize(kInitialBuffer);
+}
+
+LineReader::~LineReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void LineReader::fill() {
+    for (;;) {
+        ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (got > 0) {
+            end_ += static_cast<std::size_t>(got);
+            return;
+        }
+        if (got == 0) {
+            eof_ = true;
+            return;
+        }
+        if (errno != EINTR) throw_read_error(path_, errno);
+    }
+}
+
+// Bytes at the front of the buffer that make whole lines whose ends are known.
+std::size_t LineReader::complete_lines_length() {
+    const char* begin = buffer_.data();
+    const char* end = begin + end_;
+    if (lineEnd_ == LineEnd::Unknown) {
+        const char* cr = find_byte(begin, end, '\r');
+        const char* lf = find_byte(begin, cr ? cr : end, '\n');
+        if (lf) lineEnd_ = LineEnd::LF;
+        else if (cr) lineEnd_ = LineEnd::CR;
+        else return eof_ ? end_ : 0;
+    }
+    if (eof_) return end_;
+    if (lineEnd_ == LineEnd::LF) {
+        const char* lf = find_last_byte(begin, end, '\n');
+        return lf ? static_cast<std::size_t>(lf - begin) + 1 : 0;
+    }
+    // A CR as the very last byte may still be followed by its LF: leave it.
+    const char* cr = find_last_byte(begin, end - 1, '\r');
+    if (!cr) return 0;
+    std::size_t cut = static_cast<std::size_t>(cr - begin) + 1;
+    if (cut < end_ && buffer_[cut] == '\n') ++cut;
+    return cut;
+}
+
+bool LineReader::read_block(std::string_view& block) {
+    if (handedOut_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + handedOut_, end_ - handedOut_);
+        end_ -= handedOut_;
+        handedOut_ = 0;
+    }
+    for (;;) {
+        if (!eof_ && end_ < buffer_.size()) fill();
+        std::size_t cut = complete_lines_length();
+        if (cut > 0) {
+            block = std::string_view(buffer_.data(), cut);
+            handedOut_ = cut;
+            consumedTotal_ += cut;
+            return true;
+        }
+        if (eof_) return false;  // cut is 0 only when nothing is left
+        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a line longer than the buffer
+    }
+}
+
+bool LineReader::next_block(std::string_view& block) {
+    if (blockPos_ < block_.size()) {
+        block = block_.substr(blockPos_);
+        blockPos_ = block_.size();
+        return true;
+    }
+    if (!read_block(block_)) return false;
+    blockPos_ = block_.size();
+    block = block_;
+    return true;
+}
+
+bool LineReader::next_line(std::string_view& line) {
+    if (blockPos_ >= block_.size()) {
+        if (!read_block(block_)) return false;
+        blockPos_ = 0;
+    }
+    std::string_view rest = block_.substr(blockPos_);
+    LineSpan span = first_line_span(rest, lineEnd_);
+    line = rest.substr(0, span.length);
+    blockPos_ += span.next;
+    return true;
+}
+
+}  // namespace tovrik

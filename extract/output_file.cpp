@@ -1,0 +1,75 @@
+#include "extract/output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "extract/file_error.h"
+
+namespace tovrik {
+
+namespace {
+
+mode_t default_file_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    tempPath_ = folder + "." + name + ".XXXXXX";
+    fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
+    if (fd_ < 0) throw_create_error(path, errno);
+    // mkostemp makes the file private; give it the mode a new file would have.
+    if (::fchmod(fd_, default_file_mode()) != 0) {
+        int err = errno;
+        ::close(fd_);
+        ::unlink(tempPath_.c_str());
+        throw_create_error(path, err);
+    }
+    pending_.reserve(kFlushSize + (std::size_t{64} << 10));
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(tempPath_.c_str());
+}
+
+void OutputFile::write(std::string_view bytes) {
+    pending_.append(bytes);
+    flush_if_full();
+}
+
+void OutputFile::flush() {
+    const char* p = pending_.data();
+    std::size_t left = pending_.size();
+    while (left > 0) {
+        ssize_t done = ::write(fd_, p, left);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            throw_write_error(path_, errno);
+        }
+        p += done;
+        left -= static_cast<std::size_t>(done);
+    }
+    pending_.clear();
+}
+
+void OutputFile::commit() {
+    flush();
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) throw_write_error(path_, errno);
+    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) throw_create_error(path_, errno);
+    committed_ = true;
+}
+
+}  // namespace tovrik

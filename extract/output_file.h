@@ -1,0 +1,41 @@
+#pragma once
+// An output file that appears whole or not at all: it is written to a
+// temporary file in the same folder and moved over its name only when
+// complete, so a failed run leaves an existing file of that name untouched.
+
+#include <string>
+#include <string_view>
+
+namespace tovrik {
+
+class OutputFile {
+public:
+    // Creates the temporary file; throws FileError naming path when it cannot.
+    explicit OutputFile(const std::string& path);
+    // Removes the temporary file unless commit() succeeded.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Bytes are collected and written in large pieces.
+    void write(std::string_view bytes);
+    std::string& buffer() { return pending_; }  // append here, then call flush_if_full()
+    void flush_if_full() {
+        if (pending_.size() >= kFlushSize) flush();
+    }
+
+    // Writes what is left and moves the file over its name.
+    void commit();
+
+private:
+    static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+    void flush();
+
+    std::string path_;
+    std::string tempPath_;
+    int fd_ = -1;
+    std::string pending_;
+    bool committed_ = false;
+};
+
+}  // namespace tovrik

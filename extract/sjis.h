@@ -1,0 +1,63 @@
+#pragma once
+// Shift JIS (CP932) characters on the bytes: a lead byte followed by a trail
+// byte is one character, every other byte is one. Nothing is decoded, so bytes
+// that are not valid CP932 pass through untouched.
+
+#include <cstddef>
+#include <string_view>
+
+namespace tovrik::sjis {
+
+inline constexpr bool is_lead(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+inline constexpr bool is_trail(unsigned char b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// Length in bytes (1 or 2) of the character that starts at text[i].
+inline std::size_t char_length(std::string_view text, std::size_t i) {
+    if (i + 1 < text.size() && is_lead(static_cast<unsigned char>(text[i])) &&
+        is_trail(static_cast<unsigned char>(text[i + 1])))
+        return 2;
+    return 1;
+}
+
+// Whether a character starts at byte i of text (i == text.size() counts).
+// Every lead byte is also a trail byte, so only the run of lead bytes right
+// before i matters: the byte before that run ends a character, and from there
+// the run pairs off two by two.
+inline bool is_boundary(std::string_view text, std::size_t i) {
+    std::size_t run = 0;
+    while (run < i && is_lead(static_cast<unsigned char>(text[i - run - 1]))) ++run;
+    if (run % 2 == 0) return true;
+    // An odd run: its last lead byte pairs with text[i] only if that is a trail byte.
+    return i >= text.size() || !is_trail(static_cast<unsigned char>(text[i]));
+}
+
+// Byte offset of the first occurrence of needle in text that starts at or after
+// byte `from` and covers whole characters, or npos. `from` must be a boundary.
+// An empty needle is found at `from` in a text that is not empty.
+inline std::size_t find_chars(std::string_view text, std::string_view needle, std::size_t from = 0) {
+    if (text.empty()) return std::string_view::npos;
+    if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
+    for (std::size_t at = text.find(needle, from); at != std::string_view::npos;
+         at = text.find(needle, at + 1)) {
+        if (is_boundary(text, at) && is_boundary(text, at + needle.size())) return at;
+    }
+    return std::string_view::npos;
+}
+
+// Byte offset of the first character c (a single-byte character such as ","
+// or "|") at or after byte `from`, which must be a boundary; npos if none.
+inline std::size_t find_char(std::string_view text, char c, std::size_t from = 0) {
+    std::size_t i = from;
+    while (i < text.size()) {
+        if (text[i] == c) return i;
+        i += char_length(text, i);
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace tovrik::sjis
