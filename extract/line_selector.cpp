@@ -1,15 +1,181 @@
 #include "extract/line_selector.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <hs/hs.h>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "extract/sjis.h"
+
 namespace tovrik {
 
-LineSelector::LineSelector(const ConditionTable& table) : table_(table) {}
+namespace {
+
+struct Match {
+    std::uint64_t end;  // offset just past the match in the block
+    std::uint32_t pattern;
+};
+
+int collect_match(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
+    static_cast<std::vector<Match>*>(context)->push_back(Match{to, id});
+    return 0;
+}
+
+}  // namespace
+
+struct LineSelector::Matcher {
+    hs_database_t* database = nullptr;
+    hs_scratch_t* scratch = nullptr;
+    std::vector<Match> matches;
+
+    explicit Matcher(const std::vector<std::string>& patterns) {
+        std::vector<const char*> texts;
+        std::vector<std::size_t> lengths;
+        std::vector<unsigned> flags(patterns.size(), 0), ids;
+        for (std::size_t i = 0; i < patterns.size(); ++i) {
+            texts.push_back(patterns[i].data());
+            lengths.push_back(patterns[i].size());
+            ids.push_back(static_cast<unsigned>(i));
+        }
+        hs_compile_error_t* error = nullptr;
+        if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(),
+                                 static_cast<unsigned>(patterns.size()), HS_MODE_BLOCK, nullptr, &database,
+                                 &error) != HS_SUCCESS) {
+            std::string message = error && error->message ? error->message : "compile failed";
+            hs_free_compile_error(error);
+            throw std::runtime_error("condition matcher: " + message);
+        }
+        if (hs_alloc_scratch(database, &scratch) != HS_SUCCESS) {
+            hs_free_database(database);
+            throw std::bad_alloc();
+        }
+    }
+    ~Matcher() {
+        hs_free_scratch(scratch);
+        hs_free_database(database);
+    }
+
+    void scan(std::string_view block) {
+        matches.clear();
+        if (hs_scan(database, block.data(), static_cast<unsigned>(block.size()), 0, scratch, collect_match,
+                    &matches) != HS_SUCCESS)
+            throw std::runtime_error("condition matcher: scan failed");
+        // Matches come in order of their ends; make sure of it, since lines are walked once.
+        if (!std::is_sorted(matches.begin(), matches.end(),
+                            [](const Match& a, const Match& b) { return a.end < b.end; }))
+            std::stable_sort(matches.begin(), matches.end(),
+                             [](const Match& a, const Match& b) { return a.end < b.end; });
+    }
+};
+
+// One line of the block: [start, end) is its text, next where the line after it begins.
+struct LineSelector::Line {
+    std::size_t start = 0, end = 0, next = 0;
+    bool selected = false;
+};
+
+LineSelector::LineSelector(const ConditionTable& table) : table_(table) {
+    std::map<std::string, std::uint32_t> patternIds;
+    std::vector<std::string> patterns;
+    for (int r = 1; r <= table.S_Cnt; ++r) {
+        std::vector<std::uint32_t> ids;
+        for (int k = 1; k <= table.S_Num[r]; ++k) {
+            const std::string& condition = table.S_Str[r][k];
+            if (condition.empty()) continue;  // holds in every line that is not empty
+            auto [it, added] = patternIds.emplace(condition, static_cast<std::uint32_t>(patterns.size()));
+            if (added) patterns.push_back(condition);
+            if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) ids.push_back(it->second);
+        }
+        if (ids.empty()) {
+            // A row of empty conditions holds for every line that is not empty,
+            // and one holding row is enough.
+            mode_ = Mode::EveryNonEmptyLine;
+            return;
+        }
+        auto row = static_cast<std::uint32_t>(rowNeeds_.size());
+        rowNeeds_.push_back(static_cast<std::uint32_t>(ids.size()));
+        rowsOfPattern_.resize(patterns.size());
+        for (std::uint32_t id : ids) rowsOfPattern_[id].push_back(row);
+    }
+    if (patterns.empty()) return;  // no rows: nothing is selected
+    mode_ = Mode::Match;
+    for (const std::string& p : patterns) patternLength_.push_back(static_cast<std::uint32_t>(p.size()));
+    patternSeenOn_.assign(patterns.size(), 0);
+    rowTalliedOn_.assign(rowNeeds_.size(), 0);
+    rowTally_.assign(rowNeeds_.size(), 0);
+    matcher_ = std::make_unique<Matcher>(patterns);
+}
 
 LineSelector::~LineSelector() = default;
 
 void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected) {
-    for_each_line(block, lineEnd, [&](std::string_view line) {
-        if (selects(table_, line)) selected.push_back(line);
-    });
+    if (mode_ == Mode::None) return;
+    if (mode_ == Mode::EveryNonEmptyLine) {
+        for_each_line(block, lineEnd, [&](std::string_view line) {
+            if (!line.empty()) selected.push_back(line);
+        });
+        return;
+    }
+    if (block.size() >= UINT_MAX) {  // beyond the matcher's reach: one line at a time
+        for_each_line(block, lineEnd, [&](std::string_view line) {
+            if (selects(table_, line)) selected.push_back(line);
+        });
+        return;
+    }
+
+    matcher_->scan(block);
+    const char* data = block.data();
+    const std::size_t size = block.size();
+    const char terminator = lineEnd == LineEnd::LF ? '\n' : '\r';
+
+    Line line;  // the line being tallied; starts as an empty span before the block
+    bool open = false;
+    auto move_to_line_of = [&](std::size_t at) {
+        // The line that holds byte `at`, found from the start of the line after the current one.
+        std::size_t from = open ? line.next : 0;
+        std::size_t start = from;
+        if (lineEnd != LineEnd::Unknown && at > from) {
+            const void* last = memrchr(data + from, terminator, at - from);
+            if (last) {
+                start = static_cast<std::size_t>(static_cast<const char*>(last) - data) + 1;
+                if (lineEnd == LineEnd::CR && start < size && data[start] == '\n') ++start;
+            }
+        }
+        LineSpan span = first_line_span(block.substr(start), lineEnd);
+        line = Line{start, start + span.length, start + span.next, false};
+        open = true;
+        ++lineNumber_;
+    };
+
+    for (const Match& m : matcher_->matches) {
+        const std::size_t end = m.end;
+        const std::size_t begin = end - patternLength_[m.pattern];
+        if (!open || begin >= line.next) {
+            if (open && line.selected) selected.push_back(block.substr(line.start, line.end - line.start));
+            move_to_line_of(begin);
+        }
+        if (line.selected || begin < line.start || end > line.end) continue;  // decided, or across a line end
+        std::string_view text = block.substr(line.start, line.end - line.start);
+        if (!sjis::is_boundary(text, begin - line.start) || !sjis::is_boundary(text, end - line.start))
+            continue;  // inside a double-byte character
+        if (patternSeenOn_[m.pattern] == lineNumber_) continue;
+        patternSeenOn_[m.pattern] = lineNumber_;
+        for (std::uint32_t row : rowsOfPattern_[m.pattern]) {
+            if (rowTalliedOn_[row] != lineNumber_) {
+                rowTalliedOn_[row] = lineNumber_;
+                rowTally_[row] = 0;
+            }
+            if (++rowTally_[row] == rowNeeds_[row]) {
+                line.selected = true;
+                break;
+            }
+        }
+    }
+    if (open && line.selected) selected.push_back(block.substr(line.start, line.end - line.start));
 }
 
 }  // namespace tovrik

@@ -1,6 +1,9 @@
 #pragma once
-// Picks the lines of a block that a condition table selects.
+// Picks the lines of a block that a condition table selects, with one pass of
+// a multi-literal matcher over the whole block rather than one search per
+// condition per line.
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -21,7 +24,25 @@ public:
     void select(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected);
 
 private:
-    const ConditionTable& table_;
+    struct Matcher;  // the compiled literals
+    struct Line;
+
+    enum class Mode { None, EveryNonEmptyLine, Match };
+    Mode mode_ = Mode::None;
+    const ConditionTable& table_;  // for blocks too large for the matcher
+
+    // Distinct non-empty conditions are the matcher's patterns.
+    std::vector<std::uint32_t> patternLength_;
+    std::vector<std::vector<std::uint32_t>> rowsOfPattern_;  // rows holding each pattern
+    std::vector<std::uint32_t> rowNeeds_;                    // distinct patterns per row
+
+    // Per-line tallies, reset by moving to a new line number rather than clearing.
+    std::uint64_t lineNumber_ = 0;
+    std::vector<std::uint64_t> patternSeenOn_;
+    std::vector<std::uint64_t> rowTalliedOn_;
+    std::vector<std::uint32_t> rowTally_;
+
+    std::unique_ptr<Matcher> matcher_;
 };
 
 }  // namespace tovrik

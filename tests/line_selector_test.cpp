@@ -1,1 +1,122 @@
+// The fast selector must pick exactly the lines that the plain reading of the
+// condition table picks: one row after the other, one condition after the other.
+
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "extract/condition_list.h"
+#include "extract/line_reader.h"
+#include "extract/line_selector.h"
+
+namespace tovrik {
+namespace {
+
+// Bytes that make trouble: lead bytes, trail bytes equal to "|", ",", "\" and
+// "A", line-end bytes, and plain text.
+const std::string kAlphabet = std::string("\x83\x81\xE0\xFC\x7C\x2C\x5C\x41\x40\x42\x9F\x0A\x0D", 13);
+
+std::string random_text(std::mt19937& rng, std::size_t maxLength, const std::string& alphabet) {
+    std::size_t length = std::uniform_int_distribution<std::size_t>(0, maxLength)(rng);
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+    return text;
+}
+
+std::string without(std::string text, char c) {
+    std::erase(text, c);
+    return text;
+}
+
+struct Block {
+    std::string text;
+    LineEnd lineEnd;
+};
+
+Block random_block(std::mt19937& rng, int lines, LineEnd lineEnd) {
+    // A line cannot hold its own terminator; in CR files a CR always ends a line.
+    std::string alphabet = without(kAlphabet, lineEnd == LineEnd::CR ? '\r' : '\n');
+    if (lineEnd == LineEnd::CR) alphabet = without(alphabet, '\r');
+    Block block{"", lineEnd};
+    for (int i = 0; i < lines; ++i) {
+        std::string line = random_text(rng, 12, alphabet);
+        if (lineEnd == LineEnd::LF && !line.empty() && line.back() == '\r') line.pop_back();
+        block.text += line;
+        if (lineEnd == LineEnd::LF) block.text += std::uniform_int_distribution<int>(0, 1)(rng) ? "\r\n" : "\n";
+        else block.text += std::uniform_int_distribution<int>(0, 1)(rng) ? "\r\n" : "\r";
+    }
+    return block;
+}
+
+std::vector<std::string_view> reference_selection(const ConditionTable& table, const Block& block) {
+    std::vector<std::string_view> chosen;
+    for_each_line(block.text, block.lineEnd, [&](std::string_view line) {
+        if (selects(table, line)) chosen.push_back(line);
+    });
+    return chosen;
+}
+
+std::vector<std::string_view> fast_selection(const ConditionTable& table, const Block& block) {
+    std::vector<std::string_view> chosen;
+    LineSelector selector(table);
+    selector.select(block.text, block.lineEnd, chosen);
+    return chosen;
+}
+
+void fill_table(ConditionTable& table, std::mt19937& rng, int rows, std::size_t maxRowLength) {
+    table.S_Cnt = rows;
+    // Conditions may hold a CR or an LF: a list file keeps the one its own lines do not end with.
+    std::string alphabet = kAlphabet + "|||";
+    for (int r = 1; r <= rows; ++r) split_row(random_text(rng, maxRowLength, alphabet), table, r);
+}
+
+struct RandomCase {
+    const char* name;
+    int rows;
+    std::size_t maxRowLength;  // of the list line the row is split from
+    int lines;
+};
+
+TEST(LineSelector, PicksWhatThePlainReadingPicks) {
+    const RandomCase cases[] = {
+        {"one short condition", 1, 2, 400},
+        {"a few rows", 5, 6, 400},
+        {"rows of up to ten conditions and more", 20, 40, 400},
+        {"full table", S_Max1, 8, 2000},
+    };
+    std::mt19937 rng(20261212);
+    for (const RandomCase& c : cases) {
+        for (int round = 0; round < 60; ++round) {
+            auto table = std::make_unique<ConditionTable>();
+            fill_table(*table, rng, c.rows, c.maxRowLength);
+            for (LineEnd lineEnd : {LineEnd::CR, LineEnd::LF}) {
+                Block block = random_block(rng, c.lines, lineEnd);
+                SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round) +
+                             (lineEnd == LineEnd::CR ? ", CR" : ", LF"));
+                ASSERT_EQ(fast_selection(*table, block), reference_selection(*table, block));
+            }
+        }
+    }
+}
+
+TEST(LineSelector, BlockWithoutLineEndIsOneLine) {
+    auto table = std::make_unique<ConditionTable>();
+    split_row("A|B", *table, 1);
+    table->S_Cnt = 1;
+    Block block{"xxBxxA", LineEnd::Unknown};
+    EXPECT_EQ(fast_selection(*table, block), std::vector<std::string_view>{"xxBxxA"});
+}
+
+TEST(LineSelector, ConditionNeverMatchesAcrossLines) {
+    auto table = std::make_unique<ConditionTable>();
+    split_row("b\nc", *table, 1);  // a lone LF is text in a CR file
+    table->S_Cnt = 1;
+    Block crFile{"ab\r\ncd\rb\ncd\r", LineEnd::CR};
+    EXPECT_EQ(fast_selection(*table, crFile), std::vector<std::string_view>{"b\ncd"});
+}
+
+}  // namespace
+}  // namespace tovrik
