@@ -1,0 +1,22 @@
+#pragma once
+// Writes the list files the tool reads: CP932 text with CR LF lines, comment
+// lines starting with "'", and the conditions of a row joined by "|".
+
+#include <cstdint>
+#include <string>
+
+#include "bench/combo_conditions.h"
+#include "bench/cp932_encoder.h"
+#include "bench/encoded_vocabulary.h"
+#include "bench/listed_ids.h"
+
+namespace tovrik::bench {
+
+// The first `rowCount` rows of the one-condition list.
+void write_id_list(const std::string& path, const ListedIds& ids, std::size_t rowCount, std::uint64_t seed,
+                   Cp932Encoder& encoder);
+
+void write_combo_list(const std::string& path, const ComboConditions& combos, const EncodedVocabulary& words,
+                      std::uint64_t seed, Cp932Encoder& encoder);
+
+}  // namespace tovrik::bench
