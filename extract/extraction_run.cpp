@@ -6,7 +6,7 @@
 #include "extract/condition_list.h"
 #include "extract/file_error.h"
 #include "extract/line_reader.h"
-#include "extract/line_selector.h"
+#include "extract/block_pipeline.h"
 #include "extract/output_file.h"
 
 namespace tovrik {
@@ -56,7 +56,6 @@ long extract_to(const std::string& csvPath, const std::string& outPath, const st
                 const ConditionTable& table, const RunInputs& inputs, RunObserver& observer) {
     LineReader csv(csvPath);
     OutputFile out(outPath);
-    LineSelector selector(table);
 
     std::uint64_t nextProgress = 0;
     auto report_progress = [&] {
@@ -72,20 +71,7 @@ long extract_to(const std::string& csvPath, const std::string& outPath, const st
         out.buffer() += "\r\n";
     }
 
-    long count = 0;
-    std::vector<std::string_view> selected;
-    std::string_view block;
-    while (csv.next_block(block)) {
-        selected.clear();
-        selector.select(block, csv.line_end(), selected);
-        for (std::string_view chosen : selected) {
-            append_projection(chosen, inputs.columns, out.buffer());
-            out.buffer() += "\r\n";
-        }
-        count += static_cast<long>(selected.size());
-        out.flush_if_full();
-        report_progress();
-    }
+    long count = select_and_project(csv, table, inputs.columns, out, report_progress);
     out.commit();
     return count;
 }

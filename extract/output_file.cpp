@@ -44,13 +44,23 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(std::string_view bytes) {
-    pending_.append(bytes);
-    flush_if_full();
+    if (bytes.size() < kFlushSize) {
+        pending_.append(bytes);
+        flush_if_full();
+        return;
+    }
+    flush();
+    write_all(bytes);  // large pieces go out without another copy
 }
 
 void OutputFile::flush() {
-    const char* p = pending_.data();
-    std::size_t left = pending_.size();
+    write_all(pending_);
+    pending_.clear();
+}
+
+void OutputFile::write_all(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
     while (left > 0) {
         ssize_t done = ::write(fd_, p, left);
         if (done < 0) {
@@ -60,7 +70,6 @@ void OutputFile::flush() {
         p += done;
         left -= static_cast<std::size_t>(done);
     }
-    pending_.clear();
 }
 
 void OutputFile::commit() {

@@ -30,6 +30,7 @@ public:
 private:
     static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
     void flush();
+    void write_all(std::string_view bytes);
 
     std::string path_;
     std::string tempPath_;
