@@ -35,8 +35,12 @@ public:
         }
         if (Clock::now() - passStart_ < std::chrono::milliseconds(500)) return;
         int percent = p.csvBytesTotal ? static_cast<int>(p.csvBytesRead * 100 / p.csvBytesTotal) : 0;
-        std::string text = "\r" + tovrik::cli::to_locale(p.listPath + " を処理中… " +
-                                                           std::to_string(percent) + "%") + "\x1b[K";
+        std::string message = p.listPath + " を処理中… ";
+        message += std::to_string(percent);
+        message += "%";
+        std::string text = "\r";
+        text += tovrik::cli::to_locale(message);
+        text += "\x1b[K";  // clear what a longer earlier text left
         std::fwrite(text.data(), 1, text.size(), stderr);
         shown_ = true;
     }
