@@ -1,6 +1,8 @@
 #include "extract/extraction_run.h"
 
+#include <cerrno>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 
 #include "extract/condition_list.h"
@@ -103,6 +105,9 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer) {
             observer.status(done_text(outPath, Out_Cnt));
         } catch (const FileError& e) {
             observer.status(e.what());
+            return RunOutcome::FileFailed;
+        } catch (const std::bad_alloc&) {
+            observer.status(lstPath + " を処理できません（" + reason_text(ENOMEM) + "）。");
             return RunOutcome::FileFailed;
         }
     }
