@@ -17,18 +17,19 @@ namespace {
 
 // Selects the lines of one block and appends their projections to out.
 long project_selected(LineSelector& selector, std::string_view block, LineEnd lineEnd,
-                      const ColumnSelection& columns, std::vector<std::string_view>& selected, std::string& out) {
+                      const Projection& projection, std::vector<std::string_view>& selected, std::string& out) {
     selected.clear();
     selector.select(block, lineEnd, selected);
     for (std::string_view line : selected) {
-        append_projection(line, columns, out);
+        projection.append(line, out);
         out += "\r\n";
     }
     return static_cast<long>(selected.size());
 }
 
 struct Job {
-    std::string input;
+    std::vector<char> storage;  // holds the block, and beyond it data the reader no longer needs
+    std::string_view input;
     LineEnd lineEnd = LineEnd::Unknown;
     std::string output;
     long count = 0;
@@ -38,7 +39,7 @@ struct Job {
 
 class Workers {
 public:
-    Workers(unsigned count, const ConditionTable& table, const ColumnSelection& columns) : columns_(columns) {
+    Workers(unsigned count, const ConditionTable& table, const Projection& projection) : projection_(projection) {
         for (unsigned i = 0; i < count; ++i) selectors_.push_back(std::make_unique<LineSelector>(table));
         for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this, i] { work(*selectors_[i]); });
     }
@@ -80,7 +81,7 @@ private:
             }
             try {
                 job->output.clear();
-                job->count = project_selected(selector, job->input, job->lineEnd, columns_, selected, job->output);
+                job->count = project_selected(selector, job->input, job->lineEnd, projection_, selected, job->output);
             } catch (...) {
                 job->error = std::current_exception();
             }
@@ -92,7 +93,7 @@ private:
         }
     }
 
-    const ColumnSelection& columns_;
+    const Projection& projection_;
     std::vector<std::unique_ptr<LineSelector>> selectors_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
@@ -106,13 +107,14 @@ private:
 long select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
                         OutputFile& out, const std::function<void()>& afterBlock) {
     std::string_view block;
+    const Projection projection(columns);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (cores == 1) {
         LineSelector selector(table);
         std::vector<std::string_view> selected;
         long count = 0;
         while (reader.next_block(block)) {
-            count += project_selected(selector, block, reader.line_end(), columns, selected, out.buffer());
+            count += project_selected(selector, block, reader.line_end(), projection, selected, out.buffer());
             out.flush_if_full();
             afterBlock();
         }
@@ -121,7 +123,7 @@ long select_and_project(LineReader& reader, const ConditionTable& table, const C
 
     // Two blocks in hand per worker keep every core busy while the oldest is written.
     std::vector<Job> jobs(2 * cores);
-    Workers workers(cores, table, columns);
+    Workers workers(cores, table, projection);
     std::size_t next = 0, oldest = 0, inFlight = 0;
     long count = 0;
     auto write_oldest = [&] {
@@ -133,10 +135,11 @@ long select_and_project(LineReader& reader, const ConditionTable& table, const C
         oldest = (oldest + 1) % jobs.size();
         --inFlight;
     };
-    while (reader.next_block(block)) {
+    for (;;) {
         if (inFlight == jobs.size()) write_oldest();
         Job& job = jobs[next];
-        job.input.assign(block);
+        if (!reader.take_block(job.storage, block)) break;
+        job.input = block;
         job.lineEnd = reader.line_end();
         workers.submit(job);
         next = (next + 1) % jobs.size();

@@ -29,16 +29,39 @@ std::vector<std::string> column_names(std::string_view line) {
     return names;
 }
 
-void append_projection(std::string_view line, const ColumnSelection& columns, std::string& out) {
+Projection::Projection(const ColumnSelection& columns) : columns_(columns), leading_(0) {
+    while (leading_ <= Km_Max && columns_[leading_]) ++leading_;
+    for (int c = leading_; c <= Km_Max; ++c)
+        if (columns_[c]) leading_ = -1;
+    if (leading_ == 0) leading_ = -1;
+}
+
+void Projection::append(std::string_view line, std::string& out) const {
+    if (leading_ > 0) {
+        // Only the first columns are chosen (the usual case): the projection is
+        // the line up to the comma after the last chosen column, or up to and
+        // including it when the line goes on past column Km_Max.
+        std::size_t start = 0;
+        for (int c = 0; c < leading_; ++c) {
+            std::size_t comma = find_comma(line, start);
+            if (comma == std::string_view::npos) {
+                out.append(line);
+                return;
+            }
+            start = comma + 1;
+        }
+        out.append(line.substr(0, leading_ > Km_Max ? start : start - 1));
+        return;
+    }
     const std::size_t outStart = out.size();
     std::size_t start = 0;
     int c = 0;
     for (std::size_t comma; c <= Km_Max && (comma = find_comma(line, start)) != std::string_view::npos; ++c) {
-        if (columns[c]) out.append(line.substr(start, comma + 1 - start));  // field and its comma
+        if (columns_[c]) out.append(line.substr(start, comma + 1 - start));  // field and its comma
         start = comma + 1;
     }
     if (c <= Km_Max) {
-        if (columns[c]) out.append(line.substr(start));
+        if (columns_[c]) out.append(line.substr(start));
         else if (out.size() > outStart) out.pop_back();  // the comma the last chosen field brought
         // nothing chosen at all: the line stays empty
     }

@@ -16,8 +16,22 @@ using ColumnSelection = std::array<bool, Km_Max + 1>;
 // The names of the line's columns, at most Km_Max + 1, as the line's own bytes.
 std::vector<std::string> column_names(std::string_view line);
 
-// Appends the projection of the line onto the chosen columns to out.
-void append_projection(std::string_view line, const ColumnSelection& columns, std::string& out);
+// Cuts lines down to the chosen columns: the chosen fields among the first
+// Km_Max + 1, joined by their commas.
+class Projection {
+public:
+    explicit Projection(const ColumnSelection& columns);
+    // Appends the projection of the line to out.
+    void append(std::string_view line, std::string& out) const;
+
+private:
+    ColumnSelection columns_;
+    int leading_;  // columns 0 to leading_ - 1 are chosen and no others, or -1
+};
+
+inline void append_projection(std::string_view line, const ColumnSelection& columns, std::string& out) {
+    Projection(columns).append(line, out);
+}
 
 inline std::string projection(std::string_view line, const ColumnSelection& columns) {
     std::string out;

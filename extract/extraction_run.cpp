@@ -69,7 +69,7 @@ long extract_to(const std::string& csvPath, const std::string& outPath, const st
 
     std::string_view line;
     if (inputs.headerOption && csv.next_line(line)) {
-        append_projection(line, inputs.columns, out.buffer());
+        Projection(inputs.columns).append(line, out.buffer());
         out.buffer() += "\r\n";
     }
 

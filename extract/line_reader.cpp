@@ -139,6 +139,28 @@ bool LineReader::next_block(std::string_view& block) {
     return true;
 }
 
+bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
+    if (blockPos_ < block_.size()) {  // what next_line left of the current block
+        std::string_view rest = block_.substr(blockPos_);
+        into.assign(rest.begin(), rest.end());
+        blockPos_ = block_.size();
+        block = std::string_view(into.data(), into.size());
+        return true;
+    }
+    std::string_view read;
+    if (!read_block(read)) return false;
+    into.swap(buffer_);
+    if (buffer_.size() < into.size()) buffer_.resize(into.size());
+    // Only the start of the next line moves over to the reader's new buffer.
+    std::memcpy(buffer_.data(), into.data() + handedOut_, end_ - handedOut_);
+    end_ -= handedOut_;
+    handedOut_ = 0;
+    block_ = {};
+    blockPos_ = 0;
+    block = std::string_view(into.data(), read.size());
+    return true;
+}
+
 bool LineReader::next_line(std::string_view& line) {
     if (blockPos_ >= block_.size()) {
         if (!read_block(block_)) return false;

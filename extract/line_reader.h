@@ -33,6 +33,10 @@ public:
     // The view stays valid until the next call.
     bool next_block(std::string_view& block);
 
+    // Like next_block, but the block is handed over in `into`, which gives its
+    // own storage to the reader in exchange: no copy of the block is made.
+    bool take_block(std::vector<char>& into, std::string_view& block);
+
     // How this file's lines end; Unknown until the first line end is seen
     // (a block read without one is a single last line).
     LineEnd line_end() const { return lineEnd_; }
