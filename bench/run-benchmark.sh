@@ -148,12 +148,13 @@ info_value() {
 # ---------------------------------------------------------------- measuring
 
 # Results of the measured cases, by case key.
-declare -A case_label case_size case_bytes case_selected case_median_ns case_rss_kb
+declare -A case_label case_size case_bytes case_selected case_median_ns case_cpu_cs case_rss_kb
 case_order=()
 
 # measure KEY LABEL LINES CSV OUTPUT MODE -- COMMAND...
-# Runs COMMAND $runs times and keeps the median wall time, the largest max RSS
-# and the number of lines selected. MODE says where the selected lines go:
+# Runs COMMAND $runs times and keeps the median wall time, the median CPU time
+# (user + system, which shows how many cores were kept busy), the largest max
+# RSS and the number of lines selected. MODE says where the selected lines go:
 #   stdout  COMMAND prints them and they are sent to OUTPUT (grep, rg);
 #   writes  COMMAND writes OUTPUT itself (tovrik-extract);
 #   count   COMMAND prints a line count (wc -l).
@@ -161,13 +162,16 @@ case_order=()
 measure() {
     local key=$1 label=$2 lines=$3 csv=$4 output=$5 mode=$6
     shift 7
-    local times=() rss_max=0 run start end status rss
+    local times=() cpu_times=() rss_max=0 run start end status usage user_time system_time rss
     local rss_file="$data_root/.max-rss" log_file="$data_root/.run.log" err_file="$data_root/.run.err" stdout_file
     if [[ $mode == stdout ]]; then stdout_file=$output; else stdout_file=$log_file; fi
     local time_prefix=()
-    [[ $have_time -eq 0 ]] || time_prefix=(/usr/bin/time -f %M -o "$rss_file")
+    [[ $have_time -eq 0 ]] || time_prefix=(/usr/bin/time -f '%U %S %M' -o "$rss_file")
     for ((run = 1; run <= runs; run++)); do
         [[ $mode == count ]] || rm -f "$output"
+        # Write back what earlier runs (and the generator) left dirty, so that the
+        # kernel's flushing does not land in the middle of a timed run.
+        sync
         status=0
         start=$(date +%s%N)
         "${time_prefix[@]}" "$@" >"$stdout_file" 2>"$err_file" || status=$?
@@ -180,7 +184,10 @@ measure() {
         fi
         times+=($((end - start)))
         if [[ $have_time -eq 1 ]]; then
-            rss=$(tail -n 1 "$rss_file")  # GNU time puts a note on a non-zero status before it
+            usage=$(tail -n 1 "$rss_file")  # GNU time puts a note on a non-zero status before it
+            read -r user_time system_time rss <<<"$usage"
+            # User and system seconds come with two decimals: add them up in hundredths.
+            cpu_times+=($((10#${user_time/./} + 10#${system_time/./})))
             [[ $rss -le $rss_max ]] || rss_max=$rss
         fi
     done
@@ -192,6 +199,10 @@ measure() {
     case_bytes[$key]=$(stat -c %s "$csv")
     case_median_ns[$key]=${sorted[$((runs / 2))]}
     case_rss_kb[$key]=$rss_max
+    if [[ $have_time -eq 1 ]]; then
+        mapfile -t sorted < <(printf '%s\n' "${cpu_times[@]}" | sort -n)
+        case_cpu_cs[$key]=${sorted[$((runs / 2))]}
+    fi
     if [[ $mode == count ]]; then
         case_selected[$key]=$(tr -s ' ' <"$log_file" | cut -d' ' -f1)
     else
@@ -295,25 +306,38 @@ print_table() {
     echo
     echo "Tovrik benchmark, $(date '+%Y-%m-%d %H:%M %Z'), $(nproc) CPUs, $cpu"
     echo "data: seed $seed in $data_root; CSV read from the page cache; median of $runs runs; MB = 10^6 bytes"
-    echo "tovrik-extract runs with --columns all --no-header; the ratios are its time over the other's, on the same file"
+    echo "load average (1, 5, 15 min) before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    if [[ $with_tool -eq 1 ]]; then
+        local source_state
+        source_state=$(git -C "$repo_root" describe --always --dirty 2>/dev/null || echo "unknown commit")
+        echo "tool: $tool (sources at $source_state)"
+        echo "tovrik-extract runs with --columns all --no-header; the ratios are its time over the other's, on the same file"
+    fi
     echo
-    printf '%-40s %10s %9s %9s %8s %8s %9s %8s %8s\n' case "lines in" selected "median s" "MB/s" "RSS MiB" "vs grep" "vs rg" "vs wc"
-    printf '%s\n' "$(printf '%.0s-' {1..119})"
+    printf '%-36s %9s %8s %9s %6s %6s %8s %8s %7s %7s\n' case "lines in" selected "median s" "CPU s" "MB/s" "RSS MiB" \
+        "vs grep" "vs rg" "vs wc"
+    printf '%s\n' "$(printf '%.0s-' {1..113})"
     local key suffix
     for key in "${case_order[@]}"; do
         suffix=""
         [[ $key == *-half ]] && suffix=-half
-        local seconds rate rss to_grep="" to_rg="" to_wc=""
+        local seconds cpu rate rss to_grep="" to_rg="" to_wc=""
         seconds=$(decimal "${case_median_ns[$key]}" 1000000000 3)
         rate=$(decimal $((case_bytes[$key] * 1000)) "${case_median_ns[$key]}" 0)
-        if [[ $have_time -eq 1 ]]; then rss=$(decimal "${case_rss_kb[$key]}" 1024 1); else rss=n/a; fi
+        if [[ $have_time -eq 1 ]]; then
+            rss=$(decimal "${case_rss_kb[$key]}" 1024 1)
+            cpu=$(decimal "${case_cpu_cs[$key]}" 100 2)
+        else
+            rss=n/a
+            cpu=n/a
+        fi
         if [[ $key == tool-* ]]; then
             to_grep=$(ratio "$key" "grep$suffix")
             to_rg=$(ratio "$key" "rg$suffix")
             to_wc=$(ratio "$key" "wc$suffix")
         fi
-        printf '%-40s %10s %9s %9s %8s %8s %9s %8s %8s\n' "${case_label[$key]}" "${case_size[$key]}" \
-            "${case_selected[$key]}" "$seconds" "$rate" "$rss" "$to_grep" "$to_rg" "$to_wc"
+        printf '%-36s %9s %8s %9s %6s %6s %8s %8s %7s %7s\n' "${case_label[$key]}" "${case_size[$key]}" \
+            "${case_selected[$key]}" "$seconds" "$cpu" "$rate" "$rss" "$to_grep" "$to_rg" "$to_wc"
     done
     echo
     echo "ids.lst: 300 rows of one id each; ids10.lst: its first 10 rows; combos.lst: 300 rows of 2 or 3 conditions."
@@ -335,6 +359,8 @@ print_table() {
     fi
 }
 
+# Other work on the machine skews the figures; the table shows how busy it was.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 run_cases "$records" ""
 half_records=$((records / 2))
 if [[ $with_half -eq 1 ]]; then
