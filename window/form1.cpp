@@ -1,0 +1,308 @@
+#include "window/form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+#include <exception>
+
+#include "extract/csv_columns.h"
+#include "extract/extraction_run.h"
+#include "extract/first_line.h"
+#include "window/auto_size_label.h"
+#include "window/cp932_display.h"
+#include "window/drive_list_box.h"
+#include "window/file_list_box.h"
+#include "window/form1_style.h"
+#include "window/folder_list_box.h"
+#include "window/japanese_font.h"
+#include "window/mounted_drives.h"
+#include "window/run_input_block.h"
+#include "window/run_progress_display.h"
+#include "window/twips.h"
+
+namespace tovrik {
+
+namespace {
+
+// The window's inner area and the controls' places, in twips.
+constexpr int Inner_Width = 7200;
+constexpr int Inner_Height = 6840;
+
+struct Placement {
+    int left, top, width, height;
+};
+
+constexpr Placement Command1_Place{3960, 120, 1455, 495};
+constexpr Placement Command2_Place{5760, 120, 1335, 495};
+constexpr Placement Check1_Place{120, 120, 3495, 375};
+constexpr Placement Drive1_Place{120, 720, 2175, 300};
+constexpr Placement Dir1_Place{120, 1080, 2175, 930};
+constexpr Placement Label2_Place{120, 2160, 2175, 255};
+constexpr Placement File1_Place{120, 2400, 2175, 1710};
+constexpr Placement Label3_Place{120, 4320, 2175, 255};
+constexpr Placement File2_Place{120, 4560, 2175, 1710};
+constexpr Placement Frame1_Place{2640, 720, 4455, 5535};
+constexpr Placement Label1_Place{480, 6480, 60, 315};
+
+// The column boxes stand in two columns of 22 inside Frame1.
+constexpr int Km_Per_Column = 22;
+constexpr int Km_Width = 1935;
+constexpr int Km_Height = 180;
+constexpr Placement km_place(int index) {
+    const int column = index / Km_Per_Column;
+    const int row = index % Km_Per_Column;
+    return {column == 0 ? 120 : 2280, 240 + 240 * row, Km_Width, Km_Height};
+}
+
+constexpr double Form_Font_Points = 9.0;  // the usual size of Japanese window texts
+constexpr double Heading_Font_Points = 11.25;
+constexpr double Status_Font_Points = 9.75;
+
+const QColor Form_Grey(128, 128, 128);
+const QColor Heading_Grey(224, 224, 224);
+const QColor Frame_Shadow(64, 64, 64);
+const QColor Frame_Light(208, 208, 208);
+
+// A button's text with its "&" shown as a character rather than taken as a shortcut.
+QString literal_button_text(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString cannot_open_folder_text(const QString& folder) {
+    return QStringLiteral("フォルダ %1 を開けません。").arg(folder);
+}
+
+std::string file_system_name(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
+
+}  // namespace
+
+Form1::Form1(QWidget* parent, const QString& mountTablePath) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("Tovrik Ver.1.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/tovrik/tovrik.png")));
+    createControls(mountTablePath);
+    placeControls();
+    applyColours();
+    applyFonts();
+    setFocusOrder();
+    connectHandlers();
+    Form_Load();
+}
+
+void Form1::createControls(const QString& mountTablePath) {
+    Command1 = new QPushButton(QStringLiteral("開   始"), this);
+    Command2 = new QPushButton(QStringLiteral("終了"), this);
+    Check1 = new QCheckBox(QStringLiteral("ＣＳＶファイルの１行目を無条件抽出する"), this);
+    Drive1 = new DriveListBox(mountTablePath, this);
+    Dir1 = new FolderListBox(this);
+    Label2 = new QLabel(QStringLiteral("　　　CSVファイル"), this);
+    File1 = new FileListBox(QStringLiteral("*.csv"), QAbstractItemView::SingleSelection, this);
+    Label3 = new QLabel(QStringLiteral("　　　リストファイル"), this);
+    File2 = new FileListBox(QStringLiteral("*.lst"), QAbstractItemView::ExtendedSelection, this);
+    Frame1 = new QGroupBox(QStringLiteral("抽出項目選択"), this);
+    auto* formStyle = new Form1Style;
+    formStyle->setParent(this);
+    Frame1->setStyle(formStyle);
+    for (int c = 0; c <= Km_Max; ++c) {
+        km[c] = new QCheckBox(Frame1);
+        km[c]->setStyle(formStyle);
+        km[c]->setObjectName(QStringLiteral("km"));
+        km[c]->setProperty("Index", c);  // the boxes form one array, told apart by index
+    }
+    Label1 = new AutoSizeLabel(this);
+
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Drive1->setObjectName(QStringLiteral("Drive1"));
+    Dir1->setObjectName(QStringLiteral("Dir1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    File2->setObjectName(QStringLiteral("File2"));
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Label1->setObjectName(QStringLiteral("Label1"));
+
+    Check1->setChecked(true);
+    Label2->setTextFormat(Qt::PlainText);
+    Label3->setTextFormat(Qt::PlainText);
+    Command1->setAutoDefault(false);
+    Command2->setAutoDefault(false);
+}
+
+void Form1::placeControls() {
+    const double dpi = logicalDpiX();
+    auto place = [dpi](QWidget* widget, const Placement& at) {
+        widget->setGeometry(twips_rect(at.left, at.top, at.width, at.height, dpi));
+    };
+    // The layout is fixed, so the window keeps the size it was designed with.
+    setFixedSize(twips_to_pixels(Inner_Width, dpi), twips_to_pixels(Inner_Height, dpi));
+    place(Command1, Command1_Place);
+    place(Command2, Command2_Place);
+    place(Check1, Check1_Place);
+    place(Drive1, Drive1_Place);
+    place(Dir1, Dir1_Place);
+    place(Label2, Label2_Place);
+    place(File1, File1_Place);
+    place(Label3, Label3_Place);
+    place(File2, File2_Place);
+    place(Frame1, Frame1_Place);
+    for (int c = 0; c <= Km_Max; ++c) place(km[c], km_place(c));
+    place(Label1, Label1_Place);
+    Label1->setMinimumTextWidth(twips_to_pixels(Label1_Place.width, dpi));
+}
+
+void Form1::applyColours() {
+    const QPalette standard = QApplication::palette();
+    auto paint = [](QWidget* widget, const QColor& background, const QColor& text) {
+        QPalette palette = widget->palette();
+        palette.setColor(widget->backgroundRole(), background);  // a check box fills with Button
+        palette.setColor(QPalette::WindowText, text);
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(true);
+    };
+    paint(this, Form_Grey, standard.color(QPalette::WindowText));
+    paint(Check1, Form_Grey, Qt::white);
+    paint(Frame1, Form_Grey, Qt::white);
+    QPalette etched = Frame1->palette();
+    etched.setColor(QPalette::Dark, Frame_Shadow);
+    etched.setColor(QPalette::Light, Frame_Light);
+    Frame1->setPalette(etched);
+    paint(Label2, Heading_Grey, standard.color(QPalette::WindowText));
+    paint(Label3, Heading_Grey, standard.color(QPalette::WindowText));
+    paint(Label1, Form_Grey, Qt::white);
+    // The column boxes keep the ordinary look of a check box, not the frame's colours.
+    for (QCheckBox* box : km) {
+        paint(box, standard.color(QPalette::Button), standard.color(QPalette::WindowText));
+    }
+}
+
+void Form1::applyFonts() {
+    // Set on every control, so no style or theme gives one a font without Japanese.
+    const QFont formFont = japanese_ui_font(Form_Font_Points);
+    setFont(formFont);
+    for (QWidget* child : findChildren<QWidget*>()) child->setFont(formFont);
+    Label2->setFont(japanese_ui_font(Heading_Font_Points));
+    Label3->setFont(japanese_ui_font(Heading_Font_Points));
+    Label1->setFont(japanese_ui_font(Status_Font_Points));
+}
+
+void Form1::setFocusOrder() {
+    QWidget* const order[] = {Command1, Command2, Dir1, File1, Drive1, File2, Check1};
+    QWidget* previous = nullptr;
+    for (QWidget* widget : order) {
+        if (previous) QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    for (QCheckBox* box : km) {
+        QWidget::setTabOrder(previous, box);
+        previous = box;
+    }
+}
+
+void Form1::connectHandlers() {
+    connect(Drive1, &DriveListBox::driveChosen, this, [this] { Drive1_Change(); });
+    connect(Dir1, &FolderListBox::folderOpened, this, [this](const QString& folder) { openFolder(folder); });
+    connect(Dir1, &FolderListBox::pathChanged, this, [this] { Dir1_Change(); });
+    // A choice made with the mouse or the keys; rebuilding the list stays quiet.
+    connect(File1, &QListWidget::itemSelectionChanged, this, [this] { File1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+}
+
+bool Form1::openFolder(const QString& folder) {
+    const QString target = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!Dir1->setPath(target, drive_of_folder(Drive1->drives(), target))) {
+        showStatus(cannot_open_folder_text(target));
+        return false;
+    }
+    return true;
+}
+
+void Form1::Form_Load() {
+    // The limits Km_Max, S_Max1 and S_Max2 are fixed constants of the program (extract/limits.h).
+    showStatus(QString());
+    openFolder(QCoreApplication::applicationDirPath());
+}
+
+void Form1::Drive1_Change() {
+    const QString drive = Drive1->drive();
+    QString folder = driveFolders_.value(drive, drive);
+    // A current folder removed meanwhile gives way to the drive's root.
+    if (!folder_is_readable(folder)) folder = drive;
+    if (!Dir1->setPath(folder, drive)) {
+        showStatus(cannot_open_folder_text(folder));
+        Drive1->showDriveOf(Dir1->path());
+    }
+}
+
+void Form1::Dir1_Change() {
+    const QString folder = Dir1->path();
+    File1->setPath(folder);
+    File2->setPath(folder);
+    Drive1->showDriveOf(folder);
+    driveFolders_.insert(Drive1->drive(), folder);
+}
+
+void Form1::File1_Click() {
+    for (QCheckBox* box : km) {
+        box->setText(QString());
+        box->setChecked(false);
+    }
+    const QString name = File1->chosenName();
+    if (name.isEmpty()) return;
+
+    const FirstLine first =
+        read_first_line(join_path(file_system_name(File1->path()), file_system_name(name)));
+    if (!first.error.empty()) showStatus(QString::fromStdString(first.error));
+    if (!first.line) return;
+
+    const std::vector<std::string> names = column_names(*first.line);
+    for (std::size_t c = 0; c < names.size() && c < km.size(); ++c) {
+        km[c]->setText(literal_button_text(cp932_for_display(names[c])));
+        km[c]->setChecked(true);
+    }
+}
+
+void Form1::Command1_Click() {
+    RunInputs inputs;
+    inputs.csvFolder = file_system_name(File1->path());
+    inputs.csvFileName = file_system_name(File1->chosenName());
+    inputs.listFolder = file_system_name(File2->path());
+    for (int row = 0; row < File2->count(); ++row) {
+        const QListWidgetItem* entry = File2->item(row);
+        inputs.listEntries.push_back({file_system_name(entry->text()), entry->isSelected()});
+    }
+    inputs.headerOption = Check1->isChecked();
+    for (std::size_t c = 0; c < km.size(); ++c) inputs.columns[c] = km[c]->isChecked();
+
+    const RunInputBlock noInputDuringRun;
+    RunProgressDisplay display(Label1, progressDelayMs_);
+    try {
+        run_extraction(inputs, display);
+    } catch (const std::exception& failure) {
+        // Nothing may escape into Qt's event handling; the user reads what went wrong.
+        showStatus(QString::fromLocal8Bit(failure.what()));
+    }
+}
+
+void Form1::Command2_Click() {
+    // No file is open between events, so ending is all there is to do.
+    close();
+    QCoreApplication::quit();
+}
+
+void Form1::showStatus(const QString& text) {
+    Label1->setAutoSizedText(text);
+}
+
+}  // namespace tovrik

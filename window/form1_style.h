@@ -1,0 +1,23 @@
+#pragma once
+// Small changes to the application's style for Form1's fixed layout: check box
+// indicators shrink to fit boxes lower than the style's indicator (the column
+// boxes are 12 pixels high at 96 DPI), and a group box is drawn as a classic
+// frame: an etched line that shows on the window's grey, broken by the
+// caption near its top left corner.
+
+#include <QProxyStyle>
+
+namespace tovrik {
+
+class Form1Style : public QProxyStyle {
+    Q_OBJECT
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+};
+
+}  // namespace tovrik

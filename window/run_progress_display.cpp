@@ -1,0 +1,42 @@
+#include "window/run_progress_display.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+
+#include "window/auto_size_label.h"
+
+namespace tovrik {
+
+QString progress_text(const RunProgress& progress) {
+    std::uint64_t percent = 0;
+    if (progress.csvBytesTotal > 0) {
+        percent = std::min<std::uint64_t>(100, progress.csvBytesRead * 100 / progress.csvBytesTotal);
+    }
+    return QFile::decodeName(QByteArray::fromStdString(progress.listPath))
+           + QStringLiteral(" を処理中… %1%").arg(percent);
+}
+
+RunProgressDisplay::RunProgressDisplay(AutoSizeLabel* statusLine, int delayMs)
+    : statusLine_(statusLine), delayMs_(delayMs) {
+    sinceStart_.start();
+}
+
+void RunProgressDisplay::status(const std::string& text) {
+    if (!statusLine_) return;
+    statusLine_->setAutoSizedText(QString::fromStdString(text));
+    if (sinceStart_.elapsed() >= delayMs_) repaint();
+}
+
+void RunProgressDisplay::progress(const RunProgress& progress) {
+    if (!statusLine_ || sinceStart_.elapsed() < delayMs_) return;
+    statusLine_->setAutoSizedText(progress_text(progress));
+    repaint();
+}
+
+void RunProgressDisplay::repaint() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace tovrik

@@ -1,0 +1,34 @@
+#pragma once
+// Shows what a run has to say in the status line: each status text as it
+// comes, and, once the run has gone on for a while, how far it has come.
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include "extract/extraction_run.h"
+
+namespace tovrik {
+
+class AutoSizeLabel;
+
+// "<list path> を処理中… 42%": the list file being handled and the share of the CSV read.
+QString progress_text(const RunProgress& progress);
+
+class RunProgressDisplay : public RunObserver {
+public:
+    // Progress shows only once the run is older than delayMs, so short runs do not flicker.
+    RunProgressDisplay(AutoSizeLabel* statusLine, int delayMs);
+
+    void status(const std::string& text) override;
+    void progress(const RunProgress& progress) override;
+
+private:
+    // Lets the window repaint; the user's input stays queued for the input block to drop.
+    void repaint();
+
+    QPointer<AutoSizeLabel> statusLine_;
+    int delayMs_;
+    QElapsedTimer sinceStart_;
+};
+
+}  // namespace tovrik
