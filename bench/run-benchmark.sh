@@ -308,9 +308,11 @@ print_table() {
     echo "data: seed $seed in $data_root; CSV read from the page cache; median of $runs runs; MB = 10^6 bytes"
     echo "load average (1, 5, 15 min) before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
     if [[ $with_tool -eq 1 ]]; then
-        local source_state
-        source_state=$(git -C "$repo_root" describe --always --dirty 2>/dev/null || echo "unknown commit")
-        echo "tool: $tool (sources at $source_state)"
+        local built_from=""
+        if [[ $tool == "$repo_root"/* ]]; then
+            built_from=" (working tree at $(git -C "$repo_root" describe --always --dirty 2>/dev/null || echo "unknown commit"))"
+        fi
+        echo "tool: $tool$built_from"
         echo "tovrik-extract runs with --columns all --no-header; the ratios are its time over the other's, on the same file"
     fi
     echo
