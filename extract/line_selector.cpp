@@ -133,6 +133,7 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
     const char terminator = lineEnd == LineEnd::LF ? '\n' : '\r';
 
     Line line;  // the line being tallied; starts as an empty span before the block
+    sjis::BoundaryFinder boundaries({});
     bool open = false;
     auto move_to_line_of = [&](std::size_t at) {
         // The line that holds byte `at`, found from the start of the line after the current one.
@@ -147,6 +148,7 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
         }
         LineSpan span = first_line_span(block.substr(start), lineEnd);
         line = Line{start, start + span.length, start + span.next, false};
+        boundaries = sjis::BoundaryFinder(block.substr(line.start, line.end - line.start));
         open = true;
         ++lineNumber_;
     };
@@ -159,10 +161,9 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
             move_to_line_of(begin);
         }
         if (line.selected || begin < line.start || end > line.end) continue;  // decided, or across a line end
-        std::string_view text = block.substr(line.start, line.end - line.start);
-        if (!sjis::is_boundary(text, begin - line.start) || !sjis::is_boundary(text, end - line.start))
-            continue;  // inside a double-byte character
         if (patternSeenOn_[m.pattern] == lineNumber_) continue;
+        if (!boundaries.is_boundary(begin - line.start) || !boundaries.is_boundary(end - line.start))
+            continue;  // inside a double-byte character
         patternSeenOn_[m.pattern] = lineNumber_;
         for (std::uint32_t row : rowsOfPattern_[m.pattern]) {
             if (rowTalliedOn_[row] != lineNumber_) {

@@ -36,6 +36,40 @@ inline bool is_boundary(std::string_view text, std::size_t i) {
     return i >= text.size() || !is_trail(static_cast<unsigned char>(text[i]));
 }
 
+// is_boundary for many positions of one text, in roughly rising order: the
+// run of lead bytes last looked at is remembered, so a text made of a long run
+// of them (a binary file, say) costs one pass instead of one pass a position.
+class BoundaryFinder {
+public:
+    explicit BoundaryFinder(std::string_view text) : text_(text) {}
+
+    bool is_boundary(std::size_t i) {
+        auto lead = [&](std::size_t at) { return is_lead(static_cast<unsigned char>(text_[at])); };
+        if (i == 0 || !lead(i - 1)) return true;
+        if (!(runStart_ < i && i <= runEnd_)) {
+            if (runStart_ < runEnd_ && runEnd_ < i && i - runEnd_ < 64) {
+                // Try to grow the remembered run up to i.
+                std::size_t at = runEnd_;
+                while (at < i && lead(at)) ++at;
+                if (at == i) runEnd_ = i;
+            }
+            if (!(runStart_ < i && i <= runEnd_)) {
+                std::size_t start = i - 1;
+                while (start > 0 && lead(start - 1)) --start;
+                runStart_ = start;
+                runEnd_ = i;
+            }
+        }
+        if ((i - runStart_) % 2 == 0) return true;
+        return i >= text_.size() || !is_trail(static_cast<unsigned char>(text_[i]));
+    }
+
+private:
+    std::string_view text_;
+    // text_[runStart_, runEnd_) are lead bytes and runStart_ starts a character.
+    std::size_t runStart_ = 0, runEnd_ = 0;
+};
+
 // Byte offset of the first occurrence of needle in text that starts at or after
 // byte `from` and covers whole characters, or npos. `from` must be a boundary.
 // An empty needle is found at `from` in a text that is not empty.

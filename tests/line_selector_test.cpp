@@ -120,3 +120,23 @@ TEST(LineSelector, ConditionNeverMatchesAcrossLines) {
 
 }  // namespace
 }  // namespace tovrik
+
+namespace tovrik {
+namespace {
+
+// A binary file can hold a long run of lead bytes with a match at every byte;
+// each match must not cost a walk back to the start of the run.
+TEST(LineSelector, LongRunOfLeadBytesStaysLinear) {
+    auto table = std::make_unique<ConditionTable>();
+    split_row("\x81\x81\x81", *table, 1);  // found at every byte of the run, never on a boundary at both ends
+    split_row("\x81\x40", *table, 2);
+    table->S_Cnt = 2;
+    const std::string run(400000, '\x81');
+    Block evenRun{run + "\x40\r\n", LineEnd::CR};        // pairs off: 81 40 starts inside a character
+    Block oddRun{run + "\x81\x40\r\n", LineEnd::CR};    // the last 81 starts a character with 40
+    EXPECT_TRUE(fast_selection(*table, evenRun).empty());
+    EXPECT_EQ(fast_selection(*table, oddRun).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tovrik
