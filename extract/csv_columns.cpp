@@ -39,8 +39,7 @@ Projection::Projection(const ColumnSelection& columns) : columns_(columns), lead
 void Projection::append(std::string_view line, std::string& out) const {
     if (leading_ > 0) {
         // Only the first columns are chosen (the usual case): the projection is
-        // the line up to the comma after the last chosen column, or up to and
-        // including it when the line goes on past column Km_Max.
+        // the front of the line.
         std::size_t start = 0;
         for (int c = 0; c < leading_; ++c) {
             std::size_t comma = find_comma(line, start);
@@ -50,7 +49,14 @@ void Projection::append(std::string_view line, std::string& out) const {
             }
             start = comma + 1;
         }
-        out.append(line.substr(0, leading_ > Km_Max ? start : start - 1));
+        // A line of more than Km_Max + 1 fields keeps the comma after each chosen field.
+        std::size_t after = start;
+        int c = leading_;
+        while (c <= Km_Max && (after = find_comma(line, after)) != std::string_view::npos) {
+            ++after;
+            ++c;
+        }
+        out.append(line.substr(0, c > Km_Max ? start : start - 1));
         return;
     }
     const std::size_t outStart = out.size();
