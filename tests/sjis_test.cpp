@@ -1,3 +1,123 @@
+// Characters are cut on the bytes: a lead byte (81-9F, E0-FC) followed by a
+// trail byte (40-7E, 80-FC) is one character, every other byte is one.
+
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
 #include "extract/sjis.h"
-TEST(Sjis, Placeholder) { EXPECT_TRUE(tovrik::sjis::is_lead(0x83)); }
+
+namespace tovrik::sjis {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::size_t npos = std::string_view::npos;
+
+struct BoundaryCase {
+    const char* what;
+    std::string_view text;
+    std::set<std::size_t> boundaries;  // every byte offset where a character starts, and the end
+};
+
+const BoundaryCase kBoundaryCases[] = {
+    {"plain ASCII", "AB"sv, {0, 1, 2}},
+    {"katakana A (83 41)", "\x83\x41"sv, {0, 2}},
+    {"po (83 7C), second byte is a bar", "\x83\x7C"sv, {0, 2}},
+    {"so (83 5C), second byte is a backslash", "\x83\x5C"sv, {0, 2}},
+    {"lowest and highest lead bytes", "\x81\x40\x9F\xFC\xE0\x80\xFC\x7E"sv, {0, 2, 4, 6, 8}},
+    {"lead byte followed by a non-trail byte", "\x83\x20\x83\x7F\x81\xFD"sv, {0, 1, 2, 3, 4, 5, 6}},
+    {"lead byte as the last byte", "A\x83"sv, {0, 1, 2}},
+    {"not lead bytes: 80, A0, half-width kana, FD to FF", "\x80\x41\xA0\x41\xB1\x41\xDF\x41\xFD\x41\xFF\x41"sv,
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    {"half-width kana as a trail byte", "\x83\xB1"sv, {0, 2}},
+    {"a lead byte pairs with a following lead byte", "\x83\x83\x41"sv, {0, 2, 3}},
+    {"three lead bytes then a trail byte", "\x83\x83\x83\x41"sv, {0, 2, 4}},
+    {"odd run of lead bytes before a non-trail byte", "\x83\x83\x83\x20"sv, {0, 2, 3, 4}},
+    {"trail byte after a single-byte character starts nothing new", "A\x41\x83\x7C\x7C"sv, {0, 1, 2, 4, 5}},
+    {"NUL and line-end bytes are characters", "\x00\x0D\x0A"sv, {0, 1, 2, 3}},
+    {"empty text", ""sv, {0}},
+};
+
+TEST(SjisCharacters, BoundariesFollowLeadAndTrailBytes) {
+    for (const BoundaryCase& tc : kBoundaryCases) {
+        SCOPED_TRACE(tc.what);
+        for (std::size_t i = 0; i <= tc.text.size(); ++i)
+            EXPECT_EQ(is_boundary(tc.text, i), tc.boundaries.count(i) == 1) << "at byte " << i;
+
+        std::set<std::size_t> walked{0};
+        for (std::size_t i = 0; i < tc.text.size();) {
+            i += char_length(tc.text, i);
+            walked.insert(i);
+        }
+        EXPECT_EQ(walked, tc.boundaries) << "walking with char_length";
+    }
+}
+
+struct FindCase {
+    const char* what;
+    std::string_view text;
+    std::string_view needle;
+    std::size_t from;
+    std::size_t expected;
+};
+
+const FindCase kFindCases[] = {
+    {"plain find", "xxABCyy"sv, "ABC"sv, 0, 2},
+    {"letter case counts", "ABC"sv, "abc"sv, 0, npos},
+    {"A is not the second byte of katakana A", "\x83\x41"sv, "A"sv, 0, npos},
+    {"A after katakana A", "\x83\x41\x41"sv, "A"sv, 0, 2},
+    {"first byte match inside a character, second one outside", "\x83\x41x\x41"sv, "A"sv, 0, 3},
+    {"backslash is not the second byte of so", "\x83\x5C"sv, "\\"sv, 0, npos},
+    {"backslash is not the second byte of hyo (95 5C)", "\x95\x5C"sv, "\\"sv, 0, npos},
+    {"bar is not the second byte of po", "\x83\x7C"sv, "|"sv, 0, npos},
+    {"katakana A is not found across two characters", "\x83\x83\x41"sv, "\x83\x41"sv, 0, npos},
+    {"katakana A after a double-byte character made of two lead bytes", "\x83\x83\x83\x41"sv, "\x83\x41"sv, 0, 2},
+    {"needle must end on a boundary", "\x83\x41"sv, "\x83"sv, 0, npos},
+    {"a lone lead byte at the end is a character", "A\x83"sv, "\x83"sv, 0, 1},
+    {"two bytes straddling characters", "\x83\x41\x41"sv, "\x41\x41"sv, 0, npos},
+    {"po found as a whole", "x\x83\x7Cy"sv, "\x83\x7C"sv, 0, 1},
+    {"search starts at from", "abcabc"sv, "abc"sv, 1, 3},
+    {"search from after the only occurrence", "abcabc"sv, "abc"sv, 4, npos},
+    {"needle longer than text", "ab"sv, "abc"sv, 0, npos},
+    {"needle in empty text", ""sv, "a"sv, 0, npos},
+    {"empty needle is found at once", "abc"sv, ""sv, 0, 0},
+    {"empty needle is found at from", "abc"sv, ""sv, 2, 2},
+    {"empty needle in empty text is not found", ""sv, ""sv, 0, npos},
+    {"bytes that are not CP932 compare as they are", "a\xFD\xFF"sv, "\xFD\xFF"sv, 0, 1},
+};
+
+TEST(SjisCharacters, FindCharsMatchesOnlyWholeCharacters) {
+    for (const FindCase& tc : kFindCases) {
+        SCOPED_TRACE(tc.what);
+        EXPECT_EQ(find_chars(tc.text, tc.needle, tc.from), tc.expected);
+    }
+}
+
+TEST(SjisCharacters, FindCharSkipsSecondBytes) {
+    struct Case {
+        const char* what;
+        std::string_view text;
+        char c;
+        std::size_t from;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"bar after po", "\x83\x7C|"sv, '|', 0, 2},
+        {"po alone holds no bar", "\x83\x7C"sv, '|', 0, npos},
+        {"po twice then bar", "\x83\x7C\x83\x7C|x"sv, '|', 0, 4},
+        {"a lead byte and a bar make one character", "\x83|"sv, '|', 0, npos},
+        {"comma after a lead byte is its own character", "\x83,"sv, ',', 0, 1},
+        {"from skips earlier bars", "a|b|c"sv, '|', 2, 3},
+        {"none", "abc"sv, '|', 0, npos},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        EXPECT_EQ(find_char(tc.text, tc.c, tc.from), tc.expected);
+    }
+}
+
+}  // namespace
+}  // namespace tovrik::sjis

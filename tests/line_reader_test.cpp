@@ -1,0 +1,187 @@
+// Reading text files as lines, a buffer at a time. CR or CR LF ends a line and
+// a lone LF belongs to the line, unless the file's first line end is a lone
+// LF: then LF ends lines and a CR right before it is dropped.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "extract/file_error.h"
+#include "extract/first_line.h"
+#include "extract/line_reader.h"
+#include "tests/test_support.h"
+
+namespace tovrik {
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+Lines lines_by_next_line(const std::string& path) {
+    LineReader reader(path);
+    Lines lines;
+    std::string_view line;
+    while (reader.next_line(line)) lines.emplace_back(line);
+    return lines;
+}
+
+// As the run reads the CSV: the first line on its own, the rest by blocks.
+Lines lines_by_blocks(const std::string& path) {
+    LineReader reader(path);
+    Lines lines;
+    std::string_view line;
+    if (reader.next_line(line)) lines.emplace_back(line);
+    std::string_view block;
+    while (reader.next_block(block))
+        for_each_line(block, reader.line_end(), [&](std::string_view l) { lines.emplace_back(l); });
+    return lines;
+}
+
+struct LineEndCase {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+};
+
+const LineEndCase kLineEndCases[] = {
+    {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+    {"CR", "a\rb\r", {"a", "b"}},
+    {"last line without an end", "a\r\nb", {"a", "b"}},
+    {"no line end at all", "abc", {"abc"}},
+    {"empty file", "", {}},
+    {"one empty line", "\r\n", {""}},
+    {"empty lines", "\r\n\r\n", {"", ""}},
+    {"a lone CR is an empty line", "\r", {""}},
+    {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+    {"lone LF belongs to the line in a CR LF file", "a\r\nb\nc\r\n", {"a", "b\nc"}},
+    {"lone LF in a CR file", "a\rb\nc\r", {"a", "b\nc"}},
+    {"LF after a line end is a line of its own", "a\r\n\n", {"a", "\n"}},
+    {"LF file", "a\nb\n", {"a", "b"}},
+    {"LF file, CR before LF dropped", "a\nb\r\nc", {"a", "b", "c"}},
+    {"LF file, lone CR belongs to the line", "a\nb\rc\n", {"a", "b\rc"}},
+    {"LF file, empty lines", "\n\n", {"", ""}},
+    {"LF file, CR LF line is empty", "a\n\r\nb", {"a", "", "b"}},
+    {"double-byte characters are not cut", "\x83\x7C\r\n\x83\x41,\x83\x5C\r\n", {"\x83\x7C", "\x83\x41,\x83\x5C"}},
+    {"NUL and bytes outside CP932 kept", "a\0b\xFD\r\n\x83"s, {"a\0b\xFD"s, "\x83"}},
+};
+
+TEST(LineReader, LineEnds) {
+    test::TempFolder dir;
+    for (const LineEndCase& tc : kLineEndCases) {
+        SCOPED_TRACE(tc.what);
+        test::write_file(dir.file("t.txt"), tc.bytes);
+        EXPECT_EQ(lines_by_next_line(dir.file("t.txt")), tc.lines);
+        EXPECT_EQ(lines_by_blocks(dir.file("t.txt")), tc.lines);
+    }
+}
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// Files of a few MB pass through several buffers: a CR LF split between two
+// reads, a line longer than a buffer, many lines of changing length.
+TEST(LineReader, LongFilesReadAcrossBuffers) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    };
+    std::vector<Case> cases;
+    {
+        std::string first(kMiB - 1, 'x');  // its CR is the last byte of the first MiB
+        cases.push_back({"CR LF across the first MiB", first + "\r\nb\r\n", {first, "b"}});
+    }
+    {
+        std::string first(kMiB - 3, 'x');  // "a\n" first, then the CR at byte MiB - 1
+        cases.push_back({"LF file, CR LF across the first MiB", "a\n" + first + "\r\nb\n", {"a", first, "b"}});
+    }
+    {
+        std::string first(kMiB - 1, 'x');
+        cases.push_back({"CR as the last byte of the first MiB, then a line", first + "\rb", {first, "b"}});
+    }
+    {
+        std::string huge(3 * kMiB + 17, 'y');
+        cases.push_back({"a line longer than several buffers", "a\r\n" + huge + "\r\nz", {"a", huge, "z"}});
+        cases.push_back({"the first line is the long one", huge + "\r\nz\r\n", {huge, "z"}});
+        cases.push_back({"one long line without an end", huge, {huge}});
+    }
+    {
+        Case varied{"varied line lengths, CR LF and CR", {}, {}};
+        unsigned seed = 12345;
+        while (varied.bytes.size() < 3 * kMiB) {
+            seed = seed * 1103515245u + 12345u;
+            std::string line(1 + (seed >> 8) % 5000, static_cast<char>('a' + (seed >> 4) % 26));
+            if (seed % 7 == 0) line += "\x83\x7C";
+            if (seed % 11 == 0 && !varied.lines.empty()) line += "\nlf";  // the first line end stays a CR
+            varied.lines.push_back(line);
+            varied.bytes += line + ((seed >> 3) % 2 ? "\r\n" : "\r");
+        }
+        cases.push_back(varied);
+    }
+    test::TempFolder dir;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        test::write_file(dir.file("t.txt"), tc.bytes);
+        Lines byLine = lines_by_next_line(dir.file("t.txt"));
+        Lines byBlock = lines_by_blocks(dir.file("t.txt"));
+        ASSERT_EQ(byLine.size(), tc.lines.size());
+        EXPECT_TRUE(byLine == tc.lines);
+        ASSERT_EQ(byBlock.size(), tc.lines.size());
+        EXPECT_TRUE(byBlock == tc.lines);
+    }
+}
+
+TEST(LineReader, OpenFailuresNameFileAndReason) {
+    test::TempFolder dir;
+    struct Case {
+        std::string path;
+        std::string text;
+    };
+    const Case cases[] = {
+        {dir.file("missing.csv"), dir.file("missing.csv") + " を開けません（ファイルが見つかりません）。"},
+        {dir.path(), dir.path() + " を開けません（フォルダーです）。"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.path);
+        try {
+            LineReader reader(tc.path);
+            ADD_FAILURE() << "opened";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), tc.text);
+        }
+    }
+}
+
+TEST(FirstLine, ReadsJustTheFirstLine) {
+    test::TempFolder dir;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<std::string> line;
+    };
+    const Case cases[] = {
+        {"header and more", "a,b\r\nc,d\r\n", "a,b"},
+        {"LF file", "a,b\nc", "a,b"},
+        {"single line without an end", "a,b", "a,b"},
+        {"empty first line", "\r\nx", ""},
+        {"empty file: no line", "", std::nullopt},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        test::write_file(dir.file("t.csv"), tc.bytes);
+        FirstLine first = read_first_line(dir.file("t.csv"));
+        EXPECT_EQ(first.line, tc.line);
+        EXPECT_EQ(first.error, "");
+    }
+}
+
+TEST(FirstLine, FailureGivesStatusText) {
+    test::TempFolder dir;
+    FirstLine first = read_first_line(dir.file("none.csv"));
+    EXPECT_FALSE(first.line);
+    EXPECT_EQ(first.error, dir.file("none.csv") + " を開けません（ファイルが見つかりません）。");
+}
+
+}  // namespace
+}  // namespace tovrik
