@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "extract/condition_list.h"
 #include "extract/extraction_run.h"
+#include "extract/line_reader.h"
 #include "tests/test_support.h"
 
 namespace tovrik {
@@ -258,9 +261,10 @@ TEST(ExtractionRunLines, HeaderOption) {
     });
 }
 
-TEST(ExtractionRunLines, Selection) {
+// Header off and all columns: the output is exactly the selected lines.
+std::vector<LinesCase> selection_cases() {
     auto csv = [](const std::vector<std::string>& lines) { return crlf_lines(lines); };
-    check_cases({
+    return {
         {"all conditions of a row", csv({"ABC|12"}), csv({"xxABCyy12", "ABC", "12", "12,ABC"}), false, kAll,
          csv({"xxABCyy12", "12,ABC"}), 2},
         {"one row of several is enough, written once", csv({"a|b", "c", "a"}), csv({"ab", "c", "a", "d", "cab"}),
@@ -287,7 +291,37 @@ TEST(ExtractionRunLines, Selection) {
         {"the 10th condition still counts", csv({"a|b|c|d|e|f|g|h|i|Q"}), csv({"abcdefghi", "abcdefghiQ"}), false,
          kAll, csv({"abcdefghiQ"}), 1},
         {"list file with LF line ends", "x|1\ny\n", csv({"x1", "x", "y"}), false, kAll, csv({"x1", "y"}), 2},
-    });
+        {"a condition named twice in a row", csv({"a|a"}), csv({"a", "b"}), false, kAll, csv({"a"}), 1},
+        {"rows sharing a condition", csv({"a|b", "a|c"}), csv({"ac", "a", "bc", "ab"}), false, kAll,
+         csv({"ac", "ab"}), 2},
+        // A list file whose lines end in CR LF can hold a lone LF in a condition.
+        {"condition holding a lone LF", "'c\r\na\nb\r\n", "h\r\nxa\nby\r\nab\r\n", false, kAll,
+         csv({"xa\nby"}), 1},
+        // And one whose lines end in LF a lone CR.
+        {"condition holding a lone CR", "'c\na\rb\n", "h\na\rb\nab\na\r\nb\n", false, kAll, csv({"a\rb"}), 1},
+        {"a condition never matches across a line end", "'c\na\rq\n", "xa\rqy\r", false, kAll, "", 0},
+    };
+}
+
+TEST(ExtractionRunLines, Selection) { check_cases(selection_cases()); }
+
+// The plain reading of the condition table (one row, one condition after the
+// other) picks the same lines as a run.
+TEST(ExtractionRunLines, PlainReadingSelectsTheSameLines) {
+    for (const LinesCase& tc : selection_cases()) {
+        SCOPED_TRACE(tc.what);
+        test::TempFolder folder;
+        test::write_file(folder.file("A.lst"), tc.list);
+        test::write_file(folder.file("data.csv"), tc.csv);
+        auto table = std::make_unique<ConditionTable>();
+        read_condition_list(folder.file("A.lst"), *table);
+        LineReader reader(folder.file("data.csv"));
+        std::string chosen;
+        std::string_view line;
+        while (reader.next_line(line))
+            if (selects(*table, line)) chosen += std::string(line) + "\r\n";
+        EXPECT_EQ(chosen, tc.output);
+    }
 }
 
 TEST(ExtractionRunLines, AtMost300RowsCommentsNotCounted) {
@@ -531,21 +565,35 @@ private:
 };
 
 TEST_F(ExtractionRun, WriteFailureLeavesExistingOutputAndNoTemporaryFile) {
-    std::vector<std::string> csv{"h"};
-    for (int i = 0; i < 20000; ++i) csv.push_back("x," + std::to_string(i) + ",some text to make it longer");
-    write("data.csv", crlf_lines(csv));
-    write("A.lst", crlf_lines({"x"}));
-    write("B.lst", crlf_lines({"x"}));
-    write("A.csv", "older\r\n");
-    RunOutcome outcome;
-    {
-        FileSizeLimit limit(64 * 1024);
-        outcome = run(inputs("data.csv", {"A.lst", "B.lst"}));
+    struct Case {
+        const char* what;
+        int lines;
+    };
+    const Case cases[] = {
+        {"output of under a MB: fails as it is completed", 20000},
+        {"output of several MB: fails while lines are still selected", 150000},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        test::TempFolder folder;
+        std::vector<std::string> csv{"h"};
+        for (int i = 0; i < tc.lines; ++i) csv.push_back("x," + std::to_string(i) + ",some text to make it longer");
+        test::write_file(folder.file("data.csv"), crlf_lines(csv));
+        test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
+        test::write_file(folder.file("B.lst"), crlf_lines({"x"}));
+        test::write_file(folder.file("A.csv"), "older\r\n");
+        RunInputs in = inputs("data.csv", {"A.lst", "B.lst"});
+        in.csvFolder = in.listFolder = folder.path();
+        RunOutcome outcome;
+        {
+            FileSizeLimit limit(64 * 1024);
+            outcome = run(in);
+        }
+        EXPECT_EQ(outcome, RunOutcome::FileFailed);
+        EXPECT_EQ(observer.texts, Names{folder.file("A.csv") + " に書き込めません（ファイルが大きすぎます）。"});
+        EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
+        EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "B.lst", "data.csv"}));
     }
-    EXPECT_EQ(outcome, RunOutcome::FileFailed);
-    EXPECT_EQ(observer.texts, Names{dir.file("A.csv") + " に書き込めません（ファイルが大きすぎます）。"});
-    EXPECT_EQ(read("A.csv"), "older\r\n");
-    EXPECT_EQ(entries(), (Names{"A.csv", "A.lst", "B.lst", "data.csv"}));
 }
 
 }  // namespace
