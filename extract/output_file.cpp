@@ -1,6 +1,7 @@
 #include "extract/output_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -25,7 +26,11 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     std::size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    tempPath_ = folder + "." + name + ".XXXXXX";
+    // The temporary name is the output's name with a dot before it and a
+    // random suffix; an output name too long for that gets a short one, so that
+    // every output whose own name fits can be written.
+    const std::string prefix = name.size() + 8 <= NAME_MAX ? "." + name : std::string(".tovrik-output");
+    tempPath_ = folder + prefix + ".XXXXXX";
     fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
     if (fd_ < 0) throw_create_error(path, errno);
     // mkostemp makes the file private; give it the mode a new file would have.
