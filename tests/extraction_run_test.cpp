@@ -392,6 +392,20 @@ TEST(ExtractionRunLines, FixtureLineOf45Fields) {
     });
 }
 
+// The temporary file beside the output must fit wherever the output's own name fits.
+TEST_F(ExtractionRun, LongestNamesStillGetTheirOutput) {
+    write("data.csv", crlf_lines({"h", "x1"}));
+    for (std::size_t length : {240u, 248u, 255u}) {  // bytes of the list file's name; 255 is the most a name may have
+        std::string stem(length - 4, 'n');
+        SCOPED_TRACE(length);
+        write(stem + ".lst", crlf_lines({"x"}));
+        EXPECT_EQ(run(inputs("data.csv", {stem + ".lst"})), RunOutcome::Done);
+        EXPECT_EQ(observer.texts, Names{written_text(dir.file(stem + ".csv"), 1)});
+        EXPECT_EQ(read(stem + ".csv"), crlf_lines({"h", "x1"}));
+    }
+    EXPECT_EQ(entries().size(), 7u);  // no temporary file left
+}
+
 // ---------------------------------------------------------------- several list files
 
 TEST_F(ExtractionRun, EachListFileGetsItsOwnOutputInListOrder) {
