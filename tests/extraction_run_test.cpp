@@ -146,6 +146,12 @@ TEST_F(ExtractionRun, OutputNameBesideListFile) {
         EXPECT_EQ(read_file(folder.file(tc.output)), crlf_lines({"h", "x1", "x2"}));
         EXPECT_EQ(read_file(folder.file(tc.csv)), csvBytes);
         EXPECT_EQ(folder_entries(folder.path()).size(), 3u);
+        // The output has the permissions of any new file, not those of a private temporary one.
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.file(tc.output).c_str(), &st), 0);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     }
 }
 
@@ -173,6 +179,29 @@ TEST_F(ExtractionRun, OutputNameThatIsTheCsvThroughALinkGetsDollar) {
         EXPECT_EQ(read_file(folder.file("A$.csv")), crlf_lines({"h", "x1"}));
         EXPECT_EQ(read_file(folder.file("data.csv")), csvBytes);
         EXPECT_EQ(read_file(folder.file("A.csv")), csvBytes);
+    }
+}
+
+// The output replaces a link of its name; what the link points to is not written.
+TEST_F(ExtractionRun, OutputNameLinkedToTheListFileLeavesTheList) {
+    const std::string listBytes = crlf_lines({"x"});
+    struct Case {
+        const char* what;
+        int (*link)(const char* target, const char* name);
+    };
+    const Case cases[] = {{"symbolic link", ::symlink}, {"hard link", ::link}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        test::TempFolder folder;
+        test::write_file(folder.file("data.csv"), crlf_lines({"h", "x1"}));
+        test::write_file(folder.file("A.lst"), listBytes);
+        ASSERT_EQ(tc.link(folder.file("A.lst").c_str(), folder.file("A.csv").c_str()), 0);
+        RunInputs in = inputs("data.csv", {"A.lst"});
+        in.csvFolder = in.listFolder = folder.path();
+
+        EXPECT_EQ(run(in), RunOutcome::Done);
+        EXPECT_EQ(read_file(folder.file("A.lst")), listBytes);
+        EXPECT_EQ(read_file(folder.file("A.csv")), crlf_lines({"h", "x1"}));
     }
 }
 

@@ -39,6 +39,20 @@ Lines lines_by_blocks(const std::string& path) {
     return lines;
 }
 
+// As the run hands blocks to its workers: the first line on its own, the
+// rest by blocks taken over into storage of the caller's.
+Lines lines_by_taken_blocks(const std::string& path) {
+    LineReader reader(path);
+    Lines lines;
+    std::string_view line;
+    if (reader.next_line(line)) lines.emplace_back(line);
+    std::vector<char> storage[3];  // taken in turn, as the workers' jobs are
+    std::string_view block;
+    for (int turn = 0; reader.take_block(storage[turn % 3], block); ++turn)
+        for_each_line(block, reader.line_end(), [&](std::string_view l) { lines.emplace_back(l); });
+    return lines;
+}
+
 struct LineEndCase {
     const char* what;
     std::string bytes;
@@ -74,6 +88,7 @@ TEST(LineReader, LineEnds) {
         test::write_file(dir.file("t.txt"), tc.bytes);
         EXPECT_EQ(lines_by_next_line(dir.file("t.txt")), tc.lines);
         EXPECT_EQ(lines_by_blocks(dir.file("t.txt")), tc.lines);
+        EXPECT_EQ(lines_by_taken_blocks(dir.file("t.txt")), tc.lines);
     }
 }
 
@@ -129,6 +144,9 @@ TEST(LineReader, LongFilesReadAcrossBuffers) {
         EXPECT_TRUE(byLine == tc.lines);
         ASSERT_EQ(byBlock.size(), tc.lines.size());
         EXPECT_TRUE(byBlock == tc.lines);
+        Lines byTakenBlock = lines_by_taken_blocks(dir.file("t.txt"));
+        ASSERT_EQ(byTakenBlock.size(), tc.lines.size());
+        EXPECT_TRUE(byTakenBlock == tc.lines);
     }
 }
 
