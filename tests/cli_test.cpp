@@ -229,6 +229,15 @@ TEST_F(ExtractCommand, DefaultColumnsOfA45FieldHeaderAreTheFirst44) {
     EXPECT_EQ(read("wide.csv"), header + "\r\n" + v + "\r\n");
 }
 
+// No first line names no column; the output is there and empty.
+TEST_F(ExtractCommand, EmptyCsvGivesEmptyOutput) {
+    write("empty.csv", "");
+    CliResult r = run({"empty.csv", "A.lst"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, written_text(dir.file("A.csv"), 0) + "\n");
+    EXPECT_EQ(read("A.csv"), "");
+}
+
 TEST_F(ExtractCommand, FileFailureStopsWithExit1) {
     write("C.csv", "older\r\n");
     CliResult r = run({"data.csv", "A.lst", "missing.lst", "C.lst"});
