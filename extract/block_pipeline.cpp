@@ -1,5 +1,6 @@
 #include "extract/block_pipeline.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -108,19 +109,8 @@ long select_and_project(LineReader& reader, const ConditionTable& table, const C
                         OutputFile& out, const std::function<void()>& afterBlock) {
     std::string_view block;
     const Projection projection(columns);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (cores == 1) {
-        LineSelector selector(table);
-        std::vector<std::string_view> selected;
-        long count = 0;
-        while (reader.next_block(block)) {
-            count += project_selected(selector, block, reader.line_end(), projection, selected, out.buffer());
-            out.flush_if_full();
-            afterBlock();
-        }
-        return count;
-    }
-
+    // A few workers are as many as reading from disk can keep busy, and they keep memory small.
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     // Two blocks in hand per worker keep every core busy while the oldest is written.
     std::vector<Job> jobs(2 * cores);
     Workers workers(cores, table, projection);
