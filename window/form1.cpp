@@ -17,6 +17,7 @@
 #include "extract/extraction_run.h"
 #include "extract/first_line.h"
 #include "window/auto_size_label.h"
+#include "window/column_check_box.h"
 #include "window/cp932_display.h"
 #include "window/drive_list_box.h"
 #include "window/file_list_box.h"
@@ -113,7 +114,7 @@ void Form1::createControls(const QString& mountTablePath) {
     formStyle->setParent(this);
     Frame1->setStyle(formStyle);
     for (int c = 0; c <= Km_Max; ++c) {
-        km[c] = new QCheckBox(Frame1);
+        km[c] = new ColumnCheckBox(Frame1);
         km[c]->setStyle(formStyle);
         km[c]->setObjectName(QStringLiteral("km"));
         km[c]->setProperty("Index", c);  // the boxes form one array, told apart by index

@@ -1,0 +1,529 @@
+// Form1 driven as a user drives it, on real files in temporary folders.
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "window/auto_size_label.h"
+#include "window/drive_list_box.h"
+#include "window/file_list_box.h"
+#include "window/folder_list_box.h"
+#include "window/form1.h"
+#include "window_test_support.h"
+
+using tovrik::Form1;
+using tovrik::testing::click_entry;
+using tovrik::testing::double_click_folder;
+using tovrik::testing::folder_entries;
+using tovrik::testing::read_file;
+using tovrik::testing::to_cp932;
+using tovrik::testing::write_file;
+
+namespace {
+
+// What a column box shows: the caption with Qt's "&&" read back as the one "&" it stands for.
+QString shown_caption(const QCheckBox* box) {
+    return QString(box->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+QString in(const QTemporaryDir& dir, const QString& name) {
+    return dir.filePath(name);
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadShowsEmptyStatusTickedHeaderBlankColumnsAndOwnFolder();
+
+    void folderChangeMovesBothListsTogether();
+    void folderListShowsPathDownFromRootThenSubfolders();
+    void openingAFolderWithEnterMakesItCurrent();
+    void unreadableFolderLeavesListsAndSaysSo();
+    void drivesKeepTheirOwnCurrentFolder();
+    void unreadableDriveLeavesFolderAndSaysSo();
+
+    void choosingCsvNamesAndTicksItsColumns_data();
+    void choosingCsvNamesAndTicksItsColumns();
+    void secondCsvClearsTheFirstOnesBoxes();
+    void csvThatCannotBeOpenedLeavesBoxesBlankAndSaysWhy();
+
+    void startWithMissingChoicesAsksForThem_data();
+    void startWithMissingChoicesAsksForThem();
+    void startWithTwoListsWritesBothAndShowsTheLaterStatus();
+    void tickedBlankBoxChoosesThatColumn();
+    void statusLineWidensToItsText();
+    void longRunShowsProgressWithBusyCursorAndDropsInput();
+};
+
+void Form1Test::loadShowsEmptyStatusTickedHeaderBlankColumnsAndOwnFolder() {
+    Form1 form;
+    const QString ownFolder = QCoreApplication::applicationDirPath();
+
+    QCOMPARE(form.Label1->text(), QString());
+    QVERIFY(form.Check1->isChecked());
+    QCOMPARE(form.km.size(), std::size_t{44});
+    for (const QCheckBox* box : form.km) {
+        QCOMPARE(box->text(), QString());
+        QVERIFY(!box->isChecked());
+    }
+    QCOMPARE(form.Dir1->path(), ownFolder);
+    QCOMPARE(form.File1->path(), ownFolder);
+    QCOMPARE(form.File2->path(), ownFolder);
+    QVERIFY(ownFolder.startsWith(form.Drive1->drive()));
+}
+
+void Form1Test::folderChangeMovesBothListsTogether() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"b.csv", "A.CSV", "c.Csv", "notes.txt", "x.csv.bak", "Y.LST", "a.lst", ".hidden.csv"}) {
+        QVERIFY(write_file(in(dir, QString::fromLatin1(name)), "x\r\n"));
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.csv")));  // a folder is no file to list
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(write_file(in(dir, QStringLiteral("sub/inner.csv")), "x\r\n"));
+    QVERIFY(write_file(in(dir, QStringLiteral("sub/inner.lst")), "x\r\n"));
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.openFolder(dir.path()));
+
+    QCOMPARE(form.Dir1->path(), dir.path());
+    QCOMPARE(form.File1->path(), dir.path());
+    QCOMPARE(form.File2->path(), dir.path());
+    QCOMPARE(form.File1->names(), (QStringList{"A.CSV", "b.csv", "c.Csv"}));
+    QCOMPARE(form.File2->names(), (QStringList{"a.lst", "Y.LST"}));
+
+    QVERIFY(double_click_folder(form.Dir1, QStringLiteral("sub")));
+    QCOMPARE(form.Dir1->path(), in(dir, QStringLiteral("sub")));
+    QCOMPARE(form.File1->path(), form.Dir1->path());
+    QCOMPARE(form.File2->path(), form.Dir1->path());
+    QCOMPARE(form.File1->names(), QStringList{"inner.csv"});
+    QCOMPARE(form.File2->names(), QStringList{"inner.lst"});
+}
+
+void Form1Test::folderListShowsPathDownFromRootThenSubfolders() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"beta", "Alpha", "gamma", ".hidden"}) QVERIFY(QDir(dir.path()).mkdir(QString::fromLatin1(name)));
+    QVERIFY(write_file(in(dir, QStringLiteral("file.csv")), "x\r\n"));
+
+    Form1 form;
+    QVERIFY(form.openFolder(dir.path()));
+
+    // From the drive that holds the folder down to it, one level further in each time.
+    const QString drive = form.Drive1->drive();
+    QStringList expected{drive};
+    QString indent;
+    for (const QString& step : dir.path().mid(drive.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        indent += QStringLiteral("  ");
+        expected.append(indent + step);
+    }
+    indent += QStringLiteral("  ");
+    for (const char* sub : {"Alpha", "beta", "gamma"}) expected.append(indent + QString::fromLatin1(sub));
+    QCOMPARE(folder_entries(form.Dir1), expected);
+    QCOMPARE(tovrik::FolderListBox::folderOf(form.Dir1->currentItem()), dir.path());
+}
+
+void Form1Test::openingAFolderWithEnterMakesItCurrent() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("next")));
+    QVERIFY(write_file(in(dir, QStringLiteral("next/n.lst")), "x\r\n"));
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.openFolder(dir.path()));
+
+    form.Dir1->setFocus();
+    QTest::keyClick(form.Dir1, Qt::Key_Down);  // moves the highlight only
+    QCOMPARE(form.Dir1->path(), dir.path());
+    QTest::keyClick(form.Dir1, Qt::Key_Return);
+    QCOMPARE(form.Dir1->path(), in(dir, QStringLiteral("next")));
+    QCOMPARE(form.File2->names(), QStringList{"n.lst"});
+}
+
+void Form1Test::unreadableFolderLeavesListsAndSaysSo() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(in(dir, QStringLiteral("keep.csv")), "x\r\n"));
+    const QString missing = in(dir, QStringLiteral("missing"));
+
+    Form1 form;
+    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(!form.openFolder(missing));
+
+    QCOMPARE(form.Dir1->path(), dir.path());
+    QCOMPARE(form.File1->path(), dir.path());
+    QCOMPARE(form.File1->names(), QStringList{"keep.csv"});
+    QVERIFY2(form.Label1->text().contains(missing), qPrintable(form.Label1->text()));
+    QVERIFY2(form.Label1->text().contains(QStringLiteral("開けません")), qPrintable(form.Label1->text()));
+}
+
+// A mount table that adds a disk, mounted in a temporary folder, to the root.
+class TwoDrives {
+public:
+    TwoDrives() {
+        disk = in(dir, QStringLiteral("disk"));
+        QDir(dir.path()).mkpath(disk + QStringLiteral("/sub"));
+        write_file(disk + QStringLiteral("/top.csv"), "x\r\n");
+        write_file(disk + QStringLiteral("/sub/deep.csv"), "x\r\n");
+        table = in(dir, QStringLiteral("mounts"));
+        write_file(table, ("/dev/vda / ext4 rw 0 0\n/dev/sdb1 " + disk.toUtf8() + " vfat rw 0 0\n"
+                           "proc /proc proc rw 0 0\n"));
+    }
+    QTemporaryDir dir;
+    QString disk;
+    QString table;
+};
+
+void choose_drive(Form1& form, const QString& drive) {
+    // As with the keys: to the top of the list, then down to the drive.
+    const int target = form.Drive1->findText(drive, Qt::MatchExactly);
+    QVERIFY2(target >= 0, qPrintable(drive));
+    form.Drive1->setFocus();
+    QTest::keyClick(form.Drive1, Qt::Key_Home);
+    for (int step = 0; step < target; ++step) QTest::keyClick(form.Drive1, Qt::Key_Down);
+}
+
+void Form1Test::drivesKeepTheirOwnCurrentFolder() {
+    TwoDrives drives;
+    QVERIFY(drives.dir.isValid());
+    Form1 form(nullptr, drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString ownFolder = QCoreApplication::applicationDirPath();
+    QCOMPARE(form.Drive1->drives(), (QStringList{"/", drives.disk}));
+    QCOMPARE(form.Drive1->drive(), QStringLiteral("/"));
+
+    choose_drive(form, drives.disk);  // never shown before: its root
+    QCOMPARE(form.Dir1->path(), drives.disk);
+    QCOMPARE(form.File1->path(), drives.disk);
+    QCOMPARE(form.File1->names(), QStringList{"top.csv"});
+    QCOMPARE(folder_entries(form.Dir1), (QStringList{drives.disk, "  sub"}));
+
+    QVERIFY(double_click_folder(form.Dir1, QStringLiteral("sub")));
+    QCOMPARE(form.File1->names(), QStringList{"deep.csv"});
+
+    choose_drive(form, QStringLiteral("/"));  // back where the root drive was left
+    QCOMPARE(form.Dir1->path(), ownFolder);
+    QCOMPARE(form.File2->path(), ownFolder);
+
+    choose_drive(form, drives.disk);
+    QCOMPARE(form.Dir1->path(), drives.disk + QStringLiteral("/sub"));
+    QCOMPARE(form.File1->names(), QStringList{"deep.csv"});
+}
+
+void Form1Test::unreadableDriveLeavesFolderAndSaysSo() {
+    TwoDrives drives;
+    QVERIFY(drives.dir.isValid());
+    Form1 form(nullptr, drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString ownFolder = QCoreApplication::applicationDirPath();
+    QVERIFY(QDir(drives.disk).removeRecursively());  // the medium is gone
+
+    choose_drive(form, drives.disk);
+
+    QCOMPARE(form.Dir1->path(), ownFolder);
+    QCOMPARE(form.File1->path(), ownFolder);
+    QCOMPARE(form.Drive1->drive(), QStringLiteral("/"));
+    QVERIFY2(form.Label1->text().contains(drives.disk), qPrintable(form.Label1->text()));
+    QVERIFY2(form.Label1->text().contains(QStringLiteral("開けません")), qPrintable(form.Label1->text()));
+}
+
+void Form1Test::choosingCsvNamesAndTicksItsColumns_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QStringList>("names");
+
+    QStringList fortyFour;
+    QByteArray fortyFive;
+    for (int c = 0; c < 45; ++c) {
+        if (c < 44) fortyFour.append(QStringLiteral("f%1").arg(c));
+        fortyFive += (c ? "," : "") + QByteArray("f") + QByteArray::number(c);
+    }
+
+    QTest::newRow("three fields, first line only") << QByteArray("a,b,c\r\n1,2,3,4\r\n") << QStringList{"a", "b", "c"};
+    QTest::newRow("45 fields: the first 44") << fortyFive << fortyFour;
+    QTest::newRow("no comma: the whole line") << QByteArray("one name only\r\n") << QStringList{"one name only"};
+    QTest::newRow("ampersand, spaces and quotes kept")
+        << QByteArray(" a&b , \"x,y\" ,&&,\"\"") << QStringList{" a&b ", " \"x", "y\" ", "&&", "\"\""};
+    QTest::newRow("Japanese names from CP932")
+        << to_cp932(QStringLiteral("受注番号,顧客名,ソファー,表示,①～\r\n"))
+        << QStringList{"受注番号", "顧客名", "ソファー", "表示", "①～"};
+    QTest::newRow("undecodable byte shows a replacement mark")
+        << QByteArray("ok,\x80x,\x82") << QStringList{"ok", QStringLiteral("\uFFFDx"), QStringLiteral("\uFFFD")};
+    QTest::newRow("empty file: every box blank") << QByteArray() << QStringList{};
+    QTest::newRow("empty first line: one blank name") << QByteArray("\r\nrest\r\n") << QStringList{""};
+}
+
+void Form1Test::choosingCsvNamesAndTicksItsColumns() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, names);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(in(dir, QStringLiteral("data.csv")), contents));
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(click_entry(form.File1, QStringLiteral("data.csv")));
+
+    QCOMPARE(form.File1->chosenName(), QStringLiteral("data.csv"));
+    for (int c = 0; c < 44; ++c) {
+        const QCheckBox* box = form.km[static_cast<std::size_t>(c)];
+        const QString expected = c < names.size() ? names[c] : QString();
+        QCOMPARE(shown_caption(box), expected);
+        QCOMPARE(box->isChecked(), c < names.size());
+        // "&" in a name is a character of it, never a keyboard shortcut.
+        QVERIFY(QKeySequence::mnemonic(box->text()).isEmpty());
+    }
+    QCOMPARE(form.Label1->text(), QString());
+}
+
+void Form1Test::secondCsvClearsTheFirstOnesBoxes() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray wide;
+    for (int c = 0; c < 45; ++c) wide += (c ? "," : "") + QByteArray("w") + QByteArray::number(c);
+    QVERIFY(write_file(in(dir, QStringLiteral("1wide.csv")), wide + "\r\n"));
+    QVERIFY(write_file(in(dir, QStringLiteral("2narrow.csv")), "p,q,r\r\n"));
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(click_entry(form.File1, QStringLiteral("1wide.csv")));
+    QCOMPARE(shown_caption(form.km[43]), QStringLiteral("w43"));
+    form.km[1]->setChecked(false);
+
+    QVERIFY(click_entry(form.File1, QStringLiteral("2narrow.csv")));
+
+    QCOMPARE(shown_caption(form.km[0]), QStringLiteral("p"));
+    QCOMPARE(shown_caption(form.km[1]), QStringLiteral("q"));
+    QCOMPARE(shown_caption(form.km[2]), QStringLiteral("r"));
+    for (std::size_t c = 0; c < 3; ++c) QVERIFY(form.km[c]->isChecked());
+    for (std::size_t c = 3; c < 44; ++c) {
+        QCOMPARE(form.km[c]->text(), QString());
+        QVERIFY(!form.km[c]->isChecked());
+    }
+}
+
+void Form1Test::csvThatCannotBeOpenedLeavesBoxesBlankAndSaysWhy() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(in(dir, QStringLiteral("named.csv")), "a,b\r\n"));
+    QVERIFY(write_file(in(dir, QStringLiteral("vanished.csv")), "x,y,z\r\n"));
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(click_entry(form.File1, QStringLiteral("named.csv")));
+    QVERIFY(QFile::remove(in(dir, QStringLiteral("vanished.csv"))));  // gone after the list was read
+
+    QVERIFY(click_entry(form.File1, QStringLiteral("vanished.csv")));
+
+    for (const QCheckBox* box : form.km) {
+        QCOMPARE(box->text(), QString());
+        QVERIFY(!box->isChecked());
+    }
+    QVERIFY2(form.Label1->text().contains(QStringLiteral("vanished.csv")), qPrintable(form.Label1->text()));
+    QVERIFY2(form.Label1->text().contains(QStringLiteral("開けません")), qPrintable(form.Label1->text()));
+}
+
+void Form1Test::startWithMissingChoicesAsksForThem_data() {
+    QTest::addColumn<QString>("csvToChoose");
+    QTest::addColumn<QString>("listToChoose");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("nothing chosen") << QString() << QString() << QStringLiteral("リストファイルを指定して下さい。");
+    QTest::newRow("only a CSV") << QStringLiteral("data.csv") << QString()
+                                << QStringLiteral("リストファイルを指定して下さい。");
+    QTest::newRow("only a list") << QString() << QStringLiteral("A.lst")
+                                 << QStringLiteral("CSVファイルを指定して下さい。");
+}
+
+void Form1Test::startWithMissingChoicesAsksForThem() {
+    QFETCH(QString, csvToChoose);
+    QFETCH(QString, listToChoose);
+    QFETCH(QString, status);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(in(dir, QStringLiteral("data.csv")), "h\r\nx\r\n"));
+    QVERIFY(write_file(in(dir, QStringLiteral("A.lst")), "x\r\n"));
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.openFolder(dir.path()));
+    if (!csvToChoose.isEmpty()) QVERIFY(click_entry(form.File1, csvToChoose));
+    if (!listToChoose.isEmpty()) QVERIFY(click_entry(form.File2, listToChoose));
+
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+
+    QCOMPARE(form.Label1->text(), status);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), qsizetype{2});  // nothing written
+}
+
+void Form1Test::startWithTwoListsWritesBothAndShowsTheLaterStatus() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(in(dir, QStringLiteral("orders.csv")),
+                       to_cp932(QStringLiteral("番号,顧客,品名\r\n1,東京,電源\r\n2,大阪,ソファー\r\n3,東京,ポンプ\r\n"))));
+    QVERIFY(write_file(in(dir, QStringLiteral("A.lst")), to_cp932(QStringLiteral("'東京の行\r\n東京\r\n"))));
+    QVERIFY(write_file(in(dir, QStringLiteral("B.lst")), to_cp932(QStringLiteral("ソファー\r\n"))));
+    QVERIFY(write_file(in(dir, QStringLiteral("C.lst")), "3\r\n"));
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(click_entry(form.File1, QStringLiteral("orders.csv")));
+    form.km[0]->setChecked(false);  // leave out the number
+    // C.lst, then Shift to take A.lst to C.lst, then Ctrl to leave C.lst out again.
+    QVERIFY(click_entry(form.File2, QStringLiteral("C.lst")));
+    QVERIFY(click_entry(form.File2, QStringLiteral("A.lst"), Qt::ShiftModifier));
+    QVERIFY(click_entry(form.File2, QStringLiteral("C.lst"), Qt::ControlModifier));
+    QCOMPARE(form.File2->selectedItems().size(), 2);
+
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+
+    QCOMPARE(read_file(in(dir, QStringLiteral("A.csv"))),
+             to_cp932(QStringLiteral("顧客,品名\r\n東京,電源\r\n東京,ポンプ\r\n")));
+    QCOMPARE(read_file(in(dir, QStringLiteral("B.csv"))), to_cp932(QStringLiteral("顧客,品名\r\n大阪,ソファー\r\n")));
+    QVERIFY(!QFile::exists(in(dir, QStringLiteral("C.csv"))));
+    QCOMPARE(form.Label1->text(), in(dir, QStringLiteral("B.csv")) + QStringLiteral("へ 1件　出力しました。"));
+
+    // Without the header option the first line is only one more line to test.
+    QTest::mouseClick(form.Check1, Qt::LeftButton);
+    QVERIFY(!form.Check1->isChecked());
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    QCOMPARE(read_file(in(dir, QStringLiteral("B.csv"))), to_cp932(QStringLiteral("大阪,ソファー\r\n")));
+}
+
+void Form1Test::tickedBlankBoxChoosesThatColumn() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(in(dir, QStringLiteral("short-header.csv")), "id,name\r\n1,one,extra1\r\n2,two,extra2\r\n"));
+    QVERIFY(write_file(in(dir, QStringLiteral("pick.lst")), "two\r\n"));
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(click_entry(form.File1, QStringLiteral("short-header.csv")));
+    QCOMPARE(form.km[2]->text(), QString());
+    QTest::mouseClick(form.km[0], Qt::LeftButton);  // untick id
+    QTest::mouseClick(form.km[2], Qt::LeftButton);  // tick the blank third column
+    QVERIFY(form.km[2]->isChecked());
+    QVERIFY(click_entry(form.File2, QStringLiteral("pick.lst")));
+
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+
+    QCOMPARE(read_file(in(dir, QStringLiteral("pick.csv"))), QByteArray("name\r\ntwo,extra2\r\n"));
+}
+
+void Form1Test::statusLineWidensToItsText() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int emptyWidth = form.Label1->width();
+    const int left = form.Label1->x();
+
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+
+    const QString text = form.Label1->text();
+    QVERIFY(!text.isEmpty());
+    QVERIFY(form.Label1->width() >= form.Label1->fontMetrics().horizontalAdvance(text));
+    QVERIFY(form.Label1->width() > emptyWidth);
+    QCOMPARE(form.Label1->x(), left);
+}
+
+void Form1Test::longRunShowsProgressWithBusyCursorAndDropsInput() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Large enough that the run reports its progress several times on the way.
+    QByteArray csv = "key,value\r\n";
+    const QByteArray line = "miss,0123456789012345678901234567890123456789012345678901234567890123456789\r\n";
+    while (csv.size() < (20 << 20)) csv += line;
+    csv += "hit,last\r\n";
+    QVERIFY(write_file(in(dir, QStringLiteral("big.csv")), csv));
+    QVERIFY(write_file(in(dir, QStringLiteral("find.lst")), "hit\r\n"));
+
+    Form1 form;
+    form.setProgressDelay(0);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(click_entry(form.File1, QStringLiteral("big.csv")));
+    QVERIFY(click_entry(form.File2, QStringLiteral("find.lst")));
+
+    // A click on Check1, as a user might make one while the run goes on; outside a run it toggles.
+    auto post_click_on_check1 = [&form] {
+        const QPointF at = QRectF(form.Check1->rect()).center();
+        const QPointF global = form.Check1->mapToGlobal(at);
+        QCoreApplication::postEvent(form.Check1, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                 Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(form.Check1, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    };
+    post_click_on_check1();
+    QCoreApplication::processEvents();
+    QVERIFY(!form.Check1->isChecked());
+    post_click_on_check1();
+    QCoreApplication::processEvents();
+    QVERIFY(form.Check1->isChecked());
+
+    // Sees what the window shows each time the run lets it repaint.
+    QStringList progressShown;
+    bool busyCursorShown = false;
+    bool clickPosted = false;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (!form.Label1->text().contains(QStringLiteral("を処理中"))) return;
+        progressShown.append(form.Label1->text());
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        busyCursorShown = cursor && cursor->shape() == Qt::WaitCursor;
+        if (!clickPosted) post_click_on_check1();
+        clickPosted = true;
+    });
+    watcher.start();
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    watcher.stop();
+    QCoreApplication::processEvents();
+
+    QVERIFY(!progressShown.isEmpty());
+    const QString listPath = in(dir, QStringLiteral("find.lst"));
+    const QRegularExpression progressText(QRegularExpression::escape(listPath)
+                                          + QStringLiteral(" を処理中… (\\d|[1-9]\\d|100)%"));
+    for (const QString& shown : progressShown) {
+        QVERIFY2(progressText.match(shown).hasMatch(), qPrintable(shown));
+    }
+    QVERIFY(busyCursorShown);
+    QVERIFY(clickPosted);
+    QVERIFY2(form.Check1->isChecked(), "a click made during the run took effect");
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(form.Label1->text(), in(dir, QStringLiteral("find.csv")) + QStringLiteral("へ 1件　出力しました。"));
+    QCOMPARE(read_file(in(dir, QStringLiteral("find.csv"))), QByteArray("key,value\r\nhit,last\r\n"));
+}
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

@@ -1,0 +1,117 @@
+// The window's helpers that stand on their own: which mounts count as drives,
+// how column names in CP932 are shown, and the progress text of a long run.
+
+#include <QTest>
+
+#include "window/cp932_display.h"
+#include "window/mounted_drives.h"
+#include "window/run_progress_display.h"
+
+class WindowPartsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void browsableMountPointsAreTheUsersDisks_data();
+    void browsableMountPointsAreTheUsersDisks();
+    void folderBelongsToTheDeepestDriveAboveIt_data();
+    void folderBelongsToTheDeepestDriveAboveIt();
+    void cp932IsShownAsUnicodeWithMarksForBadBytes_data();
+    void cp932IsShownAsUnicodeWithMarksForBadBytes();
+    void progressTellsListFileAndShareOfCsvRead_data();
+    void progressTellsListFileAndShareOfCsvRead();
+};
+
+void WindowPartsTest::browsableMountPointsAreTheUsersDisks_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("drives");
+
+    QTest::newRow("empty table: the root alone") << QString() << QStringList{"/"};
+    QTest::newRow("container: root only")
+        << QStringLiteral("proc /proc proc rw 0 0\nsysfs /sys sysfs rw 0 0\ndevtmpfs /dev devtmpfs rw 0 0\n"
+                          "tmpfs /dev/shm tmpfs rw 0 0\noverlay / overlay rw 0 0\n"
+                          "/dev/vda /etc/hosts ext4 rw 0 0\ntmpfs /mnt/tools tmpfs ro 0 0\n"
+                          "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n")
+        << QStringList{"/"};
+    QTest::newRow("desktop: disks and removable media, sorted, root first")
+        << QStringLiteral("/dev/sdc1 /media/user/USB\\040STICK vfat rw 0 0\n/dev/nvme0n1p2 / ext4 rw 0 0\n"
+                          "/dev/nvme0n1p1 /boot/efi vfat rw 0 0\n/dev/sda1 /data ext4 rw 0 0\n"
+                          "/dev/sr0 /run/media/user/CDROM iso9660 ro 0 0\ntmpfs /run/user/1000 tmpfs rw 0 0\n"
+                          "/dev/loop3 /snap/core/123 squashfs ro 0 0\nportal /run/user/1000/doc fuse.portal rw 0 0\n"
+                          "/dev/sda1 /data ext4 rw 0 0\n")
+        << QStringList{"/", "/data", "/media/user/USB STICK", "/run/media/user/CDROM"};
+    QTest::newRow("network shares")
+        << QStringLiteral("/dev/sda2 / btrfs rw 0 0\nserver:/export /mnt/nfs nfs4 rw 0 0\n"
+                          "//server/share /mnt/smb cifs rw 0 0\nsshfs#me@host: /home/me/remote fuse.sshfs rw 0 0\n")
+        << QStringList{"/", "/home/me/remote", "/mnt/nfs", "/mnt/smb"};
+}
+
+void WindowPartsTest::browsableMountPointsAreTheUsersDisks() {
+    QFETCH(QString, table);
+    QFETCH(QStringList, drives);
+    QCOMPARE(tovrik::browsable_mount_points(table), drives);
+}
+
+void WindowPartsTest::folderBelongsToTheDeepestDriveAboveIt_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("drive");
+    QTest::newRow("root itself") << "/" << "/";
+    QTest::newRow("on the root") << "/home/me" << "/";
+    QTest::newRow("a drive's root") << "/media/usb" << "/media/usb";
+    QTest::newRow("inside a drive") << "/media/usb/a/b" << "/media/usb";
+    QTest::newRow("inside a drive inside a drive") << "/media/usb/inner/x" << "/media/usb/inner";
+    QTest::newRow("a name that only begins like a drive") << "/media/usbstick" << "/";
+}
+
+void WindowPartsTest::folderBelongsToTheDeepestDriveAboveIt() {
+    QFETCH(QString, folder);
+    QFETCH(QString, drive);
+    const QStringList drives{"/", "/media/usb", "/media/usb/inner"};
+    QCOMPARE(tovrik::drive_of_folder(drives, folder), drive);
+}
+
+void WindowPartsTest::cp932IsShownAsUnicodeWithMarksForBadBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ASCII") << QByteArray(" a&b \"c\" ") << QStringLiteral(" a&b \"c\" ");
+    QTest::newRow("kana and kanji") << QByteArray("\x8e\xf3\x92\x8d\x83\x5c\x83\x74\x83\x40\x81\x5b")
+                                    << QStringLiteral("受注ソファー");
+    QTest::newRow("half-width kana") << QByteArray("\xba\xb0\xc4\xde") << QStringLiteral("ｺｰﾄﾞ");
+    QTest::newRow("CP932 additions: circled one, wave dash") << QByteArray("\x87\x40\x81\x60")
+                                                             << QStringLiteral("①～");
+    QTest::newRow("byte that is no character") << QByteArray("a\x80z") << QStringLiteral("a\uFFFDz");
+    QTest::newRow("lead byte at the end") << QByteArray("ab\x82") << QStringLiteral("ab\uFFFD");
+    QTest::newRow("lead byte before a byte that cannot follow it")
+        << QByteArray("\x82\x20x") << QStringLiteral("\uFFFD x");
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void WindowPartsTest::cp932IsShownAsUnicodeWithMarksForBadBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(tovrik::cp932_for_display(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
+             shown);
+}
+
+void WindowPartsTest::progressTellsListFileAndShareOfCsvRead_data() {
+    QTest::addColumn<quint64>("read");
+    QTest::addColumn<quint64>("total");
+    QTest::addColumn<QString>("shown");
+    const QString path = QStringLiteral("/データ/A.lst");
+    QTest::newRow("start") << quint64{0} << quint64{1000} << path + QStringLiteral(" を処理中… 0%");
+    QTest::newRow("rounded down") << quint64{429} << quint64{1000} << path + QStringLiteral(" を処理中… 42%");
+    QTest::newRow("all of it") << quint64{1000} << quint64{1000} << path + QStringLiteral(" を処理中… 100%");
+    QTest::newRow("file grew meanwhile") << quint64{1500} << quint64{1000} << path + QStringLiteral(" を処理中… 100%");
+    QTest::newRow("empty file") << quint64{0} << quint64{0} << path + QStringLiteral(" を処理中… 0%");
+    QTest::newRow("beyond 4 GiB") << (quint64{3} << 32) << (quint64{4} << 32) << path + QStringLiteral(" を処理中… 75%");
+}
+
+void WindowPartsTest::progressTellsListFileAndShareOfCsvRead() {
+    QFETCH(quint64, read);
+    QFETCH(quint64, total);
+    QFETCH(QString, shown);
+    const tovrik::RunProgress progress{"/データ/A.lst", read, total};
+    QCOMPARE(tovrik::progress_text(progress), shown);
+}
+
+QTEST_APPLESS_MAIN(WindowPartsTest)
+#include "window_parts_test.moc"

@@ -1,0 +1,69 @@
+#include "window_test_support.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <iconv.h>
+
+#include <string>
+
+namespace tovrik::testing {
+
+QByteArray to_cp932(const QString& text) {
+    QByteArray utf8 = text.toUtf8();
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    QByteArray out(utf8.size() * 2 + 8, '\0');
+    char* in = utf8.data();
+    size_t inLeft = static_cast<size_t>(utf8.size());
+    char* outPtr = out.data();
+    size_t outLeft = static_cast<size_t>(out.size());
+    const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (result == static_cast<size_t>(-1)) return {};
+    out.truncate(out.size() - static_cast<qsizetype>(outLeft));
+    return out;
+}
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool click_entry(QListWidget* list, const QString& name, Qt::KeyboardModifiers keys) {
+    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+    if (found.size() != 1) return false;
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, list->visualItemRect(found.first()).center());
+    return true;
+}
+
+bool double_click_folder(QTreeWidget* folders, const QString& text) {
+    const QList<QTreeWidgetItem*> found = folders->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1) return false;
+    folders->scrollToItem(found.first());
+    const QPoint at = folders->visualItemRect(found.first()).center();
+    // A double-click arrives as a click followed by the second press, which Qt reports as a double-click.
+    QTest::mouseClick(folders->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(folders->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    return true;
+}
+
+QStringList folder_entries(const QTreeWidget* folders) {
+    QStringList entries;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(folders)); *it; ++it) {
+        int depth = 0;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent()) ++depth;
+        entries.append(QString(2 * depth, QLatin1Char(' ')) + (*it)->text(0));
+    }
+    return entries;
+}
+
+}  // namespace tovrik::testing

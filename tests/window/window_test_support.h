@@ -1,0 +1,32 @@
+#pragma once
+// Helpers for the window tests: files in CP932 as the program reads them, and
+// choosing entries in the window's lists the way a user does, with the mouse.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemView;
+class QListWidget;
+class QTreeWidget;
+
+namespace tovrik::testing {
+
+// The CP932 bytes of a text (all test texts can be encoded).
+QByteArray to_cp932(const QString& text);
+
+// Writes the bytes to the file, replacing it; false when that fails.
+bool write_file(const QString& path, const QByteArray& bytes);
+QByteArray read_file(const QString& path);
+
+// Clicks the named entry of a file list, with the given keys held down.
+bool click_entry(QListWidget* list, const QString& name, Qt::KeyboardModifiers keys = Qt::NoModifier);
+
+// Double-clicks the named entry of the folder list.
+bool double_click_folder(QTreeWidget* folders, const QString& text);
+
+// The texts of the folder list's entries, top to bottom, each indented by two
+// spaces for every level below the top.
+QStringList folder_entries(const QTreeWidget* folders);
+
+}  // namespace tovrik::testing
