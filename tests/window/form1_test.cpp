@@ -65,6 +65,7 @@ private slots:
     void tickedBlankBoxChoosesThatColumn();
     void statusLineWidensToItsText();
     void longRunShowsProgressWithBusyCursorAndDropsInput();
+    void endButtonClosesTheWindow();
 };
 
 void Form1Test::loadShowsEmptyStatusTickedHeaderBlankColumnsAndOwnFolder() {
@@ -321,6 +322,12 @@ void Form1Test::secondCsvClearsTheFirstOnesBoxes() {
         QCOMPARE(form.km[c]->text(), QString());
         QVERIFY(!form.km[c]->isChecked());
     }
+
+    // Choosing with the keys names the columns the same way.
+    QTest::keyClick(form.File1, Qt::Key_Up);
+    QCOMPARE(form.File1->chosenName(), QStringLiteral("1wide.csv"));
+    QCOMPARE(shown_caption(form.km[43]), QStringLiteral("w43"));
+    QVERIFY(form.km[1]->isChecked());
 }
 
 void Form1Test::csvThatCannotBeOpenedLeavesBoxesBlankAndSaysWhy() {
@@ -523,6 +530,14 @@ void Form1Test::longRunShowsProgressWithBusyCursorAndDropsInput() {
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(form.Label1->text(), in(dir, QStringLiteral("find.csv")) + QStringLiteral("へ 1件　出力しました。"));
     QCOMPARE(read_file(in(dir, QStringLiteral("find.csv"))), QByteArray("key,value\r\nhit,last\r\n"));
+}
+
+void Form1Test::endButtonClosesTheWindow() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.Command2, Qt::LeftButton);
+    QVERIFY(!form.isVisible());
 }
 
 QTEST_MAIN(Form1Test)
