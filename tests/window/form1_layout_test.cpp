@@ -61,7 +61,9 @@ void Form1LayoutTest::windowHasCaptionIconAndFixedInnerArea() {
     Form1 form;
     const double dpi = form.logicalDpiX();
     QCOMPARE(form.windowTitle(), QStringLiteral("Tovrik Ver.1.0"));
-    QVERIFY(!form.windowIcon().isNull());
+    const QImage icon = form.windowIcon().pixmap(32, 32).toImage();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.pixelColor(16, 16).alpha() > 0);  // drawn, not an empty picture
     QCOMPARE(form.size(), QSize(pixels(7200, dpi), pixels(6840, dpi)));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     if (dpi == 96) QCOMPARE(form.size(), QSize(480, 456));
