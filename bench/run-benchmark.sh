@@ -307,6 +307,11 @@ print_table() {
     echo "Tovrik benchmark, $(date '+%Y-%m-%d %H:%M %Z'), $(nproc) CPUs, $cpu"
     echo "data: seed $seed in $data_root; CSV read from the page cache; median of $runs runs; MB = 10^6 bytes"
     echo "load average (1, 5, 15 min) before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    local load_whole=${load_before%%.*}
+    local load_tenths=${load_before#*.}
+    if [[ $load_whole -gt 0 || ${load_tenths:0:1} -ge 5 ]]; then
+        echo "warning: the machine was busy when the benchmark began; the times may be skewed by other work"
+    fi
     if [[ $with_tool -eq 1 ]]; then
         local built_from=""
         if [[ $tool == "$repo_root"/* ]]; then
