@@ -1,5 +1,6 @@
 #include "extract/csv_columns.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tovrik {
@@ -39,7 +40,14 @@ Projection::Projection(const ColumnSelection& columns) : columns_(columns), lead
 void Projection::append(std::string_view line, std::string& out) const {
     if (leading_ > 0) {
         // Only the first columns are chosen (the usual case): the projection is
-        // the front of the line.
+        // the front of the line, and the whole line when it has no more fields
+        // than that, which one count of its commas tells.
+        std::size_t commas = 0;
+        for (char ch : line) commas += ch == ',';
+        if (commas < static_cast<std::size_t>(std::min(leading_, Km_Max + 1))) {
+            out.append(line);
+            return;
+        }
         std::size_t start = 0;
         for (int c = 0; c < leading_; ++c) {
             std::size_t comma = find_comma(line, start);

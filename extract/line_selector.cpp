@@ -75,7 +75,6 @@ struct LineSelector::Matcher {
 // One line of the block: [start, end) is its text, next where the line after it begins.
 struct LineSelector::Line {
     std::size_t start = 0, end = 0, next = 0;
-    bool selected = false;
 };
 
 LineSelector::LineSelector(const ConditionTable& table) : table_(table) {
@@ -96,18 +95,50 @@ LineSelector::LineSelector(const ConditionTable& table) : table_(table) {
             mode_ = Mode::EveryNonEmptyLine;
             return;
         }
-        auto row = static_cast<std::uint32_t>(rowNeeds_.size());
-        rowNeeds_.push_back(static_cast<std::uint32_t>(ids.size()));
-        rowsOfPattern_.resize(patterns.size());
-        for (std::uint32_t id : ids) rowsOfPattern_[id].push_back(row);
+        rows_.push_back(std::move(ids));
     }
     if (patterns.empty()) return;  // no rows: nothing is selected
     mode_ = Mode::Match;
     for (const std::string& p : patterns) patternLength_.push_back(static_cast<std::uint32_t>(p.size()));
     patternSeenOn_.assign(patterns.size(), 0);
-    rowTalliedOn_.assign(rowNeeds_.size(), 0);
-    rowTally_.assign(rowNeeds_.size(), 0);
+
+    // A row is looked at only when its key, the pattern of the row that the
+    // fewest rows share, was found: a condition common to many rows (a state,
+    // say) then costs nothing more than being noted.
+    std::vector<std::uint32_t> sharedBy(patterns.size(), 0);
+    for (const auto& row : rows_)
+        for (std::uint32_t id : row) ++sharedBy[id];
+    std::vector<std::vector<KeyedRow>> keyed(patterns.size());
+    for (const auto& row : rows_) {
+        std::uint32_t key = *std::min_element(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return sharedBy[a] != sharedBy[b] ? sharedBy[a] < sharedBy[b] : patternLength_[a] > patternLength_[b];
+        });
+        KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns_.size()), 0};
+        for (std::uint32_t id : row)
+            if (id != key) otherPatterns_.push_back(id);
+        keyedRow.end = static_cast<std::uint32_t>(otherPatterns_.size());
+        keyed[key].push_back(keyedRow);
+    }
+    // All rows in one array, those of one key side by side.
+    for (const auto& rows : keyed) {
+        keyedRowsStart_.push_back(static_cast<std::uint32_t>(keyedRows_.size()));
+        keyedRows_.insert(keyedRows_.end(), rows.begin(), rows.end());
+    }
+    keyedRowsStart_.push_back(static_cast<std::uint32_t>(keyedRows_.size()));
+    rows_.clear();
     matcher_ = std::make_unique<Matcher>(patterns);
+}
+
+bool LineSelector::line_holds() const {
+    for (std::uint32_t key : seenInLine_) {
+        for (std::uint32_t i = keyedRowsStart_[key]; i < keyedRowsStart_[key + 1]; ++i) {
+            const KeyedRow& row = keyedRows_[i];
+            std::uint32_t k = row.begin;
+            while (k < row.end && patternSeenOn_[otherPatterns_[k]] == lineNumber_) ++k;
+            if (k == row.end) return true;
+        }
+    }
+    return false;
 }
 
 LineSelector::~LineSelector() = default;
@@ -132,9 +163,13 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
     const std::size_t size = block.size();
     const char terminator = lineEnd == LineEnd::LF ? '\n' : '\r';
 
-    Line line;  // the line being tallied; starts as an empty span before the block
+    Line line;  // the line being looked at; none before the first match
     sjis::BoundaryFinder boundaries({});
     bool open = false;
+    auto finish_line = [&] {
+        if (open && line_holds()) selected.push_back(block.substr(line.start, line.end - line.start));
+        seenInLine_.clear();
+    };
     auto move_to_line_of = [&](std::size_t at) {
         // The line that holds byte `at`, found from the start of the line after the current one.
         std::size_t from = open ? line.next : 0;
@@ -147,7 +182,7 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
             }
         }
         LineSpan span = first_line_span(block.substr(start), lineEnd);
-        line = Line{start, start + span.length, start + span.next, false};
+        line = Line{start, start + span.length, start + span.next};
         boundaries = sjis::BoundaryFinder(block.substr(line.start, line.end - line.start));
         open = true;
         ++lineNumber_;
@@ -157,26 +192,17 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
         const std::size_t end = m.end;
         const std::size_t begin = end - patternLength_[m.pattern];
         if (!open || begin >= line.next) {
-            if (open && line.selected) selected.push_back(block.substr(line.start, line.end - line.start));
+            finish_line();
             move_to_line_of(begin);
         }
-        if (line.selected || begin < line.start || end > line.end) continue;  // decided, or across a line end
+        if (begin < line.start || end > line.end) continue;  // across a line end
         if (patternSeenOn_[m.pattern] == lineNumber_) continue;
         if (!boundaries.is_boundary(begin - line.start) || !boundaries.is_boundary(end - line.start))
             continue;  // inside a double-byte character
         patternSeenOn_[m.pattern] = lineNumber_;
-        for (std::uint32_t row : rowsOfPattern_[m.pattern]) {
-            if (rowTalliedOn_[row] != lineNumber_) {
-                rowTalliedOn_[row] = lineNumber_;
-                rowTally_[row] = 0;
-            }
-            if (++rowTally_[row] == rowNeeds_[row]) {
-                line.selected = true;
-                break;
-            }
-        }
+        seenInLine_.push_back(m.pattern);
     }
-    if (open && line.selected) selected.push_back(block.substr(line.start, line.end - line.start));
+    finish_line();
 }
 
 }  // namespace tovrik

@@ -31,16 +31,25 @@ private:
     Mode mode_ = Mode::None;
     const ConditionTable& table_;  // for blocks too large for the matcher
 
+    bool line_holds() const;
+
     // Distinct non-empty conditions are the matcher's patterns.
     std::vector<std::uint32_t> patternLength_;
-    std::vector<std::vector<std::uint32_t>> rowsOfPattern_;  // rows holding each pattern
-    std::vector<std::uint32_t> rowNeeds_;                    // distinct patterns per row
+    std::vector<std::vector<std::uint32_t>> rows_;  // the patterns of each row, while building
 
-    // Per-line tallies, reset by moving to a new line number rather than clearing.
+    // Rows are looked at only when their key pattern was found; each keeps the
+    // range of its other patterns in otherPatterns_.
+    struct KeyedRow {
+        std::uint32_t begin, end;
+    };
+    std::vector<KeyedRow> keyedRows_;
+    std::vector<std::uint32_t> keyedRowsStart_;  // rows of key p: keyedRowsStart_[p] to [p + 1]
+    std::vector<std::uint32_t> otherPatterns_;
+
+    // Patterns found in the current line; marks are reset by moving to a new line number.
     std::uint64_t lineNumber_ = 0;
     std::vector<std::uint64_t> patternSeenOn_;
-    std::vector<std::uint64_t> rowTalliedOn_;
-    std::vector<std::uint32_t> rowTally_;
+    std::vector<std::uint32_t> seenInLine_;
 
     std::unique_ptr<Matcher> matcher_;
 };
