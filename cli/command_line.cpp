@@ -59,14 +59,6 @@ void split_path(const std::string& path, std::string& folder, std::string& name)
     name = path.substr(slash + 1);
 }
 
-bool ends_with_lst(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& ch : ext)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return ext == ".lst";
-}
-
 // The columns the window would tick on choosing this CSV: those its first line names.
 ColumnSelection named_columns(const std::string& csvPath) {
     ColumnSelection columns{};
@@ -157,7 +149,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
 
     for (std::size_t i = 1; i < operands.size(); ++i) {
         std::string path = absolute_path(operands[i], cwd);
-        if (!ends_with_lst(path)) {
+        if (!has_list_extension(path)) {
             result.error = "リストファイルの拡張子は .lst です: " + operands[i] + " (A list file must end in .lst.)";
             return result;
         }

@@ -18,14 +18,6 @@ namespace {
 constexpr char kSeparator = '/';
 constexpr std::uint64_t kProgressStep = std::uint64_t{8} << 20;
 
-bool ends_with_lst(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char& ch : ext)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return ext == ".lst";
-}
-
 // Whether two paths name one file on disk (another spelling, a link).
 bool same_file(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
@@ -39,7 +31,7 @@ bool is_csv_itself(const std::string& outPath, const std::string& csvPath) {
 
 // The list file's name with ".csv" for ".lst", or "$.csv" when that is the CSV.
 std::string output_path(const std::string& lstPath, const std::string& csvPath) {
-    if (!ends_with_lst(lstPath)) throw FileError(lstPath + " はリストファイル（.lst）ではありません。");
+    if (!has_list_extension(lstPath)) throw FileError(lstPath + " はリストファイル（.lst）ではありません。");
     std::string stem = lstPath.substr(0, lstPath.size() - 4);
     std::string outPath = stem + ".csv";
     if (!is_csv_itself(outPath, csvPath)) return outPath;
@@ -83,6 +75,14 @@ long extract_to(const std::string& csvPath, const std::string& outPath, const st
 std::string join_path(const std::string& folder, const std::string& name) {
     if (!folder.empty() && folder.back() == kSeparator) return folder + name;
     return folder + kSeparator + name;
+}
+
+bool has_list_extension(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& ch : ext)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return ext == ".lst";
 }
 
 RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer) {

@@ -55,4 +55,8 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer);
 // Full path of a file in a folder, with one separator between them.
 std::string join_path(const std::string& folder, const std::string& name);
 
+// Whether a path ends in ".lst", in any letter case: the output name is made
+// from such a path, so it can never be the list file itself.
+bool has_list_extension(const std::string& path);
+
 }  // namespace tovrik
