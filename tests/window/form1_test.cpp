@@ -35,6 +35,12 @@ QString shown_caption(const QCheckBox* box) {
     return QString(box->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
+// Shows the window as the user sees it and opens a folder in it.
+bool show_on_folder(Form1& form, const QString& folder) {
+    form.show();
+    return QTest::qWaitForWindowExposed(&form) && form.openFolder(folder);
+}
+
 QString in(const QTemporaryDir& dir, const QString& name) {
     return dir.filePath(name);
 }
@@ -97,9 +103,7 @@ void Form1Test::folderChangeMovesBothListsTogether() {
     QVERIFY(write_file(in(dir, QStringLiteral("sub/inner.lst")), "x\r\n"));
 
     Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(show_on_folder(form, dir.path()));
 
     QCOMPARE(form.Dir1->path(), dir.path());
     QCOMPARE(form.File1->path(), dir.path());
@@ -145,9 +149,7 @@ void Form1Test::openingAFolderWithEnterMakesItCurrent() {
     QVERIFY(write_file(in(dir, QStringLiteral("next/n.lst")), "x\r\n"));
 
     Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(show_on_folder(form, dir.path()));
 
     form.Dir1->setFocus();
     QTest::keyClick(form.Dir1, Qt::Key_Down);  // moves the highlight only
@@ -279,9 +281,7 @@ void Form1Test::choosingCsvNamesAndTicksItsColumns() {
     QVERIFY(write_file(in(dir, QStringLiteral("data.csv")), contents));
 
     Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(show_on_folder(form, dir.path()));
     QVERIFY(click_entry(form.File1, QStringLiteral("data.csv")));
 
     QCOMPARE(form.File1->chosenName(), QStringLiteral("data.csv"));
@@ -305,9 +305,7 @@ void Form1Test::secondCsvClearsTheFirstOnesBoxes() {
     QVERIFY(write_file(in(dir, QStringLiteral("2narrow.csv")), "p,q,r\r\n"));
 
     Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(show_on_folder(form, dir.path()));
     QVERIFY(click_entry(form.File1, QStringLiteral("1wide.csv")));
     QCOMPARE(shown_caption(form.km[43]), QStringLiteral("w43"));
     form.km[1]->setChecked(false);
@@ -337,9 +335,7 @@ void Form1Test::csvThatCannotBeOpenedLeavesBoxesBlankAndSaysWhy() {
     QVERIFY(write_file(in(dir, QStringLiteral("vanished.csv")), "x,y,z\r\n"));
 
     Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(show_on_folder(form, dir.path()));
     QVERIFY(click_entry(form.File1, QStringLiteral("named.csv")));
     QVERIFY(QFile::remove(in(dir, QStringLiteral("vanished.csv"))));  // gone after the list was read
 
@@ -375,9 +371,7 @@ void Form1Test::startWithMissingChoicesAsksForThem() {
     QVERIFY(write_file(in(dir, QStringLiteral("A.lst")), "x\r\n"));
 
     Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(show_on_folder(form, dir.path()));
     if (!csvToChoose.isEmpty()) QVERIFY(click_entry(form.File1, csvToChoose));
     if (!listToChoose.isEmpty()) QVERIFY(click_entry(form.File2, listToChoose));
 
@@ -397,9 +391,7 @@ void Form1Test::startWithTwoListsWritesBothAndShowsTheLaterStatus() {
     QVERIFY(write_file(in(dir, QStringLiteral("C.lst")), "3\r\n"));
 
     Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(show_on_folder(form, dir.path()));
     QVERIFY(click_entry(form.File1, QStringLiteral("orders.csv")));
     form.km[0]->setChecked(false);  // leave out the number
     // C.lst, then Shift to take A.lst to C.lst, then Ctrl to leave C.lst out again.
@@ -430,9 +422,7 @@ void Form1Test::tickedBlankBoxChoosesThatColumn() {
     QVERIFY(write_file(in(dir, QStringLiteral("pick.lst")), "two\r\n"));
 
     Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(show_on_folder(form, dir.path()));
     QVERIFY(click_entry(form.File1, QStringLiteral("short-header.csv")));
     QCOMPARE(form.km[2]->text(), QString());
     QTest::mouseClick(form.km[0], Qt::LeftButton);  // untick id
@@ -476,9 +466,7 @@ void Form1Test::longRunShowsProgressWithBusyCursorAndDropsInput() {
 
     Form1 form;
     form.setProgressDelay(0);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.openFolder(dir.path()));
+    QVERIFY(show_on_folder(form, dir.path()));
     QVERIFY(click_entry(form.File1, QStringLiteral("big.csv")));
     QVERIFY(click_entry(form.File2, QStringLiteral("find.lst")));
 
