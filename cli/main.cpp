@@ -35,6 +35,8 @@ public:
         }
         if (Clock::now() - passStart_ < std::chrono::milliseconds(500)) return;
         int percent = p.csvBytesTotal ? static_cast<int>(p.csvBytesRead * 100 / p.csvBytesTotal) : 0;
+        if (shown_ && percent == shownPercent_) return;
+        shownPercent_ = percent;
         std::string message = p.listPath + " を処理中… ";
         message += std::to_string(percent);
         message += "%";
@@ -54,6 +56,7 @@ private:
 
     bool showProgress_;
     bool shown_ = false;
+    int shownPercent_ = -1;
     std::string listPath_;
     Clock::time_point passStart_{};
 };
