@@ -109,6 +109,10 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer) {
         } catch (const std::bad_alloc&) {
             observer.status(lstPath + " を処理できません（" + reason_text(ENOMEM) + "）。");
             return RunOutcome::FileFailed;
+        } catch (const std::exception& e) {
+            // Nothing else is expected; still, the user learns which list file it was.
+            observer.status(lstPath + " を処理できません（" + e.what() + "）。");
+            return RunOutcome::FileFailed;
         }
     }
     if (Lst_Cnt == 0) {

@@ -27,6 +27,10 @@ int collect_match(unsigned int id, unsigned long long, unsigned long long to, un
 
 }  // namespace
 
+// The matcher takes literals of limited length; a longer condition is looked
+// for by its start, and the rest is compared where that is found.
+constexpr std::size_t kLongestLiteral = 1024;
+
 struct LineSelector::Matcher {
     hs_database_t* database = nullptr;
     hs_scratch_t* scratch = nullptr;
@@ -38,7 +42,7 @@ struct LineSelector::Matcher {
         std::vector<unsigned> flags(patterns.size(), 0), ids;
         for (std::size_t i = 0; i < patterns.size(); ++i) {
             texts.push_back(patterns[i].data());
-            lengths.push_back(patterns[i].size());
+            lengths.push_back(std::min(patterns[i].size(), kLongestLiteral));
             ids.push_back(static_cast<unsigned>(i));
         }
         hs_compile_error_t* error = nullptr;
@@ -99,7 +103,7 @@ LineSelector::LineSelector(const ConditionTable& table) : table_(table) {
     }
     if (patterns.empty()) return;  // no rows: nothing is selected
     mode_ = Mode::Match;
-    for (const std::string& p : patterns) patternLength_.push_back(static_cast<std::uint32_t>(p.size()));
+    for (const std::string& p : patterns) patternLength_.push_back(p.size());
     patternSeenOn_.assign(patterns.size(), 0);
 
     // A row is looked at only when its key, the pattern of the row that the
@@ -127,6 +131,7 @@ LineSelector::LineSelector(const ConditionTable& table) : table_(table) {
     keyedRowsStart_.push_back(static_cast<std::uint32_t>(keyedRows_.size()));
     rows_.clear();
     matcher_ = std::make_unique<Matcher>(patterns);
+    patterns_ = std::move(patterns);
 }
 
 bool LineSelector::line_holds() const {
@@ -189,14 +194,16 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
     };
 
     for (const Match& m : matcher_->matches) {
-        const std::size_t end = m.end;
-        const std::size_t begin = end - patternLength_[m.pattern];
+        const std::size_t length = patternLength_[m.pattern];
+        const std::size_t begin = m.end - std::min(length, kLongestLiteral);
+        const std::size_t end = begin + length;
         if (!open || begin >= line.next) {
             finish_line();
             move_to_line_of(begin);
         }
         if (begin < line.start || end > line.end) continue;  // across a line end
         if (patternSeenOn_[m.pattern] == lineNumber_) continue;
+        if (length > kLongestLiteral && block.compare(begin, length, patterns_[m.pattern]) != 0) continue;
         if (!boundaries.is_boundary(begin - line.start) || !boundaries.is_boundary(end - line.start))
             continue;  // inside a double-byte character
         patternSeenOn_[m.pattern] = lineNumber_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,7 +35,8 @@ private:
     bool line_holds() const;
 
     // Distinct non-empty conditions are the matcher's patterns.
-    std::vector<std::uint32_t> patternLength_;
+    std::vector<std::string> patterns_;
+    std::vector<std::size_t> patternLength_;
     std::vector<std::vector<std::uint32_t>> rows_;  // the patterns of each row, while building
 
     // Rows are looked at only when their key pattern was found; each keeps the

@@ -140,3 +140,28 @@ TEST(LineSelector, LongRunOfLeadBytesStaysLinear) {
 
 }  // namespace
 }  // namespace tovrik
+
+namespace tovrik {
+namespace {
+
+// The matcher takes literals of limited length; longer conditions must still
+// be found whole, and only whole.
+TEST(LineSelector, ConditionsLongerThanTheMatcherTakes) {
+    const std::string longCondition = std::string(20000, 'x') + "y";
+    auto table = std::make_unique<ConditionTable>();
+    split_row(longCondition, *table, 1);
+    split_row(std::string(3000, '\x83') + "A", *table, 2);  // ends on "A" only when the 83s pair off
+    table->S_Cnt = 2;
+    Block block{"a" + longCondition + "b\r\n" +             // holds the condition
+                    std::string(20001, 'x') + "\r\n" +      // its start, without the end
+                    longCondition.substr(0, 15000) + "\r\n" +
+                    std::string(3000, '\x83') + "A\r\n" +    // 1500 characters, then A
+                    "\x83" + std::string(3000, '\x83') + "A\r\n",  // the last 83 takes the A
+                LineEnd::CR};
+    const auto chosen = fast_selection(*table, block);
+    EXPECT_EQ(chosen, reference_selection(*table, block));
+    EXPECT_EQ(chosen.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tovrik
