@@ -27,9 +27,20 @@ int collect_match(unsigned int id, unsigned long long, unsigned long long to, un
 
 }  // namespace
 
-// The matcher takes literals of limited length; a longer condition is looked
-// for by its start, and the rest is compared where that is found.
+// The matcher takes literals of limited length and none that begins with a NUL
+// byte. A condition it cannot take whole is looked for by the part it can
+// take, and the whole is compared where that part is found.
 constexpr std::size_t kLongestLiteral = 1024;
+
+struct LiteralPart {
+    std::size_t offset, length;  // length 0: the matcher cannot look for it
+};
+
+LiteralPart literal_part(const std::string& condition) {
+    std::size_t offset = condition.find_first_not_of('\0');
+    if (offset == std::string::npos) return {0, 0};
+    return {offset, std::min(condition.size() - offset, kLongestLiteral)};
+}
 
 struct LineSelector::Matcher {
     hs_database_t* database = nullptr;
@@ -41,8 +52,9 @@ struct LineSelector::Matcher {
         std::vector<std::size_t> lengths;
         std::vector<unsigned> flags(patterns.size(), 0), ids;
         for (std::size_t i = 0; i < patterns.size(); ++i) {
-            texts.push_back(patterns[i].data());
-            lengths.push_back(std::min(patterns[i].size(), kLongestLiteral));
+            LiteralPart part = literal_part(patterns[i]);
+            texts.push_back(patterns[i].data() + part.offset);
+            lengths.push_back(part.length);
             ids.push_back(static_cast<unsigned>(i));
         }
         hs_compile_error_t* error = nullptr;
@@ -103,7 +115,16 @@ LineSelector::LineSelector(const ConditionTable& table) : table_(table) {
     }
     if (patterns.empty()) return;  // no rows: nothing is selected
     mode_ = Mode::Match;
-    for (const std::string& p : patterns) patternLength_.push_back(p.size());
+    for (const std::string& p : patterns) {
+        LiteralPart part = literal_part(p);
+        if (part.length == 0) {
+            mode_ = Mode::Plain;  // a condition of NUL bytes only: line by line
+            return;
+        }
+        patternLength_.push_back(p.size());
+        literalOffset_.push_back(part.offset);
+        literalLength_.push_back(part.length);
+    }
     patternSeenOn_.assign(patterns.size(), 0);
 
     // A row is looked at only when its key, the pattern of the row that the
@@ -156,7 +177,7 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
         });
         return;
     }
-    if (block.size() >= UINT_MAX) {  // beyond the matcher's reach: one line at a time
+    if (mode_ == Mode::Plain || block.size() >= UINT_MAX) {  // beyond the matcher's reach: one line at a time
         for_each_line(block, lineEnd, [&](std::string_view line) {
             if (selects(table_, line)) selected.push_back(line);
         });
@@ -194,8 +215,10 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
     };
 
     for (const Match& m : matcher_->matches) {
+        const std::size_t before = literalOffset_[m.pattern] + literalLength_[m.pattern];
+        if (m.end < before) continue;  // the condition would begin before the block
         const std::size_t length = patternLength_[m.pattern];
-        const std::size_t begin = m.end - std::min(length, kLongestLiteral);
+        const std::size_t begin = m.end - before;
         const std::size_t end = begin + length;
         if (!open || begin >= line.next) {
             finish_line();
@@ -203,7 +226,8 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
         }
         if (begin < line.start || end > line.end) continue;  // across a line end
         if (patternSeenOn_[m.pattern] == lineNumber_) continue;
-        if (length > kLongestLiteral && block.compare(begin, length, patterns_[m.pattern]) != 0) continue;
+        if (length != literalLength_[m.pattern] && block.compare(begin, length, patterns_[m.pattern]) != 0)
+            continue;  // only part of the condition was looked for
         if (!boundaries.is_boundary(begin - line.start) || !boundaries.is_boundary(end - line.start))
             continue;  // inside a double-byte character
         patternSeenOn_[m.pattern] = lineNumber_;

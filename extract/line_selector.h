@@ -28,7 +28,7 @@ private:
     struct Matcher;  // the compiled literals
     struct Line;
 
-    enum class Mode { None, EveryNonEmptyLine, Match };
+    enum class Mode { None, EveryNonEmptyLine, Match, Plain };
     Mode mode_ = Mode::None;
     const ConditionTable& table_;  // for blocks too large for the matcher
 
@@ -37,6 +37,7 @@ private:
     // Distinct non-empty conditions are the matcher's patterns.
     std::vector<std::string> patterns_;
     std::vector<std::size_t> patternLength_;
+    std::vector<std::size_t> literalOffset_, literalLength_;  // the part the matcher looks for
     std::vector<std::vector<std::uint32_t>> rows_;  // the patterns of each row, while building
 
     // Rows are looked at only when their key pattern was found; each keeps the

@@ -36,9 +36,9 @@ struct Block {
     LineEnd lineEnd;
 };
 
-Block random_block(std::mt19937& rng, int lines, LineEnd lineEnd) {
+Block random_block(std::mt19937& rng, int lines, LineEnd lineEnd, const std::string& bytes = kAlphabet) {
     // A line cannot hold its own terminator; in CR files a CR always ends a line.
-    std::string alphabet = without(kAlphabet, lineEnd == LineEnd::CR ? '\r' : '\n');
+    std::string alphabet = without(bytes, lineEnd == LineEnd::CR ? '\r' : '\n');
     if (lineEnd == LineEnd::CR) alphabet = without(alphabet, '\r');
     Block block{"", lineEnd};
     for (int i = 0; i < lines; ++i) {
@@ -161,6 +161,34 @@ TEST(LineSelector, ConditionsLongerThanTheMatcherTakes) {
     const auto chosen = fast_selection(*table, block);
     EXPECT_EQ(chosen, reference_selection(*table, block));
     EXPECT_EQ(chosen.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tovrik
+
+namespace tovrik {
+namespace {
+
+// The matcher cannot take a literal that begins with a NUL byte: such
+// conditions are looked for by the rest, or line by line when all is NUL.
+TEST(LineSelector, ConditionsBeginningWithNulBytes) {
+    const std::string withNul = kAlphabet + std::string(3, '\0');
+    const std::vector<std::vector<std::string>> tables = {
+        {std::string("\0A", 2)},
+        {std::string("\0\0\x83", 3), "A|B"},
+        {std::string("A\0", 2) + "|" + std::string("\0\x7C", 2)},
+        {std::string("\0", 1), "B"},
+    };
+    std::mt19937 rng(7);
+    for (const auto& rows : tables) {
+        auto table = std::make_unique<ConditionTable>();
+        for (const std::string& row : rows) split_row(row, *table, ++table->S_Cnt);
+        for (int round = 0; round < 40; ++round) {
+            Block block = random_block(rng, 300, round % 2 ? LineEnd::CR : LineEnd::LF, withNul);
+            SCOPED_TRACE("table " + std::to_string(&rows - tables.data()) + ", round " + std::to_string(round));
+            ASSERT_EQ(fast_selection(*table, block), reference_selection(*table, block));
+        }
+    }
 }
 
 }  // namespace
