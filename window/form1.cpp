@@ -255,15 +255,15 @@ void Form1::Dir1_Change() {
 }
 
 void Form1::File1_Click() {
+    // A CSV unchosen (Ctrl-click) is no CSV chosen: the boxes keep what they show.
+    const std::string name = File1->chosenFileName();
+    if (name.empty()) return;
     for (QCheckBox* box : km) {
         box->setText(QString());
         box->setChecked(false);
     }
-    const QString name = File1->chosenName();
-    if (name.isEmpty()) return;
 
-    const FirstLine first =
-        read_first_line(join_path(file_system_name(File1->path()), file_system_name(name)));
+    const FirstLine first = read_first_line(join_path(file_system_name(File1->path()), name));
     if (!first.error.empty()) showStatus(QString::fromStdString(first.error));
     if (!first.line) return;
 
@@ -277,12 +277,10 @@ void Form1::File1_Click() {
 void Form1::Command1_Click() {
     RunInputs inputs;
     inputs.csvFolder = file_system_name(File1->path());
-    inputs.csvFileName = file_system_name(File1->chosenName());
+    inputs.csvFileName = File1->chosenFileName();
     inputs.listFolder = file_system_name(File2->path());
-    for (int row = 0; row < File2->count(); ++row) {
-        const QListWidgetItem* entry = File2->item(row);
-        inputs.listEntries.push_back({file_system_name(entry->text()), entry->isSelected()});
-    }
+    for (int row = 0; row < File2->count(); ++row)
+        inputs.listEntries.push_back({File2->fileName(row), File2->item(row)->isSelected()});
     inputs.headerOption = Check1->isChecked();
     for (std::size_t c = 0; c < km.size(); ++c) inputs.columns[c] = km[c]->isChecked();
 

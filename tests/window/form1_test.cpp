@@ -1,6 +1,9 @@
 // Form1 driven as a user drives it, on real files in temporary folders.
 
+#include <cstdio>
+
 #include <QCheckBox>
+#include <QFile>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -64,6 +67,7 @@ private slots:
     void choosingCsvNamesAndTicksItsColumns();
     void secondCsvClearsTheFirstOnesBoxes();
     void csvThatCannotBeOpenedLeavesBoxesBlankAndSaysWhy();
+    void filesNamedInShiftJisAreListedAndUsed();
 
     void startWithMissingChoicesAsksForThem_data();
     void startWithMissingChoicesAsksForThem();
@@ -326,6 +330,50 @@ void Form1Test::secondCsvClearsTheFirstOnesBoxes() {
     QCOMPARE(form.File1->chosenName(), QStringLiteral("1wide.csv"));
     QCOMPARE(shown_caption(form.km[43]), QStringLiteral("w43"));
     QVERIFY(form.km[1]->isChecked());
+
+    // Unchoosing the CSV (Ctrl-click) chooses none: the boxes keep what they show.
+    form.km[1]->setChecked(false);
+    QVERIFY(click_entry(form.File1, QStringLiteral("1wide.csv"), Qt::ControlModifier));
+    QCOMPARE(form.File1->chosenName(), QString());
+    QCOMPARE(shown_caption(form.km[43]), QStringLiteral("w43"));
+    QVERIFY(!form.km[1]->isChecked());
+    QVERIFY(form.km[2]->isChecked());
+}
+
+void Form1Test::filesNamedInShiftJisAreListedAndUsed() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Names as a Windows archive leaves them: Shift JIS bytes, not UTF-8.
+    const QByteArray csvName = to_cp932(QStringLiteral("受注.csv"));
+    const QByteArray listName = to_cp932(QStringLiteral("東京.LST"));
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const auto write_raw = [&](const QByteArray& name, const QByteArray& bytes) {
+        FILE* raw = std::fopen((folder + name).constData(), "wb");
+        if (!raw) return false;
+        const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), raw) ==
+                             static_cast<std::size_t>(bytes.size());
+        return std::fclose(raw) == 0 && written;
+    };
+    QVERIFY(write_raw(csvName, to_cp932(QStringLiteral("地域,品名\r\n東京,電源\r\n大阪,ポンプ\r\n"))));
+    QVERIFY(write_raw(listName, to_cp932(QStringLiteral("東京\r\n"))));
+
+    Form1 form;
+    QVERIFY(show_on_folder(form, dir.path()));
+    QCOMPARE(form.File1->names(), QStringList{QStringLiteral("受注.csv")});
+    QCOMPARE(form.File2->names(), QStringList{QStringLiteral("東京.LST")});
+    QVERIFY(click_entry(form.File1, QStringLiteral("受注.csv")));
+    QCOMPARE(shown_caption(form.km[1]), QStringLiteral("品名"));
+    QVERIFY(click_entry(form.File2, QStringLiteral("東京.LST")));
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+
+    const QByteArray output = folder + to_cp932(QStringLiteral("東京.csv"));
+    FILE* raw = std::fopen(output.constData(), "rb");
+    QVERIFY(raw);
+    char bytes[256];
+    const std::size_t got = std::fread(bytes, 1, sizeof bytes, raw);
+    std::fclose(raw);
+    QCOMPARE(QByteArray(bytes, static_cast<int>(got)), to_cp932(QStringLiteral("地域,品名\r\n東京,電源\r\n")));
+    QVERIFY(form.Label1->text().endsWith(QStringLiteral("へ 1件　出力しました。")));
 }
 
 void Form1Test::csvThatCannotBeOpenedLeavesBoxesBlankAndSaysWhy() {
