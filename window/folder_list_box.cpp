@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
+#include <QTreeWidgetItemIterator>
 
 namespace tovrik {
 
@@ -34,7 +35,11 @@ QString FolderListBox::folderOf(const QTreeWidgetItem* item) {
 
 bool FolderListBox::setPath(const QString& folder, const QString& driveRoot) {
     const QString target = QDir::cleanPath(QDir(folder).absolutePath());
-    if (!folder_is_readable(target)) return false;
+    if (target == path_ || !folder_is_readable(target)) {
+        // The same folder again is no change; one that cannot be read leaves the list as it was.
+        showCurrentFolder();
+        return target == path_;
+    }
 
     QDir dir(target);
     const QStringList subfolders =
@@ -73,6 +78,15 @@ bool FolderListBox::setPath(const QString& folder, const QString& driveRoot) {
     path_ = target;
     emit pathChanged(path_);
     return true;
+}
+
+void FolderListBox::showCurrentFolder() {
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if (folderOf(*it) == path_) {
+            setCurrentItem(*it);
+            return;
+        }
+    }
 }
 
 }  // namespace tovrik

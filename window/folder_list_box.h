@@ -16,7 +16,8 @@ public:
     QString path() const { return path_; }
 
     // Shows the folder below the given drive root and makes it current (firing
-    // pathChanged); a folder that cannot be read changes nothing and gives false.
+    // pathChanged). The folder already shown changes nothing; one that cannot
+    // be read changes nothing either and gives false.
     bool setPath(const QString& folder, const QString& driveRoot);
 
     // The folder of an entry.
@@ -32,6 +33,8 @@ signals:
     void folderOpened(const QString& folder);
 
 private:
+    void showCurrentFolder();  // the highlight back on the current folder
+
     QString path_;
 };
 

@@ -237,6 +237,7 @@ void Form1::Form_Load() {
 
 void Form1::Drive1_Change() {
     const QString drive = Drive1->drive();
+    if (drive == drive_of_folder(Drive1->drives(), Dir1->path())) return;  // the same drive again
     QString folder = driveFolders_.value(drive, drive);
     // A current folder removed meanwhile gives way to the drive's root.
     if (!folder_is_readable(folder)) folder = drive;

@@ -161,6 +161,12 @@ void Form1Test::openingAFolderWithEnterMakesItCurrent() {
     QTest::keyClick(form.Dir1, Qt::Key_Return);
     QCOMPARE(form.Dir1->path(), in(dir, QStringLiteral("next")));
     QCOMPARE(form.File2->names(), QStringList{"n.lst"});
+
+    // Opening the folder already shown is no change: the choices stay.
+    QVERIFY(click_entry(form.File2, QStringLiteral("n.lst")));
+    QTest::keyClick(form.Dir1, Qt::Key_Return);
+    QCOMPARE(form.Dir1->path(), in(dir, QStringLiteral("next")));
+    QCOMPARE(form.File2->selectedItems().size(), 1);
 }
 
 void Form1Test::unreadableFolderLeavesListsAndSaysSo() {
@@ -174,6 +180,7 @@ void Form1Test::unreadableFolderLeavesListsAndSaysSo() {
     QVERIFY(!form.openFolder(missing));
 
     QCOMPARE(form.Dir1->path(), dir.path());
+    QCOMPARE(tovrik::FolderListBox::folderOf(form.Dir1->currentItem()), dir.path());
     QCOMPARE(form.File1->path(), dir.path());
     QCOMPARE(form.File1->names(), QStringList{"keep.csv"});
     QVERIFY2(form.Label1->text().contains(missing), qPrintable(form.Label1->text()));
