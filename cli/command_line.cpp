@@ -140,6 +140,14 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
         return result;
     }
 
+    for (const std::string& operand : operands) {
+        if (!operand.empty() && operand.front() != '/' && cwd.empty()) {
+            result.error = "現在のフォルダーが分からないため、相対パスは使えません: " + operand +
+                           " (The current folder cannot be told; give absolute paths.)";
+            return result;
+        }
+    }
+
     RunInputs base;
     base.headerOption = header;
     if (!operands[0].empty()) split_path(absolute_path(operands[0], cwd), base.csvFolder, base.csvFileName);

@@ -1,5 +1,6 @@
 // tovrik-extract: the extraction run from the command line, for scripts and batch work.
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -61,9 +62,13 @@ private:
     Clock::time_point passStart_{};
 };
 
+// Empty when the current folder cannot be told (it was removed, say).
 std::string current_folder() {
     std::string cwd(4096, '\0');
-    while (!::getcwd(cwd.data(), cwd.size())) cwd.resize(cwd.size() * 2);
+    while (!::getcwd(cwd.data(), cwd.size())) {
+        if (errno != ERANGE) return {};
+        cwd.resize(cwd.size() * 2);
+    }
     cwd.resize(cwd.find('\0'));
     return cwd;
 }

@@ -1,5 +1,6 @@
 #include "extract/line_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -150,9 +151,12 @@ bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
     std::string_view read;
     if (!read_block(read)) return false;
     into.swap(buffer_);
-    if (buffer_.size() < into.size()) buffer_.resize(into.size());
     // Only the start of the next line moves over to the reader's new buffer.
-    std::memcpy(buffer_.data(), into.data() + handedOut_, end_ - handedOut_);
+    // A buffer grown for a long line is not kept for the lines after it.
+    const std::size_t rest = end_ - handedOut_;
+    const std::size_t wanted = std::max(kInitialBuffer, rest * 2);
+    if (buffer_.size() < wanted || buffer_.size() > 2 * wanted) std::vector<char>(wanted).swap(buffer_);
+    std::memcpy(buffer_.data(), into.data() + handedOut_, rest);
     end_ -= handedOut_;
     handedOut_ = 0;
     block_ = {};

@@ -13,20 +13,6 @@
 
 namespace tovrik {
 
-namespace {
-
-struct Match {
-    std::uint64_t end;  // offset just past the match in the block
-    std::uint32_t pattern;
-};
-
-int collect_match(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
-    static_cast<std::vector<Match>*>(context)->push_back(Match{to, id});
-    return 0;
-}
-
-}  // namespace
-
 // The matcher takes literals of limited length and none that begins with a NUL
 // byte. A condition it cannot take whole is looked for by the part it can
 // take, and the whole is compared where that part is found.
@@ -45,7 +31,6 @@ LiteralPart literal_part(const std::string& condition) {
 struct LineSelector::Matcher {
     hs_database_t* database = nullptr;
     hs_scratch_t* scratch = nullptr;
-    std::vector<Match> matches;
 
     explicit Matcher(const std::vector<std::string>& patterns) {
         std::vector<const char*> texts;
@@ -75,22 +60,85 @@ struct LineSelector::Matcher {
         hs_free_database(database);
     }
 
-    void scan(std::string_view block) {
-        matches.clear();
-        if (hs_scan(database, block.data(), static_cast<unsigned>(block.size()), 0, scratch, collect_match,
-                    &matches) != HS_SUCCESS)
+    // Reports every match to `report` in the order of their ends; false when
+    // `report` stopped the scan.
+    bool scan(std::string_view block, match_event_handler report, void* context) {
+        hs_error_t result =
+            hs_scan(database, block.data(), static_cast<unsigned>(block.size()), 0, scratch, report, context);
+        if (result != HS_SUCCESS && result != HS_SCAN_TERMINATED)
             throw std::runtime_error("condition matcher: scan failed");
-        // Matches come in order of their ends; make sure of it, since lines are walked once.
-        if (!std::is_sorted(matches.begin(), matches.end(),
-                            [](const Match& a, const Match& b) { return a.end < b.end; }))
-            std::stable_sort(matches.begin(), matches.end(),
-                             [](const Match& a, const Match& b) { return a.end < b.end; });
+        return result == HS_SUCCESS;
     }
 };
 
-// One line of the block: [start, end) is its text, next where the line after it begins.
-struct LineSelector::Line {
+// The walk through one block, match after match.
+struct LineSelector::BlockScan {
+    BlockScan(LineSelector& owner, std::string_view text, LineEnd ends, std::vector<std::string_view>& chosen)
+        : self(owner), block(text), lineEnd(ends), terminator(ends == LineEnd::LF ? '\n' : '\r'), selected(chosen) {}
+
+    static int report(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
+        return static_cast<BlockScan*>(context)->take(id, to) ? 0 : 1;
+    }
+
+    // Notes one match; false when matches come out of order.
+    bool take(std::uint32_t pattern, std::size_t literalEnd) {
+        if (literalEnd < lastEnd) return false;
+        lastEnd = literalEnd;
+        const std::size_t before = self.literalOffset_[pattern] + self.literalLength_[pattern];
+        if (literalEnd < before) return true;  // the condition would begin before the block
+        const std::size_t length = self.patternLength_[pattern];
+        const std::size_t begin = literalEnd - before;
+        const std::size_t finish = begin + length;
+        if (!open || begin >= next) {
+            finish_line();
+            move_to_line_of(begin);
+        }
+        if (begin < start || finish > end) return true;  // across a line end
+        if (self.patternSeenOn_[pattern] == self.lineNumber_) return true;
+        if (length != self.literalLength_[pattern] && block.compare(begin, length, self.patterns_[pattern]) != 0)
+            return true;  // only part of the condition was looked for
+        if (!boundaries.is_boundary(begin - start) || !boundaries.is_boundary(finish - start))
+            return true;  // inside a double-byte character
+        self.patternSeenOn_[pattern] = self.lineNumber_;
+        self.seenInLine_.push_back(pattern);
+        return true;
+    }
+
+    void finish_line() {
+        if (open && self.line_holds()) selected.push_back(block.substr(start, end - start));
+        self.seenInLine_.clear();
+    }
+
+    // Makes the line that holds byte `at` the current one, looking from the
+    // start of the line after the current one.
+    void move_to_line_of(std::size_t at) {
+        const std::size_t from = open ? next : 0;
+        start = from;
+        if (lineEnd != LineEnd::Unknown && at > from) {
+            const void* last = memrchr(block.data() + from, terminator, at - from);
+            if (last) {
+                start = static_cast<std::size_t>(static_cast<const char*>(last) - block.data()) + 1;
+                if (lineEnd == LineEnd::CR && start < block.size() && block[start] == '\n') ++start;
+            }
+        }
+        LineSpan span = first_line_span(block.substr(start), lineEnd);
+        end = start + span.length;
+        next = start + span.next;
+        boundaries = sjis::BoundaryFinder(block.substr(start, end - start));
+        open = true;
+        ++self.lineNumber_;
+    }
+
+    LineSelector& self;
+    std::string_view block;
+    LineEnd lineEnd;
+    char terminator;
+    std::vector<std::string_view>& selected;
+    std::size_t lastEnd = 0;
+    // The current line: [start, end) is its text, next where the line after it begins.
+    bool open = false;
     std::size_t start = 0, end = 0, next = 0;
+    sjis::BoundaryFinder boundaries{{}};
 };
 
 LineSelector::LineSelector(const ConditionTable& table) : table_(table) {
@@ -184,56 +232,19 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
         return;
     }
 
-    matcher_->scan(block);
-    const char* data = block.data();
-    const std::size_t size = block.size();
-    const char terminator = lineEnd == LineEnd::LF ? '\n' : '\r';
-
-    Line line;  // the line being looked at; none before the first match
-    sjis::BoundaryFinder boundaries({});
-    bool open = false;
-    auto finish_line = [&] {
-        if (open && line_holds()) selected.push_back(block.substr(line.start, line.end - line.start));
-        seenInLine_.clear();
-    };
-    auto move_to_line_of = [&](std::size_t at) {
-        // The line that holds byte `at`, found from the start of the line after the current one.
-        std::size_t from = open ? line.next : 0;
-        std::size_t start = from;
-        if (lineEnd != LineEnd::Unknown && at > from) {
-            const void* last = memrchr(data + from, terminator, at - from);
-            if (last) {
-                start = static_cast<std::size_t>(static_cast<const char*>(last) - data) + 1;
-                if (lineEnd == LineEnd::CR && start < size && data[start] == '\n') ++start;
-            }
-        }
-        LineSpan span = first_line_span(block.substr(start), lineEnd);
-        line = Line{start, start + span.length, start + span.next};
-        boundaries = sjis::BoundaryFinder(block.substr(line.start, line.end - line.start));
-        open = true;
-        ++lineNumber_;
-    };
-
-    for (const Match& m : matcher_->matches) {
-        const std::size_t before = literalOffset_[m.pattern] + literalLength_[m.pattern];
-        if (m.end < before) continue;  // the condition would begin before the block
-        const std::size_t length = patternLength_[m.pattern];
-        const std::size_t begin = m.end - before;
-        const std::size_t end = begin + length;
-        if (!open || begin >= line.next) {
-            finish_line();
-            move_to_line_of(begin);
-        }
-        if (begin < line.start || end > line.end) continue;  // across a line end
-        if (patternSeenOn_[m.pattern] == lineNumber_) continue;
-        if (length != literalLength_[m.pattern] && block.compare(begin, length, patterns_[m.pattern]) != 0)
-            continue;  // only part of the condition was looked for
-        if (!boundaries.is_boundary(begin - line.start) || !boundaries.is_boundary(end - line.start))
-            continue;  // inside a double-byte character
-        patternSeenOn_[m.pattern] = lineNumber_;
-        seenInLine_.push_back(m.pattern);
+    // Matches are taken as the matcher reports them, line after line, so a
+    // block costs no memory beyond itself however many matches it holds.
+    BlockScan scan(*this, block, lineEnd, selected);
+    const std::size_t selectedBefore = selected.size();
+    if (!matcher_->scan(block, &BlockScan::report, &scan)) {
+        // Reported out of order (never seen): do the block line by line instead.
+        selected.resize(selectedBefore);
+        for_each_line(block, lineEnd, [&](std::string_view text) {
+            if (selects(table_, text)) selected.push_back(text);
+        });
+        return;
     }
-    finish_line();
+    scan.finish_line();
 }
 
 }  // namespace tovrik

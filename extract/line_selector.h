@@ -26,7 +26,7 @@ public:
 
 private:
     struct Matcher;  // the compiled literals
-    struct Line;
+    struct BlockScan;
 
     enum class Mode { None, EveryNonEmptyLine, Match, Plain };
     Mode mode_ = Mode::None;

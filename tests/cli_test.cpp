@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,25 @@ TEST_F(ExtractCommand, FileFailureStopsWithExit1) {
     CliResult noCsv = run({"none.csv", "A.lst"});
     EXPECT_EQ(noCsv.exitStatus, 1);
     EXPECT_EQ(noCsv.out, dir.file("none.csv") + " を開けません（ファイルが見つかりません）。\n");
+}
+
+}  // namespace
+}  // namespace tovrik
+
+namespace tovrik {
+namespace {
+
+// A removed current folder cannot make relative paths absolute; absolute ones still work.
+TEST_F(ExtractCommand, RemovedCurrentFolder) {
+    auto run_in_removed_folder = [&](const std::string& args) {
+        const std::string script = "cd '" + dir.path() + "' && mkdir gone && cd gone && rmdir ../gone && exec '" +
+                                   TOVRIK_EXTRACT_BIN + "' " + args + " >/dev/null 2>&1";
+        const int status = std::system(("sh -c \"" + script + "\"").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run_in_removed_folder("'" + dir.file("data.csv") + "' A.lst"), 2);
+    EXPECT_EQ(run_in_removed_folder("'" + dir.file("data.csv") + "' '" + dir.file("A.lst") + "'"), 0);
+    EXPECT_EQ(read("A.csv"), crlf_lines({"id,name,city", "1,x,tokyo"}));
 }
 
 }  // namespace
