@@ -61,8 +61,8 @@ long extract_to(const std::string& csvPath, const std::string& outPath, const st
 
     std::string_view line;
     if (inputs.headerOption && csv.next_line(line)) {
-        Projection(inputs.columns).append(line, out.buffer());
-        out.buffer() += "\r\n";
+        std::string header = projection(line, inputs.columns);
+        out.write(header += "\r\n");
     }
 
     long count = select_and_project(csv, table, inputs.columns, out, report_progress);

@@ -128,18 +128,6 @@ bool LineReader::read_block(std::string_view& block) {
     }
 }
 
-bool LineReader::next_block(std::string_view& block) {
-    if (blockPos_ < block_.size()) {
-        block = block_.substr(blockPos_);
-        blockPos_ = block_.size();
-        return true;
-    }
-    if (!read_block(block_)) return false;
-    blockPos_ = block_.size();
-    block = block_;
-    return true;
-}
-
 bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
     if (blockPos_ < block_.size()) {  // what next_line left of the current block
         std::string_view rest = block_.substr(blockPos_);

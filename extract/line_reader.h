@@ -29,12 +29,9 @@ public:
     bool next_line(std::string_view& line);
 
     // The next run of whole lines with their ends (the rest of the current
-    // block when next_line took part of it); false at the end of the file.
-    // The view stays valid until the next call.
-    bool next_block(std::string_view& block);
-
-    // Like next_block, but the block is handed over in `into`, which gives its
-    // own storage to the reader in exchange: no copy of the block is made.
+    // block when next_line took part of it); false at the end of the file. The
+    // block is handed over in `into`, which gives its own storage to the reader
+    // in exchange: no copy of the block is made.
     bool take_block(std::vector<char>& into, std::string_view& block);
 
     // How this file's lines end; Unknown until the first line end is seen
@@ -70,7 +67,7 @@ struct LineSpan {
 };
 LineSpan first_line_span(std::string_view text, LineEnd lineEnd);
 
-// Calls f(line) for every line of a block from next_block.
+// Calls f(line) for every line of a block from take_block.
 template <class F>
 void for_each_line(std::string_view block, LineEnd lineEnd, F&& f) {
     std::size_t pos = 0;

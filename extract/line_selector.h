@@ -21,7 +21,7 @@ public:
     LineSelector(const LineSelector&) = delete;
     LineSelector& operator=(const LineSelector&) = delete;
 
-    // Appends the selected lines of a block from LineReader::next_block, in order.
+    // Appends the selected lines of a block from LineReader::take_block, in order.
     void select(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected);
 
 private:

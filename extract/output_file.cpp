@@ -51,7 +51,7 @@ OutputFile::~OutputFile() {
 void OutputFile::write(std::string_view bytes) {
     if (bytes.size() < kFlushSize) {
         pending_.append(bytes);
-        flush_if_full();
+        if (pending_.size() >= kFlushSize) flush();
         return;
     }
     flush();

@@ -17,12 +17,8 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Bytes are collected and written in large pieces.
+    // Small pieces are collected and written together; large ones go out at once.
     void write(std::string_view bytes);
-    std::string& buffer() { return pending_; }  // append here, then call flush_if_full()
-    void flush_if_full() {
-        if (pending_.size() >= kFlushSize) flush();
-    }
 
     // Writes what is left and moves the file over its name.
     void commit();

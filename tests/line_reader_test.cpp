@@ -27,18 +27,6 @@ Lines lines_by_next_line(const std::string& path) {
     return lines;
 }
 
-// As the run reads the CSV: the first line on its own, the rest by blocks.
-Lines lines_by_blocks(const std::string& path) {
-    LineReader reader(path);
-    Lines lines;
-    std::string_view line;
-    if (reader.next_line(line)) lines.emplace_back(line);
-    std::string_view block;
-    while (reader.next_block(block))
-        for_each_line(block, reader.line_end(), [&](std::string_view l) { lines.emplace_back(l); });
-    return lines;
-}
-
 // As the run hands blocks to its workers: the first line on its own, the
 // rest by blocks taken over into storage of the caller's.
 Lines lines_by_taken_blocks(const std::string& path) {
@@ -87,7 +75,6 @@ TEST(LineReader, LineEnds) {
         SCOPED_TRACE(tc.what);
         test::write_file(dir.file("t.txt"), tc.bytes);
         EXPECT_EQ(lines_by_next_line(dir.file("t.txt")), tc.lines);
-        EXPECT_EQ(lines_by_blocks(dir.file("t.txt")), tc.lines);
         EXPECT_EQ(lines_by_taken_blocks(dir.file("t.txt")), tc.lines);
     }
 }
@@ -139,11 +126,8 @@ TEST(LineReader, LongFilesReadAcrossBuffers) {
         SCOPED_TRACE(tc.what);
         test::write_file(dir.file("t.txt"), tc.bytes);
         Lines byLine = lines_by_next_line(dir.file("t.txt"));
-        Lines byBlock = lines_by_blocks(dir.file("t.txt"));
         ASSERT_EQ(byLine.size(), tc.lines.size());
         EXPECT_TRUE(byLine == tc.lines);
-        ASSERT_EQ(byBlock.size(), tc.lines.size());
-        EXPECT_TRUE(byBlock == tc.lines);
         Lines byTakenBlock = lines_by_taken_blocks(dir.file("t.txt"));
         ASSERT_EQ(byTakenBlock.size(), tc.lines.size());
         EXPECT_TRUE(byTakenBlock == tc.lines);
