@@ -1,6 +1,7 @@
 #include "extract/block_pipeline.h"
 
 #include <algorithm>
+#include <cassert>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -16,86 +17,143 @@ namespace tovrik {
 
 namespace {
 
-// Selects the lines of one block and appends their projections to out.
-long project_selected(LineSelector& selector, std::string_view block, LineEnd lineEnd,
-                      const Projection& projection, std::vector<std::string_view>& selected, std::string& out) {
-    selected.clear();
-    selector.select(block, lineEnd, selected);
-    for (std::string_view line : selected) {
-        projection.append(line, out);
-        out += "\r\n";
-    }
-    return static_cast<long>(selected.size());
-}
+// Where a job is. The main thread fills a Free job and queues it; one worker
+// takes it, selects and projects its block and marks it Done; the main thread
+// writes Done jobs in the order they were queued and frees them again.
+enum class JobState { Free, Queued, Working, Done };
 
 struct Job {
+    JobState state = JobState::Free;
     std::vector<char> storage;  // holds the block, and beyond it data the reader no longer needs
     std::string_view input;
     LineEnd lineEnd = LineEnd::Unknown;
     std::string output;
     long count = 0;
     std::exception_ptr error;
-    bool done = false;
 };
 
-class Workers {
+// Owns the jobs and the worker threads of one pass. Every thread it started is
+// stopped and joined when it goes, whatever path leads there: a thread that
+// cannot start, a failed block, a failed write.
+class BlockPipeline {
 public:
-    Workers(unsigned count, const ConditionTable& table, const Projection& projection) : projection_(projection) {
-        for (unsigned i = 0; i < count; ++i) selectors_.push_back(std::make_unique<LineSelector>(table));
-        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this, i] { work(*selectors_[i]); });
-    }
-
-    ~Workers() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+    BlockPipeline(const ConditionMatcher& matcher, const Projection& projection, unsigned workers,
+                  const ThreadStarter& startThread)
+        : projection_(projection), jobs_(2 * workers) {
+        // Two blocks in hand per worker keep every core busy while the oldest is written.
+        for (unsigned i = 0; i < workers; ++i) selectors_.push_back(std::make_unique<LineSelector>(matcher));
+        threads_.reserve(workers);
+        try {
+            for (unsigned i = 0; i < workers; ++i) {
+                std::function<void()> work = [this, i] { work_loop(*selectors_[i]); };
+                threads_.push_back(startThread ? startThread(std::move(work)) : std::thread(std::move(work)));
+            }
+        } catch (...) {
+            stop_and_join();
+            throw;
         }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
     }
 
+    ~BlockPipeline() { stop_and_join(); }
+
+    BlockPipeline(const BlockPipeline&) = delete;
+    BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+    long run(LineReader& reader, OutputFile& out, const std::function<void()>& afterBlock) {
+        long count = 0;
+        std::string_view block;
+        for (;;) {
+            if (inFlight_ == jobs_.size()) count += write_oldest(out);
+            Job& job = jobs_[next_];
+            assert(job.state == JobState::Free);
+            if (!reader.take_block(job.storage, block)) break;
+            job.input = block;
+            job.lineEnd = reader.line_end();
+            submit(job);
+            next_ = (next_ + 1) % jobs_.size();
+            ++inFlight_;
+            afterBlock();
+        }
+        while (inFlight_ > 0) count += write_oldest(out);
+        return count;
+    }
+
+private:
     void submit(Job& job) {
         {
             std::lock_guard lock(mutex_);
-            job.done = false;
+            job.state = JobState::Queued;
+            job.error = nullptr;
             queue_.push_back(&job);
         }
         wake_.notify_one();
     }
 
-    void wait_for(Job& job) {
-        std::unique_lock lock(mutex_);
-        finished_.wait(lock, [&] { return job.done; });
+    // Waits for the oldest job in flight, writes its output and frees it.
+    long write_oldest(OutputFile& out) {
+        Job& job = jobs_[oldest_];
+        {
+            std::unique_lock lock(mutex_);
+            finished_.wait(lock, [&] { return job.state == JobState::Done; });
+        }
+        job.state = JobState::Free;
+        oldest_ = (oldest_ + 1) % jobs_.size();
+        --inFlight_;
+        if (job.error) std::rethrow_exception(job.error);
+        out.write(job.output);
+        return job.count;
     }
 
-private:
-    void work(LineSelector& selector) {
+    void work_loop(LineSelector& selector) {
         std::vector<std::string_view> selected;
         for (;;) {
             Job* job = nullptr;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty()) return;
+                if (stopping_) return;  // queued jobs are dropped: the pass is over or failed
                 job = queue_.front();
                 queue_.pop_front();
+                assert(job->state == JobState::Queued);
+                job->state = JobState::Working;
             }
             try {
                 job->output.clear();
-                job->count = project_selected(selector, job->input, job->lineEnd, projection_, selected, job->output);
+                selected.clear();
+                selector.select(job->input, job->lineEnd, selected);
+                for (std::string_view line : selected) {
+                    projection_.append(line, job->output);
+                    job->output += "\r\n";
+                }
+                job->count = static_cast<long>(selected.size());
             } catch (...) {
                 job->error = std::current_exception();
             }
             {
                 std::lock_guard lock(mutex_);
-                job->done = true;
+                job->state = JobState::Done;
             }
             finished_.notify_all();
         }
     }
 
+    // Once stopping, a worker takes no further job; a job being worked on is
+    // finished first, since its block lives in jobs_, which outlives the threads.
+    void stop_and_join() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+        threads_.clear();
+    }
+
     const Projection& projection_;
-    std::vector<std::unique_ptr<LineSelector>> selectors_;
+    std::vector<Job> jobs_;
+    std::vector<std::unique_ptr<LineSelector>> selectors_;  // one per worker
+    std::size_t next_ = 0, oldest_ = 0, inFlight_ = 0;  // ring positions, main thread only
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
@@ -105,39 +163,17 @@ private:
 
 }  // namespace
 
-long select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
-                        OutputFile& out, const std::function<void()>& afterBlock) {
-    std::string_view block;
-    const Projection projection(columns);
+unsigned default_worker_count() {
     // A few workers are as many as reading from disk can keep busy, and they keep memory small.
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    // Two blocks in hand per worker keep every core busy while the oldest is written.
-    std::vector<Job> jobs(2 * cores);
-    Workers workers(cores, table, projection);
-    std::size_t next = 0, oldest = 0, inFlight = 0;
-    long count = 0;
-    auto write_oldest = [&] {
-        Job& job = jobs[oldest];
-        workers.wait_for(job);
-        if (job.error) std::rethrow_exception(job.error);
-        out.write(job.output);
-        count += job.count;
-        oldest = (oldest + 1) % jobs.size();
-        --inFlight;
-    };
-    for (;;) {
-        if (inFlight == jobs.size()) write_oldest();
-        Job& job = jobs[next];
-        if (!reader.take_block(job.storage, block)) break;
-        job.input = block;
-        job.lineEnd = reader.line_end();
-        workers.submit(job);
-        next = (next + 1) % jobs.size();
-        ++inFlight;
-        afterBlock();
-    }
-    while (inFlight > 0) write_oldest();
-    return count;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+long select_and_project(LineReader& reader, const ConditionMatcher& matcher, const ColumnSelection& columns,
+                        OutputFile& out, const std::function<void()>& afterBlock, const RunTuning& tuning) {
+    const Projection projection(columns);
+    const unsigned workers = tuning.workers ? tuning.workers : default_worker_count();
+    BlockPipeline pipeline(matcher, projection, workers, tuning.startThread);
+    return pipeline.run(reader, out, afterBlock);
 }
 
 }  // namespace tovrik

@@ -3,11 +3,11 @@
 // threads, one per processor core, while this thread reads the next blocks
 // and writes the finished ones in order.
 
-#include <cstdint>
 #include <functional>
 
-#include "extract/condition_list.h"
+#include "extract/condition_matcher.h"
 #include "extract/csv_columns.h"
+#include "extract/extraction_run.h"
 #include "extract/line_reader.h"
 #include "extract/output_file.h"
 
@@ -15,8 +15,12 @@ namespace tovrik {
 
 // Writes the projection of every selected line from the reader's current
 // position on, each ending in CR LF; returns how many lines were written.
-// afterBlock is called after each block has been read.
-long select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
-                        OutputFile& out, const std::function<void()>& afterBlock);
+// afterBlock is called after each block has been read. Throws what reading,
+// selecting or writing throws, and std::system_error when a worker thread
+// cannot start; no thread outlives the call.
+long select_and_project(LineReader& reader, const ConditionMatcher& matcher, const ColumnSelection& columns,
+                        OutputFile& out, const std::function<void()>& afterBlock, const RunTuning& tuning);
+
+unsigned default_worker_count();
 
 }  // namespace tovrik

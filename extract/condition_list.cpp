@@ -33,15 +33,4 @@ void read_condition_list(const std::string& path, ConditionTable& table) {
     }
 }
 
-bool selects(const ConditionTable& table, std::string_view line) {
-    if (line.empty()) return false;  // no condition occurs in an empty line
-    for (int r = 1; r <= table.S_Cnt; ++r) {
-        bool holds = true;
-        for (int k = 1; k <= table.S_Num[r] && holds; ++k)
-            holds = sjis::find_chars(line, table.S_Str[r][k]) != std::string_view::npos;
-        if (holds) return true;
-    }
-    return false;
-}
-
 }  // namespace tovrik

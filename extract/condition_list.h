@@ -27,8 +27,4 @@ void split_row(std::string_view line, ConditionTable& table, int r);
 // Reads a list file into the table; throws FileError when it cannot be read.
 void read_condition_list(const std::string& path, ConditionTable& table);
 
-// Whether the table selects the CSV line: the plain reading, one row and one
-// condition after the other.
-bool selects(const ConditionTable& table, std::string_view line);
-
 }  // namespace tovrik

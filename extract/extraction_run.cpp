@@ -4,11 +4,13 @@
 #include <memory>
 #include <new>
 #include <sys/stat.h>
+#include <system_error>
 
 #include "extract/condition_list.h"
 #include "extract/file_error.h"
 #include "extract/line_reader.h"
 #include "extract/block_pipeline.h"
+#include "extract/condition_matcher.h"
 #include "extract/output_file.h"
 
 namespace tovrik {
@@ -47,8 +49,10 @@ std::string done_text(const std::string& outPath, long count) {
 
 // One pass over the CSV for one condition table; returns the count of lines written.
 long extract_to(const std::string& csvPath, const std::string& outPath, const std::string& lstPath,
-                const ConditionTable& table, const RunInputs& inputs, RunObserver& observer) {
-    LineReader csv(csvPath);
+                const ConditionTable& table, const RunInputs& inputs, RunObserver& observer,
+                const RunTuning& tuning) {
+    const ConditionMatcher matcher(table);
+    LineReader csv(csvPath, tuning.blockSize);
     OutputFile out(outPath);
 
     std::uint64_t nextProgress = 0;
@@ -60,12 +64,22 @@ long extract_to(const std::string& csvPath, const std::string& outPath, const st
     report_progress();
 
     std::string_view line;
-    if (inputs.headerOption && csv.next_line(line)) {
-        std::string header = projection(line, inputs.columns);
-        out.write(header += "\r\n");
+    try {
+        if (inputs.headerOption && csv.next_line(line)) {
+            std::string header = projection(line, inputs.columns);
+            out.write(header += "\r\n");
+        }
+    } catch (const std::bad_alloc&) {
+        throw_read_error(csvPath, ENOMEM);
     }
 
-    long count = select_and_project(csv, table, inputs.columns, out, report_progress);
+    long count = 0;
+    try {
+        count = select_and_project(csv, matcher, inputs.columns, out, report_progress, tuning);
+    } catch (const std::bad_alloc&) {
+        // Lines are held whole, so a line too long for memory ends the pass here.
+        throw_read_error(csvPath, ENOMEM);
+    }
     out.commit();
     return count;
 }
@@ -85,7 +99,7 @@ bool has_list_extension(const std::string& path) {
     return ext == ".lst";
 }
 
-RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer) {
+RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const RunTuning& tuning) {
     int Lst_Cnt = 0;
     // The table is large; it lives for the run and is filled anew for each list file.
     auto table = std::make_unique<ConditionTable>();
@@ -101,13 +115,21 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer) {
         try {
             std::string outPath = output_path(lstPath, csvPath);
             read_condition_list(lstPath, *table);
-            long Out_Cnt = extract_to(csvPath, outPath, lstPath, *table, inputs, observer);
+            long Out_Cnt = extract_to(csvPath, outPath, lstPath, *table, inputs, observer, tuning);
             observer.status(done_text(outPath, Out_Cnt));
         } catch (const FileError& e) {
             observer.status(e.what());
             return RunOutcome::FileFailed;
         } catch (const std::bad_alloc&) {
             observer.status(lstPath + " を処理できません（" + reason_text(ENOMEM) + "）。");
+            return RunOutcome::FileFailed;
+        } catch (const std::system_error& e) {
+            // A worker thread that could not start, say.
+            const int err = e.code().category() == std::generic_category() ||
+                                    e.code().category() == std::system_category()
+                                ? e.code().value()
+                                : 0;
+            observer.status(lstPath + " を処理できません（" + (err ? reason_text(err) : std::string(e.what())) + "）。");
             return RunOutcome::FileFailed;
         } catch (const std::exception& e) {
             // Nothing else is expected; still, the user learns which list file it was.

@@ -3,8 +3,11 @@
 // conditions of at least one of its rows, cut down to the chosen columns, are
 // written to a CSV file beside the list file.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "extract/csv_columns.h"
@@ -50,7 +53,20 @@ enum class RunOutcome {
     FileFailed,    // a file could not be opened, read or written; the run stopped there
 };
 
-RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer);
+// Starts a thread that runs the given work; throws std::system_error when the
+// system cannot start one, as std::thread does.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
+// How a run does its work. The defaults are for real use; tests and the fuzz
+// target make blocks small so that lines cross block ends, and can make a
+// thread fail to start.
+struct RunTuning {
+    std::size_t blockSize = std::size_t{1} << 20;  // bytes of the CSV read at a time
+    unsigned workers = 0;                          // worker threads; 0: one per core, at most four
+    ThreadStarter startThread;                     // empty: std::thread
+};
+
+RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const RunTuning& tuning = {});
 
 // Full path of a file in a folder, with one separator between them.
 std::string join_path(const std::string& folder, const std::string& name);

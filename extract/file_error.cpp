@@ -23,6 +23,7 @@ std::string reason_text(int err) {
     case EBUSY:
     case ETXTBSY: return "ファイルが使用中です";
     case ENOMEM: return "メモリが足りません";
+    case EAGAIN: return "システムの資源が一時的に足りません";
     default: {
         std::string text = "エラー番号 ";
         text += std::to_string(err);

@@ -13,8 +13,6 @@ namespace tovrik {
 
 namespace {
 
-constexpr std::size_t kInitialBuffer = std::size_t{1} << 20;
-
 const char* find_byte(const char* from, const char* to, char c) {
     return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
@@ -25,29 +23,8 @@ const char* find_last_byte(const char* from, const char* to, char c) {
 
 }  // namespace
 
-LineSpan first_line_span(std::string_view text, LineEnd lineEnd) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (lineEnd == LineEnd::CR) {
-        const char* cr = find_byte(begin, end, '\r');
-        if (!cr) return {text.size(), text.size()};
-        std::size_t length = static_cast<std::size_t>(cr - begin);
-        std::size_t next = length + 1;
-        if (next < text.size() && text[next] == '\n') ++next;
-        return {length, next};
-    }
-    if (lineEnd == LineEnd::LF) {
-        const char* lf = find_byte(begin, end, '\n');
-        if (!lf) return {text.size(), text.size()};
-        std::size_t length = static_cast<std::size_t>(lf - begin);
-        std::size_t next = length + 1;
-        if (length > 0 && text[length - 1] == '\r') --length;
-        return {length, next};
-    }
-    return {text.size(), text.size()};
-}
-
-LineReader::LineReader(const std::string& path) : path_(path) {
+LineReader::LineReader(const std::string& path, std::size_t blockSize)
+    : path_(path), blockSize_(std::max<std::size_t>(blockSize, 2)) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) throw_open_error(path, errno);
     struct stat st {};
@@ -62,7 +39,7 @@ LineReader::LineReader(const std::string& path) : path_(path) {
     }
     fileSize_ = static_cast<std::uint64_t>(st.st_size);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-    buffer_.resize(kInitialBuffer);
+    buffer_.resize(blockSize_);
 }
 
 LineReader::~LineReader() {
@@ -142,7 +119,7 @@ bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
     // Only the start of the next line moves over to the reader's new buffer.
     // A buffer grown for a long line is not kept for the lines after it.
     const std::size_t rest = end_ - handedOut_;
-    const std::size_t wanted = std::max(kInitialBuffer, rest * 2);
+    const std::size_t wanted = std::max(blockSize_, rest * 2);
     if (buffer_.size() < wanted || buffer_.size() > 2 * wanted) std::vector<char>(wanted).swap(buffer_);
     std::memcpy(buffer_.data(), into.data() + handedOut_, rest);
     end_ -= handedOut_;

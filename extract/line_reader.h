@@ -1,26 +1,25 @@
 #pragma once
 // Reads a text file as lines, a buffer at a time: memory is bounded by the
 // longest line, whatever the file's size.
-//
-// A line ends at a carriage return, alone or followed by a line feed; a lone
-// line feed is part of the line. A file whose first line-end character is a
-// lone line feed was made where LF ends a line: there LF ends a line and a CR
-// just before it is dropped. A line end at the very end of the file does not
-// begin a further, empty line.
+// Lines end as extract/line_ends.h says; a line end at the very end of the
+// file does not begin a further, empty line.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace tovrik {
+#include "extract/line_ends.h"
 
-enum class LineEnd { Unknown, CR, LF };
+namespace tovrik {
 
 class LineReader {
 public:
+    static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 20;
+
     // Opens the file; throws FileError (naming the path) when it cannot.
-    explicit LineReader(const std::string& path);
+    // blockSize: bytes read at a time (a longer line makes its block longer).
+    explicit LineReader(const std::string& path, std::size_t blockSize = kDefaultBlockSize);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -47,6 +46,7 @@ private:
     void fill();
 
     std::string path_;
+    std::size_t blockSize_;
     int fd_ = -1;
     std::vector<char> buffer_;
     std::size_t end_ = 0;       // valid bytes in buffer_
@@ -58,24 +58,5 @@ private:
     std::uint64_t fileSize_ = 0;
     std::uint64_t consumedTotal_ = 0;
 };
-
-// Length of the line that starts at the beginning of text, and where the next
-// line starts, under the given line end.
-struct LineSpan {
-    std::size_t length;
-    std::size_t next;
-};
-LineSpan first_line_span(std::string_view text, LineEnd lineEnd);
-
-// Calls f(line) for every line of a block from take_block.
-template <class F>
-void for_each_line(std::string_view block, LineEnd lineEnd, F&& f) {
-    std::size_t pos = 0;
-    while (pos < block.size()) {
-        LineSpan span = first_line_span(block.substr(pos), lineEnd);
-        f(block.substr(pos, span.length));
-        pos += span.next;
-    }
-}
 
 }  // namespace tovrik

@@ -4,6 +4,7 @@
 // that are not valid CP932 pass through untouched.
 
 #include <cstddef>
+#include <map>
 #include <string_view>
 
 namespace tovrik::sjis {
@@ -36,38 +37,47 @@ inline bool is_boundary(std::string_view text, std::size_t i) {
     return i >= text.size() || !is_trail(static_cast<unsigned char>(text[i]));
 }
 
-// is_boundary for many positions of one text, in roughly rising order: the
-// run of lead bytes last looked at is remembered, so a text made of a long run
-// of them (a binary file, say) costs one pass instead of one pass a position.
+// is_boundary for many positions of one text, in time linear in the text's
+// length however the positions fall: a short run of lead bytes before a
+// position is counted there, a long one is measured once and remembered.
 class BoundaryFinder {
 public:
-    explicit BoundaryFinder(std::string_view text) : text_(text) {}
+    explicit BoundaryFinder(std::string_view text = {}) : text_(text) {}
+
+    void reset(std::string_view text) {
+        text_ = text;
+        longRuns_.clear();
+    }
 
     bool is_boundary(std::size_t i) {
-        auto lead = [&](std::size_t at) { return is_lead(static_cast<unsigned char>(text_[at])); };
         if (i == 0 || !lead(i - 1)) return true;
-        if (!(runStart_ < i && i <= runEnd_)) {
-            if (runStart_ < runEnd_ && runEnd_ < i && i - runEnd_ < 64) {
-                // Try to grow the remembered run up to i.
-                std::size_t at = runEnd_;
-                while (at < i && lead(at)) ++at;
-                if (at == i) runEnd_ = i;
-            }
-            if (!(runStart_ < i && i <= runEnd_)) {
-                std::size_t start = i - 1;
-                while (start > 0 && lead(start - 1)) --start;
-                runStart_ = start;
-                runEnd_ = i;
-            }
-        }
-        if ((i - runStart_) % 2 == 0) return true;
+        if ((i - run_start(i)) % 2 == 0) return true;
+        // An odd run: its last lead byte pairs with text[i] only if that is a trail byte.
         return i >= text_.size() || !is_trail(static_cast<unsigned char>(text_[i]));
     }
 
 private:
+    static constexpr std::size_t kShortRun = 64;
+
+    bool lead(std::size_t at) const { return is_lead(static_cast<unsigned char>(text_[at])); }
+
+    // Start of the run of lead bytes that holds byte i - 1.
+    std::size_t run_start(std::size_t i) {
+        const std::size_t limit = i > kShortRun ? i - kShortRun : 0;
+        std::size_t start = i - 1;
+        while (start > limit && lead(start - 1)) --start;
+        if (start == 0 || !lead(start - 1)) return start;
+        auto known = longRuns_.lower_bound(i);  // the one run that can hold byte i - 1
+        if (known != longRuns_.end() && known->second < i) return known->second;
+        while (start > 0 && lead(start - 1)) --start;
+        std::size_t end = i;
+        while (end < text_.size() && lead(end)) ++end;
+        longRuns_.emplace(end, start);
+        return start;
+    }
+
     std::string_view text_;
-    // text_[runStart_, runEnd_) are lead bytes and runStart_ starts a character.
-    std::size_t runStart_ = 0, runEnd_ = 0;
+    std::map<std::size_t, std::size_t> longRuns_;  // end -> start of each long run of lead bytes measured
 };
 
 // Byte offset of the first occurrence of needle in text that starts at or after
@@ -76,9 +86,10 @@ private:
 inline std::size_t find_chars(std::string_view text, std::string_view needle, std::size_t from = 0) {
     if (text.empty()) return std::string_view::npos;
     if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
+    BoundaryFinder boundaries(text);
     for (std::size_t at = text.find(needle, from); at != std::string_view::npos;
          at = text.find(needle, at + 1)) {
-        if (is_boundary(text, at) && is_boundary(text, at + needle.size())) return at;
+        if (boundaries.is_boundary(at) && boundaries.is_boundary(at + needle.size())) return at;
     }
     return std::string_view::npos;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "extract/condition_list.h"
+#include "extract/reference_selection.h"
 #include "extract/file_error.h"
 #include "tests/test_support.h"
 
@@ -119,8 +120,8 @@ TEST(ConditionList, ReadingAgainReplacesTheRows) {
     read_condition_list(dir.file("long.lst"), *table);
     read_condition_list(dir.file("short.lst"), *table);
     EXPECT_EQ(rows_of(*table), Rows{{"g"}});
-    EXPECT_FALSE(selects(*table, "d"));
-    EXPECT_TRUE(selects(*table, "g"));
+    EXPECT_FALSE(reference_selects(*table, "d"));
+    EXPECT_TRUE(reference_selects(*table, "g"));
 }
 
 TEST(ConditionList, MissingFileNamesFileAndReason) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extract/condition_list.h"
+#include "extract/reference_selection.h"
 #include "extract/extraction_run.h"
 #include "extract/line_reader.h"
 #include "tests/test_support.h"
@@ -348,7 +349,7 @@ TEST(ExtractionRunLines, PlainReadingSelectsTheSameLines) {
         std::string chosen;
         std::string_view line;
         while (reader.next_line(line))
-            if (selects(*table, line)) chosen += std::string(line) + "\r\n";
+            if (reference_selects(*table, line)) chosen += std::string(line) + "\r\n";
         EXPECT_EQ(chosen, tc.output);
     }
 }

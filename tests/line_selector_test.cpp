@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "extract/condition_list.h"
+#include "extract/reference_selection.h"
 #include "extract/line_reader.h"
 #include "extract/line_selector.h"
 
@@ -54,14 +55,15 @@ Block random_block(std::mt19937& rng, int lines, LineEnd lineEnd, const std::str
 std::vector<std::string_view> reference_selection(const ConditionTable& table, const Block& block) {
     std::vector<std::string_view> chosen;
     for_each_line(block.text, block.lineEnd, [&](std::string_view line) {
-        if (selects(table, line)) chosen.push_back(line);
+        if (reference_selects(table, line)) chosen.push_back(line);
     });
     return chosen;
 }
 
 std::vector<std::string_view> fast_selection(const ConditionTable& table, const Block& block) {
     std::vector<std::string_view> chosen;
-    LineSelector selector(table);
+    const ConditionMatcher matcher(table);
+    LineSelector selector(matcher);
     selector.select(block.text, block.lineEnd, chosen);
     return chosen;
 }

@@ -1,0 +1,40 @@
+#include "extract/reference_selection.h"
+
+#include <vector>
+
+#include "extract/sjis.h"
+
+namespace tovrik {
+
+namespace {
+
+// boundary[i]: a character starts at byte i (i == size counts), found by
+// walking the line from its start one character at a time.
+void mark_boundaries(std::string_view line, std::vector<bool>& boundary) {
+    boundary.assign(line.size() + 1, false);
+    for (std::size_t i = 0; i < line.size(); i += sjis::char_length(line, i)) boundary[i] = true;
+    boundary[line.size()] = true;
+}
+
+bool occurs(std::string_view line, std::string_view condition, const std::vector<bool>& boundary) {
+    if (condition.empty()) return true;  // the line is not empty
+    for (std::size_t at = line.find(condition); at != std::string_view::npos; at = line.find(condition, at + 1))
+        if (boundary[at] && boundary[at + condition.size()]) return true;
+    return false;
+}
+
+}  // namespace
+
+bool reference_selects(const ConditionTable& table, std::string_view line) {
+    if (line.empty()) return false;  // no condition occurs in an empty line, an empty one included
+    std::vector<bool> boundary;
+    mark_boundaries(line, boundary);
+    for (int r = 1; r <= table.S_Cnt; ++r) {
+        bool holds = true;
+        for (int k = 1; k <= table.S_Num[r] && holds; ++k) holds = occurs(line, table.S_Str[r][k], boundary);
+        if (holds) return true;
+    }
+    return false;
+}
+
+}  // namespace tovrik
