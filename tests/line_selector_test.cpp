@@ -195,3 +195,41 @@ TEST(LineSelector, ConditionsBeginningWithNulBytes) {
 
 }  // namespace
 }  // namespace tovrik
+
+namespace tovrik {
+namespace {
+
+// Lines that once cost time growing with the square of their length: a run of
+// lead bytes with a one-byte condition every 100 bytes (each match walked back
+// to the run's start), and a condition of NUL bytes only, which is read line by
+// line. At these sizes a quadratic walk would take minutes.
+TEST(LineSelector, LongLinesCostTimeInProportion) {
+    std::string leadRun(std::size_t{4} << 20, '\x81');
+    for (std::size_t i = 99; i < leadRun.size(); i += 100) leadRun[i] = '\x82';
+    std::string nulLine(std::size_t{4} << 20, '\x83');
+    nulLine += std::string(3, '\0');
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        std::string line;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"0x82 every 100 bytes in a run of 0x81: each pairs with a neighbour", {"\x82"}, leadRun, false},
+        {"the same run ending in a 0x82 of its own", {"\x82"}, leadRun + "\x82", true},
+        {"NUL-only condition after a run of lead bytes", {std::string(3, '\0'), "\x83\x83"}, nulLine, true},
+        {"NUL-only condition longer than any run of NULs, and 0x83 that always pairs off",
+         {std::string(4, '\0'), "\x83"}, nulLine, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto table = std::make_unique<ConditionTable>();
+        for (const std::string& row : c.rows) split_row(row, *table, ++table->S_Cnt);
+        Block block{c.line + "\r\n", LineEnd::CR};
+        EXPECT_EQ(fast_selection(*table, block).size(), c.selected ? 1u : 0u);
+        EXPECT_EQ(reference_selects(*table, c.line), c.selected);
+    }
+}
+
+}  // namespace
+}  // namespace tovrik

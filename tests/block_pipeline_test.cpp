@@ -1,0 +1,90 @@
+// The pass over the CSV on worker threads: a worker that cannot start ends the
+// run cleanly, and the result does not depend on how the CSV is cut into
+// blocks or how many workers share them.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "extract/extraction_run.h"
+#include "tests/test_support.h"
+
+namespace tovrik {
+namespace {
+
+using test::crlf_lines;
+using test::folder_entries;
+using test::read_file;
+using test::written_text;
+using Names = std::vector<std::string>;
+
+RunInputs inputs_in(const test::TempFolder& dir) {
+    RunInputs in;
+    in.csvFolder = in.listFolder = dir.path();
+    in.csvFileName = "data.csv";
+    in.listEntries = {{"A.lst", true}};
+    in.columns = test::all_columns();
+    return in;
+}
+
+// Starts threads as std::thread does, until the given start fails as the
+// system fails when it has no threads left.
+ThreadStarter failing_from(int failingStart, std::atomic<int>& starts) {
+    return [failingStart, &starts](std::function<void()> work) {
+        if (++starts == failingStart) throw std::system_error(EAGAIN, std::generic_category(), "thread");
+        return std::thread(std::move(work));
+    };
+}
+
+TEST(BlockPipeline, WorkerThatCannotStartEndsTheRunCleanly) {
+    for (int failingStart : {1, 2, 3}) {
+        SCOPED_TRACE("start " + std::to_string(failingStart) + " fails");
+        test::TempFolder dir;
+        std::string csv = "h\r\n";
+        for (int i = 0; i < 2000; ++i) csv += "line " + std::to_string(i) + (i % 3 ? ",x\r\n" : ",y\r\n");
+        test::write_file(dir.file("data.csv"), csv);
+        test::write_file(dir.file("A.lst"), crlf_lines({"y"}));
+        test::write_file(dir.file("A.csv"), "old output");
+        std::atomic<int> starts{0};
+        RunTuning tuning;
+        tuning.blockSize = 256;
+        tuning.workers = 3;
+        tuning.startThread = failing_from(failingStart, starts);
+        test::RecordingObserver observer;
+        EXPECT_EQ(run_extraction(inputs_in(dir), observer, tuning), RunOutcome::FileFailed);
+        EXPECT_EQ(observer.last(), dir.file("A.lst") + " を処理できません（システムの資源が一時的に足りません）。");
+        EXPECT_EQ(read_file(dir.file("A.csv")), "old output");
+        EXPECT_EQ(folder_entries(dir.path()), (Names{"A.csv", "A.lst", "data.csv"}));  // no temporary file
+    }
+}
+
+// Lines cross block ends at every place when blocks are a few bytes long.
+TEST(BlockPipeline, OutputDoesNotDependOnBlocksOrWorkers) {
+    test::TempFolder dir;
+    std::string csv = "h,\x83\x7C\r\n";
+    for (int i = 0; i < 300; ++i)
+        csv += std::to_string(i) + ",\x83\x7C" + std::string(static_cast<std::size_t>(i % 37), 'x') +
+               (i % 4 ? "|A\r\n" : "\r\n");
+    test::write_file(dir.file("data.csv"), csv);
+    test::write_file(dir.file("A.lst"), crlf_lines({"|A", "7,"}));
+    test::RecordingObserver first;
+    ASSERT_EQ(run_extraction(inputs_in(dir), first), RunOutcome::Done);
+    const std::string expected = read_file(dir.file("A.csv"));
+    for (std::size_t blockSize : {2, 3, 7, 64, 1000}) {
+        for (unsigned workers : {1u, 2u, 3u}) {
+            SCOPED_TRACE("blocks of " + std::to_string(blockSize) + ", " + std::to_string(workers) + " workers");
+            test::RecordingObserver observer;
+            ASSERT_EQ(run_extraction(inputs_in(dir), observer, RunTuning{blockSize, workers, {}}), RunOutcome::Done);
+            EXPECT_EQ(observer.last(), first.last());
+            EXPECT_EQ(read_file(dir.file("A.csv")), expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tovrik
