@@ -65,4 +65,16 @@ void write_combo_list(const std::string& path, const ComboConditions& combos, co
     write_file(path, out);
 }
 
+void write_digit_id_list(const std::string& path, const DigitIds& ids, std::uint64_t seed, Cp932Encoder& encoder) {
+    std::string out;
+    append_comment(out, " 得意先ID（英字一文字と数字七桁、ベンチマーク用、シード " + std::to_string(seed) + "）", encoder);
+    append_comment(out, " 一行に条件一つ：どれか一つを含む行を抽出する", encoder);
+    for (std::size_t row = 0; row < DigitIds::kRows; ++row) {
+        if (row != 0 && row % 100 == 0) append_comment(out, " " + std::to_string(row + 1) + "件目から", encoder);
+        out += ids.condition(row);
+        out += "\r\n";
+    }
+    write_file(path, out);
+}
+
 }  // namespace tovrik::bench

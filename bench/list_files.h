@@ -8,6 +8,7 @@
 #include "bench/combo_conditions.h"
 #include "bench/cp932_encoder.h"
 #include "bench/encoded_vocabulary.h"
+#include "bench/digit_ids.h"
 #include "bench/listed_ids.h"
 
 namespace tovrik::bench {
@@ -18,5 +19,8 @@ void write_id_list(const std::string& path, const ListedIds& ids, std::size_t ro
 
 void write_combo_list(const std::string& path, const ComboConditions& combos, const EncodedVocabulary& words,
                       std::uint64_t seed, Cp932Encoder& encoder);
+
+// The one-condition list of the digit records: their 300 listed customer ids.
+void write_digit_id_list(const std::string& path, const DigitIds& ids, std::uint64_t seed, Cp932Encoder& encoder);
 
 }  // namespace tovrik::bench
