@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Measures tovrik-extract on a generated CP932 CSV of order records (2,000,000
-# records by default, about 360 MB, read from the page cache) next to
+# Measures tovrik-extract on generated CP932 CSV files (2,000,000 records by
+# default, about 350 MB each, read from the page cache) next to
 # LC_ALL=C grep -F -f, ripgrep (when installed) and wc -l, the floor of reading
 # the lines at all. Prints the median wall time of several runs, MB/s, peak
-# memory and the tool's time as a ratio of each of the others.
+# memory and the tool's time as a ratio of each of the others; then, unless
+# told not to, how the tool's time grows on long lines (bench/run-linear.sh).
+#
+# Two shapes of data: "orders", records of names, places and products, with
+# lists of ids and of 2-3 word conditions; "digits", records made mostly of
+# numbers, with a list of ids of one letter and seven digits.
 #
 # Timing is done here with date +%s%N; peak memory (max RSS) comes from
 # /usr/bin/time (GNU time). Needs bash, coreutils, grep, cmake and g++ to build
@@ -11,49 +16,51 @@
 set -euo pipefail
 
 usage() {
-    cat <<'EOF'
+    cat <<'EOF_USAGE'
 usage: bench/run-benchmark.sh [options]
-  --lines N     records in the CSV, header not counted (default 2000000)
+  --lines N     records in each CSV, header not counted (default 2000000)
   --seed S      seed of the generated data (default 1)
   --runs R      timed runs of each case; the median is shown (default 5)
+  --shapes L    the data to measure on, comma-separated: orders, digits
+                (default orders,digits)
   --data DIR    folder for the data and the outputs (default /tmp/tovrik-bench)
   --build DIR   build folder holding cli/tovrik-extract and bench/generate_bench_data
                 (default build in the repository; built with cmake if missing)
   --tool PATH   the tovrik-extract binary to measure (default BUILD/cli/tovrik-extract)
   --half        also measure at half the line count, to show growth with size
+  --no-linear   leave out the growth on long lines (bench/run-linear.sh)
   --no-tool     measure only grep, ripgrep and wc -l
   -h, --help    this text
-EOF
+EOF_USAGE
 }
 
+script_name="run-benchmark"
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=bench/bench-common.sh
+source "$repo_root/bench/bench-common.sh"
+
 records=2000000
 seed=1
 runs=5
+shapes=orders,digits
 data_root=/tmp/tovrik-bench
 build_dir="$repo_root/build"
 tool=""
 with_half=0
+with_linear=1
 with_tool=1
-
-die() {
-    echo "run-benchmark: $*" >&2
-    exit 1
-}
-
-need_value() {
-    [[ $# -ge 2 && -n $2 ]] || die "$1 needs a value (see --help)"
-}
 
 while [[ $# -gt 0 ]]; do
     case $1 in
         --lines) need_value "$@"; records=$2; shift 2 ;;
         --seed) need_value "$@"; seed=$2; shift 2 ;;
         --runs) need_value "$@"; runs=$2; shift 2 ;;
-        --data) need_value "$@"; data_root=$2; shift 2 ;;
+        --shapes) need_value "$@"; shapes=$2; shift 2 ;;
+        --data) need_value "$@"; data_root=$(realpath -m "$2"); shift 2 ;;
         --build) need_value "$@"; build_dir=$(realpath -m "$2"); shift 2 ;;
         --tool) need_value "$@"; tool=$(realpath -m "$2"); shift 2 ;;
         --half) with_half=1; shift ;;
+        --no-linear) with_linear=0; shift ;;
         --no-tool) with_tool=0; shift ;;
         -h | --help) usage; exit 0 ;;
         *) usage >&2; die "unknown option: $1" ;;
@@ -63,15 +70,22 @@ done
 [[ $records =~ ^[0-9]+$ && $records -ge 10 ]] || die "--lines must be a whole number of at least 10"
 [[ $seed =~ ^[0-9]+$ ]] || die "--seed must be a whole number"
 [[ $runs =~ ^[0-9]+$ && $runs -ge 1 ]] || die "--runs must be a whole number of at least 1"
+shape_list=()
+IFS=, read -r -a shape_list <<<"$shapes"
+[[ ${#shape_list[@]} -gt 0 ]] || die "--shapes needs at least one of orders, digits"
+for shape in "${shape_list[@]}"; do
+    [[ $shape == orders || $shape == digits ]] || die "unknown shape '$shape' in --shapes (orders, digits)"
+done
 [[ -n $tool ]] || tool="$build_dir/cli/tovrik-extract"
 generator="$build_dir/bench/generate_bench_data"
+tool_missing_hint=", or measure the others alone with --no-tool"
 
 # ---------------------------------------------------------------- requirements
 
 for command in grep wc date sort cmp head tail tr realpath; do
     command -v "$command" >/dev/null || die "'$command' is missing (coreutils or grep); it is needed to run the benchmark"
 done
-date +%s%N | grep -qE '^[0-9]{19}$' || die "date does not give nanoseconds (+%s%N); GNU coreutils' date is needed"
+check_clock
 
 have_rg=0
 if command -v rg >/dev/null; then
@@ -89,52 +103,35 @@ fi
 
 # ---------------------------------------------------------------- building
 
-build_targets() {
-    command -v cmake >/dev/null || die "cmake is missing, so $* cannot be built (apt-get install cmake g++)"
-    echo "building $* in $build_dir ..."
-    if ! cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >"$data_root/cmake-configure.log" 2>&1; then
-        return 1
-    fi
-    cmake --build "$build_dir" -j2 --target "$@" >"$data_root/cmake-build.log" 2>&1
-}
-
-mkdir -p "$data_root"
-
-missing_targets=()
-[[ -x $generator ]] || missing_targets+=(generate_bench_data)
-if [[ $with_tool -eq 1 && ! -x $tool && $tool == "$build_dir/cli/tovrik-extract" ]]; then
-    missing_targets+=(tovrik-extract)
-fi
-if [[ ${#missing_targets[@]} -gt 0 ]] && ! build_targets "${missing_targets[@]}"; then
-    echo "note: the cmake build failed (see $data_root/cmake-configure.log and cmake-build.log)"
-fi
-if [[ ! -x $generator ]]; then
-    # The generator has no dependency beyond the C++ library, so it can still be
-    # built on its own while the rest of the project does not build.
-    command -v g++ >/dev/null || die "the data generator could not be built: g++ is missing"
-    generator="$data_root/generate_bench_data"
-    echo "building the data generator on its own with g++ ..."
-    g++ -std=c++20 -O2 -I"$repo_root" "$repo_root"/bench/*.cpp -o "$generator" ||
-        die "the data generator could not be built"
-fi
-if [[ $with_tool -eq 1 && ! -x $tool ]]; then
-    die "tovrik-extract not found at $tool and it could not be built; give --tool PATH or --build DIR, or measure the others alone with --no-tool"
-fi
+build_missing_programs
 
 # ---------------------------------------------------------------- data
 
-# Prints the folder holding the data for a record count, generating it unless
-# a complete set for the same seed and size is already there.
+# The folder of a shape's data at a record count; orders keep their old name.
+data_folder() {
+    local shape=$1 count=$2
+    if [[ $shape == orders ]]; then
+        echo "$data_root/records-$count-seed$seed"
+    else
+        echo "$data_root/$shape-$count-seed$seed"
+    fi
+}
+
+# Prints the folder holding the data of a shape at a record count, generating
+# it unless a complete set for the same shape, seed and size is already there.
 prepare_data() {
-    local count=$1
-    local folder="$data_root/records-$count-seed$seed"
+    local shape=$1 count=$2
+    local folder
+    folder=$(data_folder "$shape" "$count")
     local info="$folder/records.info"
-    if [[ -f $info ]] && grep -qx "seed=$seed" "$info" && grep -qx "records=$count" "$info" &&
+    if [[ -f $info ]] && grep -qx "shape=$shape" "$info" && grep -qx "seed=$seed" "$info" &&
+        grep -qx "records=$count" "$info" &&
         [[ -f $folder/records.csv && $(stat -c %s "$folder/records.csv") == "$(info_value "$info" bytes)" ]]; then
         echo "reusing the data in $folder" >&2
     else
-        echo "generating $count records (seed $seed) in $folder ..." >&2
-        "$generator" --records "$count" --seed "$seed" --out "$folder" >&2 || die "the data generator failed"
+        echo "generating $count $shape records (seed $seed) in $folder ..." >&2
+        "$generator" --shape "$shape" --records "$count" --seed "$seed" --out "$folder" >&2 ||
+            die "the data generator failed"
     fi
     # Turn the id list into grep's pattern file: no comment lines, no CR LF.
     grep -v "^'" "$folder/ids.lst" | tr -d '\r' >"$folder/ids.patterns"
@@ -147,9 +144,12 @@ info_value() {
 
 # ---------------------------------------------------------------- measuring
 
-# Results of the measured cases, by case key.
+# Results of the measured cases, by case key GROUP:CASE, where GROUP is the
+# shape, with -half at half the line count.
 declare -A case_label case_size case_bytes case_selected case_median_ns case_cpu_cs case_rss_kb
 case_order=()
+groups=()
+declare -A group_title
 
 # measure KEY LABEL LINES CSV OUTPUT MODE -- COMMAND...
 # Runs COMMAND $runs times and keeps the median wall time, the median CPU time
@@ -217,20 +217,21 @@ tool_output_of() {
 }
 
 check_tool_against_grep() {
-    local folder=$1
-    local expected
+    local folder=$1 shape=$2
+    local expected tool_output
     expected=$(info_value "$folder/records.info" ids_selected)
+    tool_output=$(tool_output_of "$folder/ids.lst")
     "$tool" --columns all --no-header "$folder/records.csv" "$folder/ids.lst" >"$data_root/.check.log" 2>&1 ||
-        { cat "$data_root/.check.log" >&2; die "tovrik-extract failed on ids.lst"; }
+        { cat "$data_root/.check.log" >&2; die "tovrik-extract failed on $shape ids.lst"; }
     LC_ALL=C grep -F -f "$folder/ids.patterns" "$folder/records.csv" >"$folder/grep-ids.out" || true
-    if ! cmp -s "$(tool_output_of "$folder/ids.lst")" "$folder/grep-ids.out"; then
+    if ! cmp -s "$tool_output" "$folder/grep-ids.out"; then
         echo "tovrik-extract and grep -F -f select different lines on $folder/ids.lst:" >&2
-        echo "  tovrik-extract: $(wc -l <"$(tool_output_of "$folder/ids.lst")") lines in $(tool_output_of "$folder/ids.lst")" >&2
+        echo "  tovrik-extract: $(wc -l <"$tool_output") lines in $tool_output" >&2
         echo "  grep -F -f:     $(wc -l <"$folder/grep-ids.out") lines in $folder/grep-ids.out" >&2
-        cmp "$(tool_output_of "$folder/ids.lst")" "$folder/grep-ids.out" >&2 || true
+        cmp "$tool_output" "$folder/grep-ids.out" >&2 || true
         die "the outputs must be identical byte for byte; stopping before any timing"
     fi
-    echo "check: tovrik-extract and grep -F -f select the same $(wc -l <"$folder/grep-ids.out") lines (byte for byte) on ids.lst; the generator expects $expected"
+    echo "check: tovrik-extract and grep -F -f select the same $(wc -l <"$folder/grep-ids.out") lines (byte for byte) on $shape ids.lst; the generator expects $expected"
 }
 
 # Warns when a list selects a different number of lines than the generator counted.
@@ -239,56 +240,48 @@ note_expected() {
     local expected
     expected=$(info_value "$folder/records.info" "$field")
     if [[ ${case_selected[$key]} != "$expected" ]]; then
-        notes+=("${case_label[$key]} at ${case_size[$key]} records selected ${case_selected[$key]} lines; the generator expects $expected")
+        notes+=("${case_label[$key]} on ${case_size[$key]} lines of ${key%%:*} selected ${case_selected[$key]} lines; the generator expects $expected")
     fi
 }
 
 notes=()
 
+# run_cases SHAPE COUNT GROUP
 run_cases() {
-    local count=$1 suffix=$2
+    local shape=$1 count=$2 group=$3
     local folder
-    folder=$(prepare_data "$count")
+    folder=$(prepare_data "$shape" "$count")
     echo "warming the page cache with $folder ..."
     cat "$folder"/records.csv "$folder"/*.lst >/dev/null
     local csv="$folder/records.csv"
     local lines=$((count + 1))
-    [[ $with_tool -eq 0 ]] || check_tool_against_grep "$folder"
+    [[ $with_tool -eq 0 ]] || check_tool_against_grep "$folder" "$shape"
+    groups+=("$group")
+    group_title[$group]="$shape: $(basename "$folder")/records.csv, $lines lines, $(decimal "$(stat -c %s "$csv")" 1000000 1) MB"
 
-    echo "timing ($runs runs each) on $lines lines ..."
+    echo "timing ($runs runs each) on $lines lines of $shape ..."
     if [[ $with_tool -eq 1 ]]; then
-        local list
-        for list in ids ids10 combos; do
-            measure "tool-$list$suffix" "tovrik-extract $list.lst" "$lines" "$csv" \
+        local list lists=(ids)
+        [[ $shape != orders ]] || lists=(ids ids10 combos)
+        for list in "${lists[@]}"; do
+            measure "$group:tool-$list" "tovrik-extract $list.lst" "$lines" "$csv" \
                 "$(tool_output_of "$folder/$list.lst")" writes -- \
                 "$tool" --columns all --no-header "$csv" "$folder/$list.lst"
-            note_expected "tool-$list$suffix" "$folder" "${list}_selected"
+            note_expected "$group:tool-$list" "$folder" "${list}_selected"
         done
     fi
-    measure "grep$suffix" "grep -F -f ids.patterns" "$lines" "$csv" "$folder/grep-ids.out" stdout -- \
+    measure "$group:grep" "grep -F -f ids.patterns" "$lines" "$csv" "$folder/grep-ids.out" stdout -- \
         env LC_ALL=C grep -F -f "$folder/ids.patterns" "$csv"
-    note_expected "grep$suffix" "$folder" ids_selected
+    note_expected "$group:grep" "$folder" ids_selected
     if [[ $have_rg -eq 1 ]]; then
-        measure "rg$suffix" "rg -E shift_jis -F -f ids.patterns" "$lines" "$csv" "$folder/rg-ids.out" stdout -- \
+        measure "$group:rg" "rg -E shift_jis -F -f ids.patterns" "$lines" "$csv" "$folder/rg-ids.out" stdout -- \
             rg --no-config -E shift_jis -F -f "$folder/ids.patterns" "$csv"
-        note_expected "rg$suffix" "$folder" ids_selected
+        note_expected "$group:rg" "$folder" ids_selected
     fi
-    measure "wc$suffix" "wc -l" "$lines" "$csv" - count -- wc -l "$csv"
+    measure "$group:wc" "wc -l" "$lines" "$csv" - count -- wc -l "$csv"
 }
 
 # ---------------------------------------------------------------- reporting
-
-# Whole numbers only, so the script needs no calculator.
-decimal() {  # decimal VALUE SCALE DIGITS: VALUE/SCALE with DIGITS decimals
-    local value=$1 scale=$2 digits=$3 factor=1 i
-    for ((i = 0; i < digits; i++)); do factor=$((factor * 10)); done
-    local scaled=$(((value * factor + scale / 2) / scale))
-    if [[ $digits -eq 0 ]]; then
-        echo "$scaled"
-    else
-        printf '%d.%0*d' $((scaled / factor)) "$digits" $((scaled % factor))
-    fi
-}
 
 ratio() {  # ratio KEY OTHER_KEY: the tool's time over the other's, or "-"
     local other=$2
@@ -324,39 +317,48 @@ print_table() {
     printf '%-36s %9s %8s %9s %6s %6s %8s %8s %7s %7s\n' case "lines in" selected "median s" "CPU s" "MB/s" "RSS MiB" \
         "vs grep" "vs rg" "vs wc"
     printf '%s\n' "$(printf '%.0s-' {1..113})"
-    local key suffix
-    for key in "${case_order[@]}"; do
-        suffix=""
-        [[ $key == *-half ]] && suffix=-half
-        local seconds cpu rate rss to_grep="" to_rg="" to_wc=""
-        seconds=$(decimal "${case_median_ns[$key]}" 1000000000 3)
-        rate=$(decimal $((case_bytes[$key] * 1000)) "${case_median_ns[$key]}" 0)
-        if [[ $have_time -eq 1 ]]; then
-            rss=$(decimal "${case_rss_kb[$key]}" 1024 1)
-            cpu=$(decimal "${case_cpu_cs[$key]}" 100 2)
-        else
-            rss=n/a
-            cpu=n/a
-        fi
-        if [[ $key == tool-* ]]; then
-            to_grep=$(ratio "$key" "grep$suffix")
-            to_rg=$(ratio "$key" "rg$suffix")
-            to_wc=$(ratio "$key" "wc$suffix")
-        fi
-        printf '%-36s %9s %8s %9s %6s %6s %8s %8s %7s %7s\n' "${case_label[$key]}" "${case_size[$key]}" \
-            "${case_selected[$key]}" "$seconds" "$cpu" "$rate" "$rss" "$to_grep" "$to_rg" "$to_wc"
+    local group key
+    for group in "${groups[@]}"; do
+        echo "${group_title[$group]}"
+        for key in "${case_order[@]}"; do
+            [[ ${key%%:*} == "$group" ]] || continue
+            local seconds cpu rate rss to_grep="" to_rg="" to_wc=""
+            seconds=$(decimal "${case_median_ns[$key]}" 1000000000 3)
+            rate=$(decimal $((case_bytes[$key] * 1000)) "${case_median_ns[$key]}" 0)
+            if [[ $have_time -eq 1 ]]; then
+                rss=$(decimal "${case_rss_kb[$key]}" 1024 1)
+                cpu=$(decimal "${case_cpu_cs[$key]}" 100 2)
+            else
+                rss=n/a
+                cpu=n/a
+            fi
+            if [[ $key == *:tool-* ]]; then
+                to_grep=$(ratio "$key" "$group:grep")
+                to_rg=$(ratio "$key" "$group:rg")
+                to_wc=$(ratio "$key" "$group:wc")
+            fi
+            printf '  %-34s %9s %8s %9s %6s %6s %8s %8s %7s %7s\n' "${case_label[$key]}" "${case_size[$key]}" \
+                "${case_selected[$key]}" "$seconds" "$cpu" "$rate" "$rss" "$to_grep" "$to_rg" "$to_wc"
+        done
     done
     echo
-    echo "ids.lst: 300 rows of one id each; ids10.lst: its first 10 rows; combos.lst: 300 rows of 2 or 3 conditions."
-    echo "grep and rg read ids.lst's 300 ids as fixed strings; rg's output is UTF-8, so only its line count is comparable."
+    if [[ " ${shape_list[*]} " == *" orders "* ]]; then
+        echo "orders: ids.lst is 300 rows of one id each (CUS-0000000, ITM-000000); ids10.lst its first 10 rows;"
+        echo "        combos.lst 300 rows of 2 or 3 conditions (prefecture, product, state)."
+    fi
+    if [[ " ${shape_list[*]} " == *" digits "* ]]; then
+        echo "digits: records made mostly of numbers; ids.lst is 300 rows of one id of a letter and seven digits (C0521700)."
+    fi
+    echo "grep and rg read a shape's ids.lst as fixed strings; rg's output is UTF-8, so only its line count is comparable."
     if [[ $with_half -eq 1 ]]; then
         echo
         echo "growth from ${half_records} to ${records} records (time at full size over time at half size; 2.00 is linear):"
         for key in "${case_order[@]}"; do
-            [[ $key == *-half ]] || continue
-            local full=${key%-half}
+            local group_of=${key%%:*}
+            [[ $group_of == *-half ]] || continue
+            local full="${group_of%-half}:${key#*:}"
             [[ -n ${case_median_ns[$full]:-} ]] || continue
-            echo "  ${case_label[$full]}: $(decimal "${case_median_ns[$full]}" "${case_median_ns[$key]}" 2)"
+            echo "  ${group_of%-half}, ${case_label[$full]}: $(decimal "${case_median_ns[$full]}" "${case_median_ns[$key]}" 2)"
         done
     fi
     if [[ ${#notes[@]} -gt 0 ]]; then
@@ -368,9 +370,18 @@ print_table() {
 
 # Other work on the machine skews the figures; the table shows how busy it was.
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-run_cases "$records" ""
+for shape in "${shape_list[@]}"; do
+    run_cases "$shape" "$records" "$shape"
+done
 half_records=$((records / 2))
 if [[ $with_half -eq 1 ]]; then
-    run_cases "$half_records" -half
+    for shape in "${shape_list[@]}"; do
+        run_cases "$shape" "$half_records" "$shape-half"
+    done
 fi
 print_table
+
+if [[ $with_tool -eq 1 && $with_linear -eq 1 ]]; then
+    echo
+    "$repo_root/bench/run-linear.sh" --tool "$tool" --build "$build_dir" --data "$data_root/linear" --runs "$runs"
+fi
