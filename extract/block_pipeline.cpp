@@ -59,20 +59,25 @@ public:
     BlockPipeline(const BlockPipeline&) = delete;
     BlockPipeline& operator=(const BlockPipeline&) = delete;
 
-    long run(LineReader& reader, OutputFile& out, const std::function<void()>& afterBlock) {
+    // The first block has been taken from the reader already (it served as
+    // the matcher's sample); firstStorage holds it.
+    long run(LineReader& reader, std::vector<char>&& firstStorage, std::string_view firstBlock, OutputFile& out,
+             const std::function<void()>& afterBlock) {
         long count = 0;
-        std::string_view block;
-        for (;;) {
-            if (inFlight_ == jobs_.size()) count += write_oldest(out);
+        std::string_view block = firstBlock;
+        jobs_[next_].storage = std::move(firstStorage);
+        for (bool haveBlock = true;;) {
             Job& job = jobs_[next_];
             assert(job.state == JobState::Free);
-            if (!reader.take_block(job.storage, block)) break;
+            if (!haveBlock && !reader.take_block(job.storage, block)) break;
+            haveBlock = false;
             job.input = block;
             job.lineEnd = reader.line_end();
             submit(job);
             next_ = (next_ + 1) % jobs_.size();
             ++inFlight_;
             afterBlock();
+            if (inFlight_ == jobs_.size()) count += write_oldest(out);
         }
         while (inFlight_ > 0) count += write_oldest(out);
         return count;
@@ -168,12 +173,16 @@ unsigned default_worker_count() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-long select_and_project(LineReader& reader, const ConditionMatcher& matcher, const ColumnSelection& columns,
+long select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
                         OutputFile& out, const std::function<void()>& afterBlock, const RunTuning& tuning) {
     const Projection projection(columns);
     const unsigned workers = tuning.workers ? tuning.workers : default_worker_count();
+    std::vector<char> firstStorage;
+    std::string_view firstBlock;
+    if (!reader.take_block(firstStorage, firstBlock)) return 0;
+    const ConditionMatcher matcher(table, firstBlock);
     BlockPipeline pipeline(matcher, projection, workers, tuning.startThread);
-    return pipeline.run(reader, out, afterBlock);
+    return pipeline.run(reader, std::move(firstStorage), firstBlock, out, afterBlock);
 }
 
 }  // namespace tovrik

@@ -14,11 +14,12 @@
 namespace tovrik {
 
 // Writes the projection of every selected line from the reader's current
-// position on, each ending in CR LF; returns how many lines were written.
+// position on, each ending in CR LF; returns how many lines were written. The
+// conditions are compiled once, with the first block as the sample of the data.
 // afterBlock is called after each block has been read. Throws what reading,
 // selecting or writing throws, and std::system_error when a worker thread
 // cannot start; no thread outlives the call.
-long select_and_project(LineReader& reader, const ConditionMatcher& matcher, const ColumnSelection& columns,
+long select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
                         OutputFile& out, const std::function<void()>& afterBlock, const RunTuning& tuning);
 
 unsigned default_worker_count();

@@ -1,49 +1,11 @@
 #include "extract/condition_matcher.h"
 
 #include <algorithm>
-#include <hs/hs.h>
 #include <map>
-#include <stdexcept>
 
 namespace tovrik {
 
-namespace {
-
-// The matcher takes literals of limited length and none that begins with a NUL
-// byte. A condition it cannot take whole is looked for by the part it can
-// take, and the whole is compared where that part is found.
-constexpr std::size_t kLongestLiteral = 1024;
-
-ConditionMatcher::Pattern make_pattern(const std::string& condition) {
-    std::size_t offset = condition.find_first_not_of('\0');
-    if (offset == std::string::npos) return {condition, 0, 0};  // NUL bytes only: not for the matcher
-    return {condition, offset, std::min(condition.size() - offset, kLongestLiteral)};
-}
-
-hs_database* compile(const std::vector<ConditionMatcher::Pattern>& patterns) {
-    std::vector<const char*> texts;
-    std::vector<std::size_t> lengths;
-    std::vector<unsigned> flags(patterns.size(), 0), ids;
-    for (std::size_t i = 0; i < patterns.size(); ++i) {
-        texts.push_back(patterns[i].text.data() + patterns[i].literalOffset);
-        lengths.push_back(patterns[i].literalLength);
-        ids.push_back(static_cast<unsigned>(i));
-    }
-    hs_database_t* database = nullptr;
-    hs_compile_error_t* error = nullptr;
-    if (hs_compile_lit_multi(texts.data(), flags.data(), ids.data(), lengths.data(),
-                             static_cast<unsigned>(patterns.size()), HS_MODE_BLOCK, nullptr, &database,
-                             &error) != HS_SUCCESS) {
-        std::string message = error && error->message ? error->message : "compile failed";
-        hs_free_compile_error(error);
-        throw std::runtime_error("condition matcher: " + message);
-    }
-    return database;
-}
-
-}  // namespace
-
-ConditionMatcher::ConditionMatcher(const ConditionTable& table) : table_(table) {
+ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view sample) : table_(table) {
     std::map<std::string, std::uint32_t> patternIds;
     std::vector<std::vector<std::uint32_t>> rows;
     for (int r = 1; r <= table.S_Cnt; ++r) {
@@ -52,7 +14,7 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table) : table_(table) 
             const std::string& condition = table.S_Str[r][k];
             if (condition.empty()) continue;  // holds in every line that is not empty
             auto [it, added] = patternIds.emplace(condition, static_cast<std::uint32_t>(patterns_.size()));
-            if (added) patterns_.push_back(make_pattern(condition));
+            if (added) patterns_.push_back(condition);
             if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) ids.push_back(it->second);
         }
         if (ids.empty()) {
@@ -65,12 +27,6 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table) : table_(table) 
         rows.push_back(std::move(ids));
     }
     if (patterns_.empty()) return;  // no rows: nothing is selected
-    for (const Pattern& p : patterns_) {
-        if (p.literalLength == 0) {
-            mode_ = Mode::Reference;
-            return;
-        }
-    }
     mode_ = Mode::Match;
 
     // A row is looked at only when its key, the pattern of the row that the
@@ -83,7 +39,7 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table) : table_(table) 
     for (const auto& row : rows) {
         std::uint32_t key = *std::min_element(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
             return sharedBy[a] != sharedBy[b] ? sharedBy[a] < sharedBy[b]
-                                              : patterns_[a].text.size() > patterns_[b].text.size();
+                                              : patterns_[a].size() > patterns_[b].size();
         });
         KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns_.size()), 0};
         for (std::uint32_t id : row)
@@ -97,9 +53,9 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table) : table_(table) 
         keyedRows_.insert(keyedRows_.end(), keyRows.begin(), keyRows.end());
     }
     keyedRowsStart_.push_back(static_cast<std::uint32_t>(keyedRows_.size()));
-    database_ = compile(patterns_);
+    finder_ = std::make_unique<LiteralFinder>(patterns_, sample);
 }
 
-ConditionMatcher::~ConditionMatcher() { hs_free_database(database_); }
+ConditionMatcher::~ConditionMatcher() = default;
 
 }  // namespace tovrik

@@ -1,23 +1,24 @@
 #pragma once
 // A condition table compiled for the fast selection: the distinct conditions
-// as the literals of one multi-literal matcher, and the rows keyed by their
-// least shared condition. It is built once per list file, never changes after,
-// and is shared by every worker; each worker keeps its own LineSelector.
+// as the literals of one LiteralFinder, and the rows keyed by their least
+// shared condition. It is built once per list file, never changes after, and
+// is shared by every worker; each worker keeps its own LineSelector.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extract/condition_list.h"
-
-struct hs_database;
+#include "extract/literal_finder.h"
 
 namespace tovrik {
 
 class ConditionMatcher {
 public:
-    explicit ConditionMatcher(const ConditionTable& table);
+    // sample: the start of the CSV, to judge which bytes are rare; may be empty.
+    explicit ConditionMatcher(const ConditionTable& table, std::string_view sample = {});
     ~ConditionMatcher();
     ConditionMatcher(const ConditionMatcher&) = delete;
     ConditionMatcher& operator=(const ConditionMatcher&) = delete;
@@ -25,19 +26,13 @@ public:
     enum class Mode {
         None,               // no rows: nothing is selected
         EveryNonEmptyLine,  // a row of empty conditions only
-        Match,              // the matcher finds the conditions
-        Reference,          // a condition the matcher cannot look for: line by line, as the reference reads
+        Match,              // the finder finds the conditions
     };
     Mode mode() const { return mode_; }
     const ConditionTable& table() const { return table_; }
 
-    // Conditions are numbered as the matcher's patterns.
-    struct Pattern {
-        std::string text;           // the whole condition
-        std::size_t literalOffset;  // the part of it the matcher looks for
-        std::size_t literalLength;
-    };
-    const std::vector<Pattern>& patterns() const { return patterns_; }
+    // The distinct non-empty conditions, numbered as the finder's literals.
+    const std::vector<std::string>& patterns() const { return patterns_; }
 
     // The rows whose key is pattern p, each as the range of its other patterns
     // in other_patterns().
@@ -50,16 +45,16 @@ public:
     }
     std::uint32_t other_pattern(std::uint32_t k) const { return otherPatterns_[k]; }
 
-    hs_database* database() const { return database_; }
+    const LiteralFinder& finder() const { return *finder_; }
 
 private:
     const ConditionTable& table_;
     Mode mode_ = Mode::None;
-    std::vector<Pattern> patterns_;
+    std::vector<std::string> patterns_;
     std::vector<KeyedRow> keyedRows_;
     std::vector<std::uint32_t> keyedRowsStart_;  // rows of key p: keyedRowsStart_[p] to [p + 1]
     std::vector<std::uint32_t> otherPatterns_;
-    hs_database* database_ = nullptr;
+    std::unique_ptr<LiteralFinder> finder_;
 };
 
 }  // namespace tovrik

@@ -10,7 +10,6 @@
 #include "extract/file_error.h"
 #include "extract/line_reader.h"
 #include "extract/block_pipeline.h"
-#include "extract/condition_matcher.h"
 #include "extract/output_file.h"
 
 namespace tovrik {
@@ -51,7 +50,6 @@ std::string done_text(const std::string& outPath, long count) {
 long extract_to(const std::string& csvPath, const std::string& outPath, const std::string& lstPath,
                 const ConditionTable& table, const RunInputs& inputs, RunObserver& observer,
                 const RunTuning& tuning) {
-    const ConditionMatcher matcher(table);
     LineReader csv(csvPath, tuning.blockSize);
     OutputFile out(outPath);
 
@@ -75,7 +73,7 @@ long extract_to(const std::string& csvPath, const std::string& outPath, const st
 
     long count = 0;
     try {
-        count = select_and_project(csv, matcher, inputs.columns, out, report_progress, tuning);
+        count = select_and_project(csv, table, inputs.columns, out, report_progress, tuning);
     } catch (const std::bad_alloc&) {
         // Lines are held whole, so a line too long for memory ends the pass here.
         throw_read_error(csvPath, ENOMEM);

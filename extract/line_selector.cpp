@@ -1,47 +1,31 @@
 #include "extract/line_selector.h"
 
 #include <cassert>
-#include <climits>
-#include <hs/hs.h>
-#include <new>
-#include <stdexcept>
 
 #include "extract/reference_selection.h"
 #include "extract/sjis.h"
 
 namespace tovrik {
 
-// The walk through one block, match after match, line after line.
+// The walk through one block, occurrence after occurrence, line after line.
+// Occurrences come in rising order of their anchors; one that starts before
+// the current line reaches over a line end.
 struct LineSelector::BlockScan {
     BlockScan(LineSelector& owner, std::string_view text, LineEnd ends, std::vector<std::string_view>& chosen)
         : self(owner), patterns(owner.matcher_.patterns()), block(text), lineEnd(ends), selected(chosen) {}
 
-    static int report(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context) {
-        return static_cast<BlockScan*>(context)->take(id, static_cast<std::size_t>(to)) ? 0 : 1;
-    }
-
-    // Notes one match of a pattern's literal part; false when matches come out of order.
-    bool take(std::uint32_t id, std::size_t literalEnd) {
-        if (literalEnd < lastEnd) return false;
-        lastEnd = literalEnd;
-        const ConditionMatcher::Pattern& pattern = patterns[id];
-        const std::size_t before = pattern.literalOffset + pattern.literalLength;
-        if (literalEnd < before) return true;  // the condition would begin before the block
-        const std::size_t begin = literalEnd - before;
-        const std::size_t finish = begin + pattern.text.size();
+    void take(std::uint32_t id, std::size_t begin) {
+        const std::size_t finish = begin + patterns[id].size();
         if (!open || begin >= next) {
             finish_line();
             move_to_line_of(begin);
         }
-        if (begin < start || finish > end) return true;  // across a line end
-        if (self.patternSeenOn_[id] == self.lineNumber_) return true;
-        if (pattern.text.size() != pattern.literalLength && block.compare(begin, pattern.text.size(), pattern.text) != 0)
-            return true;  // only part of the condition was looked for
+        if (begin < start || finish > end) return;  // across a line end
+        if (self.patternSeenOn_[id] == self.lineNumber_) return;
         if (!boundaries.is_boundary(begin - start) || !boundaries.is_boundary(finish - start))
-            return true;  // inside a double-byte character
+            return;  // inside a double-byte character
         self.patternSeenOn_[id] = self.lineNumber_;
         self.seenInLine_.push_back(id);
-        return true;
     }
 
     void finish_line() {
@@ -61,24 +45,18 @@ struct LineSelector::BlockScan {
     }
 
     LineSelector& self;
-    const std::vector<ConditionMatcher::Pattern>& patterns;
+    const std::vector<std::string>& patterns;
     std::string_view block;
     LineEnd lineEnd;
     std::vector<std::string_view>& selected;
-    std::size_t lastEnd = 0;
     // The current line: [start, end) is its text, next where the line after it begins.
     bool open = false;
     std::size_t start = 0, end = 0, next = 0;
     sjis::BoundaryFinder boundaries;
 };
 
-LineSelector::LineSelector(const ConditionMatcher& matcher) : matcher_(matcher) {
-    if (matcher.mode() != ConditionMatcher::Mode::Match) return;
-    if (hs_alloc_scratch(matcher.database(), &scratch_) != HS_SUCCESS) throw std::bad_alloc();
-    patternSeenOn_.assign(matcher.patterns().size(), 0);
-}
-
-LineSelector::~LineSelector() { hs_free_scratch(scratch_); }
+LineSelector::LineSelector(const ConditionMatcher& matcher)
+    : matcher_(matcher), patternSeenOn_(matcher.patterns().size(), 0) {}
 
 bool LineSelector::line_holds() const {
     for (std::uint32_t key : seenInLine_) {
@@ -102,12 +80,8 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
             if (!line.empty()) selected.push_back(line);
         });
         break;
-    case ConditionMatcher::Mode::Reference:
-        select_by_reference(block, lineEnd, selected);
-        break;
     case ConditionMatcher::Mode::Match:
-        if (block.size() >= UINT_MAX) select_by_reference(block, lineEnd, selected);  // beyond the matcher's reach
-        else select_by_matches(block, lineEnd, selected);
+        select_by_matches(block, lineEnd, selected);
         break;
     }
 #ifndef NDEBUG
@@ -122,28 +96,12 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
 #endif
 }
 
-void LineSelector::select_by_reference(std::string_view block, LineEnd lineEnd,
-                                       std::vector<std::string_view>& selected) {
-    for_each_line(block, lineEnd, [&](std::string_view line) {
-        if (reference_selects(matcher_.table(), line)) selected.push_back(line);
-    });
-}
-
 void LineSelector::select_by_matches(std::string_view block, LineEnd lineEnd,
                                      std::vector<std::string_view>& selected) {
-    // Matches are taken as the matcher reports them, line after line, so a
-    // block costs no memory beyond itself however many matches it holds.
+    // Occurrences are taken as the finder reports them, line after line, so a
+    // block costs no memory beyond itself however many it holds.
     BlockScan scan(*this, block, lineEnd, selected);
-    const std::size_t selectedBefore = selected.size();
-    hs_error_t result = hs_scan(matcher_.database(), block.data(), static_cast<unsigned>(block.size()), 0,
-                                scratch_, &BlockScan::report, &scan);
-    if (result == HS_SCAN_TERMINATED) {
-        // Reported out of order (never seen): do the block line by line instead.
-        selected.resize(selectedBefore);
-        select_by_reference(block, lineEnd, selected);
-        return;
-    }
-    if (result != HS_SUCCESS) throw std::runtime_error("condition matcher: scan failed");
+    matcher_.finder().find_all(block, [&](std::uint32_t id, std::size_t begin) { scan.take(id, begin); });
     scan.finish_line();
 }
 

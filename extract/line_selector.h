@@ -1,7 +1,7 @@
 #pragma once
 // Picks the lines of a block that a condition table selects, with one pass of
-// the compiled matcher over the whole block rather than one search per
-// condition per line. One LineSelector per worker: it holds that worker's
+// the compiled conditions' finder over the whole block rather than one search
+// per condition per line. One LineSelector per worker: it holds that worker's
 // scratch space and marks; the ConditionMatcher it reads is shared.
 
 #include <cstdint>
@@ -11,14 +11,11 @@
 #include "extract/condition_matcher.h"
 #include "extract/line_ends.h"
 
-struct hs_scratch;
-
 namespace tovrik {
 
 class LineSelector {
 public:
     explicit LineSelector(const ConditionMatcher& matcher);
-    ~LineSelector();
     LineSelector(const LineSelector&) = delete;
     LineSelector& operator=(const LineSelector&) = delete;
 
@@ -29,11 +26,9 @@ private:
     struct BlockScan;
 
     void select_by_matches(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected);
-    void select_by_reference(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected);
     bool line_holds() const;
 
     const ConditionMatcher& matcher_;
-    hs_scratch* scratch_ = nullptr;
     // Patterns found in the current line; marks are reset by moving to a new line number.
     std::uint64_t lineNumber_ = 0;
     std::vector<std::uint64_t> patternSeenOn_;

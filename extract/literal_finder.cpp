@@ -1,0 +1,174 @@
+#include "extract/literal_finder.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <tuple>
+
+namespace tovrik {
+
+namespace {
+
+// How common a byte is in CP932 CSV data when the sample says nothing about
+// it (0 rare, 63 common); a sample's counts weigh far more.
+constexpr std::array<std::uint8_t, 256> kPrior = [] {
+    std::array<std::uint8_t, 256> prior{};
+    for (int b = 0; b < 256; ++b) {
+        std::uint8_t p = 8;                                                // control bytes, NUL
+        if (b >= 0x80 && b <= 0xFC) p = 35;                                // trail bytes
+        if ((b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) p = 45;  // kanji lead bytes
+        if (b >= 0x81 && b <= 0x83) p = 55;                                // kana and symbols
+        if (b >= 0x21 && b <= 0x7E) p = 30;                                // ASCII punctuation, capitals
+        if (b >= 'a' && b <= 'z') p = 40;
+        if (b == '-' || b == '/' || b == '.' || b == ':' || b == '"') p = 50;
+        if (b == ' ') p = 55;
+        if ((b >= '0' && b <= '9') || b == ',') p = 63;
+        prior[static_cast<std::size_t>(b)] = p;
+    }
+    return prior;
+}();
+
+std::uint64_t mask_of(std::uint32_t width) {
+    unsigned char bytes[8] = {};
+    std::memset(bytes, 0xFF, width);
+    std::uint64_t mask = 0;
+    std::memcpy(&mask, bytes, 8);
+    return mask;
+}
+
+unsigned pair_at(const std::string& literal, std::size_t i) {
+    return unsigned{static_cast<unsigned char>(literal[i])} << 8 | static_cast<unsigned char>(literal[i + 1]);
+}
+
+// Anchors each literal on its pair of bytes that is rarest in the sample, where
+// bytes and pairs that earlier literals chose cost nothing more: an anchor byte
+// found in the data costs a bit test, one whose pair matches a hash lookup.
+std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals, std::string_view sample) {
+    std::array<double, 256> byteCount{};
+    std::vector<std::uint32_t> pairCount(1u << 16, 0);
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        const auto b = static_cast<unsigned char>(sample[i]);
+        ++byteCount[b];
+        if (i + 1 < sample.size()) ++pairCount[unsigned{b} << 8 | static_cast<unsigned char>(sample[i + 1])];
+    }
+    for (std::size_t b = 0; b < 256; ++b) byteCount[b] += kPrior[b] / 64.0;
+    std::vector<bool> byteChosen(256, false), pairChosen(1u << 16, false);
+    auto cost = [&](const std::string& literal, std::size_t i) {
+        const auto first = static_cast<unsigned char>(literal[i]);
+        const double scan = byteChosen[first] ? 0 : byteCount[first];
+        if (i + 1 == literal.size()) return scan * 9;
+        const unsigned pair = pair_at(literal, i);
+        if (pairChosen[pair]) return scan;
+        const auto second = static_cast<unsigned char>(literal[i + 1]);
+        return scan + 8 * (pairCount[pair] + kPrior[first] * kPrior[second] / (64.0 * 64 * 64));
+    };
+    std::vector<std::uint32_t> offsets;
+    for (const std::string& literal : literals) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i + 1 < literal.size(); ++i)
+            if (cost(literal, i) < cost(literal, best)) best = i;
+        byteChosen[static_cast<unsigned char>(literal[best])] = true;
+        if (best + 1 < literal.size()) pairChosen[pair_at(literal, best)] = true;
+        offsets.push_back(static_cast<std::uint32_t>(best));
+    }
+    return offsets;
+}
+
+}  // namespace
+
+LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, std::string_view sample)
+    : literals_(literals) {
+    // Literals anchored where each is rarest share few anchors when they have
+    // little in common; literals that share their start or end (ids with one
+    // prefix, say) do best anchored there together. The anchoring that does
+    // the least work on the sample wins; without a sample, the first.
+    std::vector<std::vector<std::uint32_t>> anchorings{rarest_pairs(literals_, sample), {}, {}};
+    for (const std::string& literal : literals_) {
+        anchorings[1].push_back(0);
+        anchorings[2].push_back(static_cast<std::uint32_t>(literal.size() > 1 ? literal.size() - 2 : 0));
+    }
+    std::size_t best = 0;
+    double bestWork = 0;
+    for (std::size_t a = 0; a < anchorings.size() && !sample.empty(); ++a) {
+        anchor_at(anchorings[a]);
+        const double work = work_on(sample);
+        if (a == 0 || work < bestWork) {
+            best = a;
+            bestWork = work;
+        }
+    }
+    anchor_at(anchorings[best]);
+}
+
+void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
+    anchors_ = ByteSet();
+    anchorPairs_.assign((1u << 16) / 64, 0);
+    probes_.clear();
+    std::fill(std::begin(probesOf_), std::end(probesOf_), 0);
+    next_.assign(literals_.size(), kEnd);
+    auto mark_pair = [&](unsigned pair) { anchorPairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63); };
+
+    // One probe for each anchor byte, offset and width, grouped by anchor byte.
+    // A literal of one byte is anchored on that byte, whatever follows it.
+    auto probe_key = [&](std::size_t l) {
+        const std::string& literal = literals_[l];
+        return std::make_tuple(static_cast<unsigned char>(literal[offsets[l]]), offsets[l],
+                               static_cast<std::uint32_t>(std::min<std::size_t>(literal.size(), 8)));
+    };
+    std::map<std::tuple<unsigned char, std::uint32_t, std::uint32_t>, std::uint32_t> probeIds;
+    for (std::size_t l = 0; l < literals_.size(); ++l) {
+        probeIds.emplace(probe_key(l), 0);
+        const std::string& literal = literals_[l];
+        if (literal.size() == 1) {
+            for (unsigned second = 0; second < 256; ++second)
+                mark_pair(unsigned{static_cast<unsigned char>(literal[0])} << 8 | second);
+        } else {
+            mark_pair(pair_at(literal, offsets[l]));
+        }
+    }
+    std::array<std::uint32_t, 256> perByte{};
+    for (auto& [key, id] : probeIds) {
+        const auto [byte, offset, width] = key;
+        id = static_cast<std::uint32_t>(probes_.size());
+        probes_.push_back({offset, width, mask_of(width), id});
+        ++perByte[byte];
+        anchors_.add(byte);
+    }
+    for (int b = 0; b < 256; ++b) probesOf_[b + 1] = probesOf_[b] + perByte[static_cast<std::size_t>(b)];
+
+    // The hash table of keys, at most half full.
+    std::size_t size = 16;
+    while (size < 2 * literals_.size()) size *= 2;
+    slots_.assign(size, Slot{0, kEmpty, kEnd});
+    slotMask_ = size - 1;
+    slotShift_ = 64 - __builtin_ctzll(size);
+    for (std::size_t l = literals_.size(); l-- > 0;) {
+        const Probe& probe = probes_[probeIds.at(probe_key(l))];
+        const auto* bytes = reinterpret_cast<const unsigned char*>(literals_[l].data());
+        const std::uint64_t key = load_key(bytes, literals_[l].size(), probe.width) & probe.mask;
+        std::uint64_t s = hash(key, probe.id) >> slotShift_;
+        while (slots_[s].probe != kEmpty && !(slots_[s].probe == probe.id && slots_[s].key == key))
+            s = (s + 1) & slotMask_;
+        Slot& slot = slots_[s];
+        slot.key = key;
+        slot.probe = probe.id;
+        next_[l] = slot.first;
+        slot.first = static_cast<std::uint32_t>(l);
+    }
+}
+
+double LiteralFinder::work_on(std::string_view text) const {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    double work = 0;
+    anchors_.for_each_in(text, [&](std::size_t at) {
+        work += 1;
+        if (at + 1 < text.size()) {
+            const unsigned pair = unsigned{data[at]} << 8 | data[at + 1];
+            if (!(anchorPairs_[pair >> 6] >> (pair & 63) & 1)) return;
+        }
+        work += 6.0 * (probesOf_[data[at] + 1] - probesOf_[data[at]]);
+    });
+    return work;
+}
+
+}  // namespace tovrik

@@ -1,0 +1,118 @@
+#pragma once
+// Finds every occurrence of a set of literals (byte strings of any content,
+// NUL bytes included) in a block. Each literal is anchored on a pair of its
+// bytes, chosen so that a sample of the data holds few of them (the literal's
+// rarest pair, its first or its last: whichever does least work on the
+// sample); the block is scanned for the first bytes of anchor pairs, a bit
+// table turns down pairs that are no anchor, and each anchor found is checked
+// against the literals anchored on it through a hash of their first bytes,
+// then compared whole.
+//
+// Occurrences are reported in rising order of their anchor's position, which
+// is not the order of their starts: an occurrence never starts after its anchor
+// and never starts more than the literal's length before it.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extract/byte_set_scan.h"
+
+namespace tovrik {
+
+class LiteralFinder {
+public:
+    // literals must not be empty strings. sample: data like the data to be
+    // searched (the start of the file, say), or empty.
+    LiteralFinder(const std::vector<std::string>& literals, std::string_view sample);
+
+    // Calls report(literal index, start) for every occurrence in text.
+    template <class Report>
+    void find_all(std::string_view text, Report&& report) const;
+
+private:
+    // Literals anchored on one byte at one offset and of one width (their
+    // first min(length, 8) bytes from their start are the key).
+    struct Probe {
+        std::uint32_t offset;  // of the anchor in the literal
+        std::uint32_t width;   // bytes of the key, 1 to 8
+        std::uint64_t mask;
+        std::uint32_t id;      // numbers the probes, for the hash
+    };
+    struct Slot {
+        std::uint64_t key;
+        std::uint32_t probe;  // kEmpty: free
+        std::uint32_t first;  // first literal of the chain
+    };
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kEnd = 0xFFFFFFFFu;
+
+    static std::uint64_t hash(std::uint64_t key, std::uint32_t probe) {
+        return (key ^ (std::uint64_t{probe} * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+    }
+    // The first `width` bytes at p as a key (with the probe's mask applied);
+    // bytes are kept in memory order, so the key is the same on any machine.
+    static std::uint64_t load_key(const unsigned char* p, std::size_t available, std::uint32_t width) {
+        std::uint64_t key = 0;
+        std::memcpy(&key, p, available >= 8 ? 8 : width);
+        return key;
+    }
+    const Slot* lookup(std::uint64_t key, std::uint32_t probe) const;
+    // Builds the tables for literal l anchored at offsets[l].
+    void anchor_at(const std::vector<std::uint32_t>& offsets);
+    // Roughly the work of find_all on text, in bit tests.
+    double work_on(std::string_view text) const;
+
+    std::vector<std::string> literals_;
+    std::vector<std::uint32_t> next_;  // the chain of literals that share a slot
+    ByteSet anchors_;
+    std::vector<std::uint64_t> anchorPairs_;  // bit (first << 8 | second) for every anchor pair
+    std::vector<Probe> probes_;
+    std::uint32_t probesOf_[257] = {};  // probes of anchor byte b: probesOf_[b] to probesOf_[b + 1]
+    std::vector<Slot> slots_;
+    std::uint64_t slotMask_ = 0;
+    int slotShift_ = 64;
+};
+
+template <class Report>
+void LiteralFinder::find_all(std::string_view text, Report&& report) const {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    const std::uint64_t* pairs = anchorPairs_.data();
+    anchors_.for_each_in(text, [&](std::size_t at) {
+        const unsigned char b = data[at];
+        if (at + 1 < size) {
+            const unsigned pair = unsigned{b} << 8 | data[at + 1];
+            if (!(pairs[pair >> 6] >> (pair & 63) & 1)) return;
+        }
+        for (std::uint32_t i = probesOf_[b]; i < probesOf_[b + 1]; ++i) {
+            const Probe& probe = probes_[i];
+            if (at < probe.offset) continue;  // would start before the text
+            const std::size_t start = at - probe.offset;
+            if (size - start < probe.width) continue;
+            const std::uint64_t key = load_key(data + start, size - start, probe.width) & probe.mask;
+            const Slot* slot = lookup(key, probe.id);
+            if (!slot) continue;
+            for (std::uint32_t l = slot->first; l != kEnd; l = next_[l]) {
+                const std::string& literal = literals_[l];
+                if (literal.size() > size - start) continue;
+                if (literal.size() > probe.width &&
+                    std::memcmp(data + start + probe.width, literal.data() + probe.width, literal.size() - probe.width) != 0)
+                    continue;
+                report(l, start);
+            }
+        }
+    });
+}
+
+inline const LiteralFinder::Slot* LiteralFinder::lookup(std::uint64_t key, std::uint32_t probe) const {
+    for (std::uint64_t s = hash(key, probe) >> slotShift_;; s = (s + 1) & slotMask_) {
+        const Slot& slot = slots_[s];
+        if (slot.probe == kEmpty) return nullptr;
+        if (slot.probe == probe && slot.key == key) return &slot;
+    }
+}
+
+}  // namespace tovrik

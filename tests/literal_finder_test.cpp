@@ -1,0 +1,112 @@
+// The literal finder and its byte-set scan against plain searches: every
+// occurrence of every literal is reported, once, and nothing else.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "extract/byte_set_scan.h"
+#include "extract/literal_finder.h"
+
+namespace tovrik {
+namespace {
+
+std::string random_bytes(std::mt19937& rng, std::size_t length, const std::string& alphabet) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+    return text;
+}
+
+std::string all_bytes() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes;
+}
+
+// Sets of every size, with more than eight high nibbles among them (the SIMD
+// tables then let through bytes outside the set), found at every offset of
+// 64-byte chunks and in the tail after the last whole chunk.
+TEST(ByteSet, FindsExactlyItsMembers) {
+    std::mt19937 rng(11);
+    const std::string bytes = all_bytes();
+    for (std::size_t setSize : {1, 2, 3, 8, 9, 17, 40, 128, 256}) {
+        for (int round = 0; round < 20; ++round) {
+            ByteSet set;
+            std::string members = random_bytes(rng, setSize, bytes);
+            for (char c : members) set.add(static_cast<unsigned char>(c));
+            const std::string text = random_bytes(rng, std::uniform_int_distribution<std::size_t>(0, 400)(rng), bytes);
+            std::vector<std::size_t> expected, found;
+            for (std::size_t i = 0; i < text.size(); ++i)
+                if (members.find(text[i]) != std::string::npos) expected.push_back(i);
+            set.for_each_in(text, [&](std::size_t at) { found.push_back(at); });
+            ASSERT_EQ(found, expected) << "set of " << setSize << ", round " << round;
+        }
+    }
+}
+
+using Occurrences = std::set<std::pair<std::uint32_t, std::size_t>>;
+
+Occurrences plain_occurrences(const std::vector<std::string>& literals, const std::string& text) {
+    Occurrences all;
+    for (std::uint32_t l = 0; l < literals.size(); ++l)
+        for (std::size_t at = text.find(literals[l]); at != std::string::npos; at = text.find(literals[l], at + 1))
+            all.emplace(l, at);
+    return all;
+}
+
+struct FinderCase {
+    const char* what;
+    std::string alphabet;
+    std::size_t literals, maxLength;
+};
+
+// Literals that share prefixes and anchors, hold NUL bytes, are longer than
+// the hash key or a single byte, found near both ends of the text; samples
+// that make any byte look rare.
+TEST(LiteralFinder, ReportsEveryOccurrenceOnce) {
+    const FinderCase cases[] = {
+        {"few bytes, short literals", "AB\x82x", 6, 4},
+        {"CP932 troublemakers", std::string("AB,|x\x81\x82\x83\x7C\x40\xA0\r\n0123", 18), 30, 12},
+        {"NUL bytes", std::string("\0\0A\x83", 4), 8, 10},
+        {"ids of a letter and digits", "CK0123456789", 300, 9},
+        {"every byte", all_bytes(), 50, 20},
+    };
+    std::mt19937 rng(12);
+    for (const FinderCase& c : cases) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<std::string> literals;
+            std::set<std::string> distinct;
+            while (literals.size() < c.literals) {
+                std::string literal =
+                    random_bytes(rng, std::uniform_int_distribution<std::size_t>(1, c.maxLength)(rng), c.alphabet);
+                if (distinct.insert(literal).second) literals.push_back(literal);
+            }
+            const std::string sample = random_bytes(rng, round % 3 == 0 ? 0 : 500, c.alphabet);
+            const LiteralFinder finder(literals, sample);
+            std::string text = random_bytes(rng, 3000, c.alphabet);
+            // Plant some literals, one at each end.
+            text = literals[0] + text + literals.back();
+            for (int k = 0; k < 20; ++k) {
+                const std::string& l = literals[rng() % literals.size()];
+                text.insert(rng() % text.size(), l);
+            }
+            Occurrences found;
+            std::size_t lastStart = 0;
+            finder.find_all(text, [&](std::uint32_t l, std::size_t at) {
+                ASSERT_TRUE(found.emplace(l, at).second) << "reported twice";
+                ASSERT_GE(at + literals[l].size(), lastStart) << "anchors must rise";
+                lastStart = std::max(lastStart, at);
+            });
+            ASSERT_EQ(found, plain_occurrences(literals, text)) << c.what << ", round " << round;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tovrik
