@@ -1,5 +1,6 @@
 #include "window/run_input_block.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -37,7 +38,12 @@ RunInputBlock::RunInputBlock() {
 }
 
 RunInputBlock::~RunInputBlock() {
-    // Input that queued up during the run is delivered now, while the filter still drops it.
+    // Input made up to now is delivered now, while the filter still drops it. The
+    // round trip to the window system fetches what is still on its way, and the
+    // wake-up makes the event loop read it: on X11 input fetched but not yet read
+    // would otherwise wait for the next event, such as a mouse move after the run.
+    QGuiApplication::sync();
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
     QCoreApplication::processEvents();
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
@@ -45,8 +51,12 @@ RunInputBlock::~RunInputBlock() {
 
 bool RunInputBlock::eventFilter(QObject* watched, QEvent* event) {
     if (is_user_input(*event)) return true;
-    // Closing the window from its title bar is input too; the program closes it itself.
-    if (event->type() == QEvent::Close && event->spontaneous()) return true;
+    // Closing the window from its title bar or with Alt+F4 is input too; the
+    // window refuses it. The program's own closing is not spontaneous.
+    if (event->type() == QEvent::Close && event->spontaneous()) {
+        event->ignore();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -36,7 +36,9 @@ void RunProgressDisplay::progress(const RunProgress& progress) {
 }
 
 void RunProgressDisplay::repaint() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // All events, input too: the input block drops input as it arrives. Input
+    // held back here instead would be carried out after the run.
+    QCoreApplication::processEvents();
 }
 
 }  // namespace tovrik

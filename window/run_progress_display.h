@@ -23,7 +23,7 @@ public:
     void progress(const RunProgress& progress) override;
 
 private:
-    // Lets the window repaint; the user's input stays queued for the input block to drop.
+    // Lets the window repaint; the user's input goes to the input block, which drops it.
     void repaint();
 
     QPointer<AutoSizeLabel> statusLine_;

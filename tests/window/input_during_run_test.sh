@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# Input made while a run goes on is dropped for good. The real program runs on
+# an X server of its own (Xvfb, with openbox as the window manager) and gets
+# real X input from xdotool during a run of a few seconds: a click on a column
+# box and on the header option, Space or Enter on the focused 開始, a click on
+# 終了, Alt+F4. After the run, and after the mouse has moved over the window,
+# none of it may have happened: no second run, no box changed, the window
+# still open. Then the same 終了 and Alt+F4 outside a run must end the program,
+# which shows that the input did reach the window.
+#
+# Usage: input_during_run_test.sh PATH-TO-tovrik
+# Exits 77 (skipped) only when Xvfb, xdotool or openbox is missing or the X
+# server cannot start; scripts/install-missing-packages installs them.
+set -euo pipefail
+
+app=${1:?usage: $0 PATH-TO-tovrik}
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+for tool in Xvfb xdotool openbox; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-missing-packages installs it)"
+done
+
+work=$(mktemp -d)
+data="$work/data"
+mkdir "$data"
+pids=()
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_until() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.02
+    done
+}
+
+# An X server on a display number it picks itself, so parallel runs do not clash.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_until 10 test -s "$work/display" || skip "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+# The program opens on the folder it sits in: a copy of it beside the data.
+cp "$app" "$data/tovrik"
+
+# A CSV of 4 million short lines and six list files whose one row needs a text
+# that no line has, so every line is checked and nothing is written but the
+# header: each list file takes one pass of a few hundred milliseconds.
+lines=4000000
+make_csv() {
+    # yes ends on a broken pipe when head has its lines.
+    { printf 'c0,c1\r\n'; yes $'a1,b22,c333,d4444\r' | head -n "$lines" || true; } >"$data/big.csv"
+}
+make_csv
+for i in 1 2 3 4 5 6; do printf 'b22|d4444|zz\r\n' >"$data/l$i.lst"; done
+
+window=""
+width=0
+# Window coordinates of a point given in twips, as the window's layout is.
+at() {
+    echo "$(($1 * width / 7200)) $(($2 * width / 7200))"
+}
+click() {
+    # shellcheck disable=SC2046
+    xdotool mousemove --window "$window" $(at "$1" "$2") click 1
+}
+# The places of the controls, in twips.
+click_first_csv() { click 700 2520; }
+click_first_list() { click 700 4680; }
+click_start() { click 4687 367; }
+click_end() { click 6427 367; }
+click_header_option() { click 1800 307; }
+click_column_box_1() { click 3400 1290; }
+
+window_is_open() {
+    kill -0 "$app_pid" 2>/dev/null && xdotool search --onlyvisible --name '^Tovrik Ver\.1\.0$' >/dev/null 2>&1
+}
+
+start_program() {
+    QT_QPA_PLATFORM=xcb "$data/tovrik" >>"$work/tovrik.log" 2>&1 &
+    app_pid=$!
+    wait_until 20 window_is_open || {
+        echo "the window did not open:"
+        cat "$work/tovrik.log"
+        exit 1
+    }
+    window=$(xdotool search --onlyvisible --name '^Tovrik Ver\.1\.0$' | head -1)
+    width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    sleep 0.3
+}
+
+stop_program() {
+    if kill -0 "$app_pid" 2>/dev/null; then
+        kill "$app_pid"
+        wait "$app_pid" 2>/dev/null || true
+    fi
+    app_pid=""
+}
+
+run_under_way() { compgen -G "$data/.l*.csv.*" >/dev/null; }
+all_outputs_written() {
+    for i in 1 2 3 4 5 6; do [ -f "$data/l$i.csv" ] || return 1; done
+    ! run_under_way
+}
+outputs_identity() {
+    stat -c '%n %i %Y' "$data"/l*.csv
+}
+
+# One case: start a run on every list file, give the input while it goes on,
+# then check. Returns 2 when the run was over before the input was given.
+input_during_run() {
+    local name=$1 input=$2 check=$3
+    # An output of a program stopped in the middle of a run stays as a temporary file.
+    rm -f "$data"/l*.csv "$data"/.l*.csv.*
+    start_program
+    click_first_csv
+    click_first_list
+    xdotool key ctrl+a
+    sleep 0.2
+    click_start
+    wait_until 30 run_under_way || {
+        fail "$name: the run did not start"
+        stop_program
+        return 0
+    }
+    sleep 0.7 # the progress shows from half a second on
+    $input
+    if all_outputs_written; then
+        stop_program
+        return 2
+    fi
+    wait_until 120 all_outputs_written || {
+        fail "$name: the run did not end"
+        stop_program
+        return 0
+    }
+    local before
+    before=$(outputs_identity)
+    # Input kept back was carried out at the next event, such as a mouse move.
+    for xy in "100 100" "300 200" "200 300" "150 120"; do
+        # shellcheck disable=SC2086
+        xdotool mousemove --window "$window" $xy 2>/dev/null || true # the window may be gone
+        sleep 0.1
+    done
+    sleep 1.5
+    if ! window_is_open; then
+        fail "$name: the window closed after the run"
+    elif run_under_way || [ "$(outputs_identity)" != "$before" ]; then
+        fail "$name: a second run rewrote the outputs after the run"
+    else
+        $check
+    fi
+    stop_program
+}
+
+# The boxes as the run left them: one more run, on l1.lst alone, shows them in its output.
+boxes_unchanged() {
+    click_first_list
+    local before
+    before=$(stat -c %i "$data/l1.csv")
+    click_start
+    wait_until 30 bash -c '[ "$(stat -c %i "$1")" != "$2" ] && ! compgen -G "$3" >/dev/null' _ \
+        "$data/l1.csv" "$before" "$data/.l*.csv.*" || {
+        fail "column box and header option: the run after it did not run"
+        return
+    }
+    local header
+    header=$(cat "$data/l1.csv")
+    if [ "$header" = $'c0,c1\r' ]; then
+        echo "ok: column box and header option"
+    else
+        fail "column box and header option: a click during the run changed the choices (output now \"$header\")"
+    fi
+}
+nothing_else() { echo "ok: $name"; }
+# The same input outside a run ends the program: the input reached the window.
+ends_when_given_again() {
+    $input
+    if wait_until 10 bash -c "! kill -0 $app_pid 2>/dev/null"; then
+        echo "ok: $name"
+    else
+        fail "$name: given again after the run, it did not end the program"
+    fi
+}
+
+clicks_on_boxes() {
+    click_column_box_1
+    click_header_option
+}
+space_on_start() { xdotool key space; }
+enter_on_start() { xdotool key Return; }
+press_alt_f4() { xdotool key alt+F4; }
+
+cases=(
+    "column box and header option|clicks_on_boxes|boxes_unchanged"
+    "Space on 開始|space_on_start|nothing_else"
+    "Enter on 開始|enter_on_start|nothing_else"
+    "click on 終了|click_end|ends_when_given_again"
+    "Alt+F4|press_alt_f4|ends_when_given_again"
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name input check <<<"$entry"
+    # On a fast machine the run may be over too soon: more lines make it longer.
+    for attempt in 1 2 3; do
+        status=0
+        input_during_run "$name" "$input" "$check" || status=$?
+        [ $status -ne 2 ] && break
+        echo "$name: the run was over before the input was given; doubling the CSV"
+        lines=$((lines * 2))
+        make_csv
+    done
+    [ $status -eq 2 ] && fail "$name: every run was over before the input was given"
+done
+
+if [ $failures -ne 0 ]; then
+    echo "$failures of ${#cases[@]} cases failed"
+    exit 1
+fi
+echo "${#cases[@]} passed, 0 failed"
