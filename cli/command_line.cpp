@@ -1,14 +1,17 @@
 #include "cli/command_line.h"
 
 #include <charconv>
+#include <unistd.h>
 
-#include "extract/first_line.h"
+#include "extract/column_names_reader.h"
 
 namespace tovrik::cli {
 
 const char* const kUsage =
     "使い方: tovrik-extract [--no-header] [--columns 列] CSVファイル [リストファイル ...]\n"
+    "        tovrik-extract [--no-header] [--columns 列] - リストファイル\n"
     "Usage:  tovrik-extract [--no-header] [--columns COLS] CSV [LIST ...]\n"
+    "        tovrik-extract [--no-header] [--columns COLS] - LIST\n"
     "\n"
     "リストファイルごとに、その行のどれかの条件をすべて含むCSVの行を、選んだ列だけにして\n"
     "リストファイルと同じフォルダーの「リストファイル名.csv」に書き出します（それがCSVファイル\n"
@@ -19,6 +22,8 @@ const char* const kUsage =
     "\n"
     "  CSV             CSVファイルのパス。空文字列はCSVファイルを選んでいないことを表します。\n"
     "                  Path of the CSV file; an empty string means no CSV file is chosen.\n"
+    "                  - は標準入力です（一度しか読めないので、リストファイルは1つだけ）。\n"
+    "                  - is standard input (read once, so with exactly one list file).\n"
     "  LIST            条件リストファイル（.lst）のパス。書いた順に処理します。\n"
     "                  Path of a condition list file (.lst); handled in the order given.\n"
     "  --no-header     CSVの1行目を無条件に書き出しません（既定では書き出します）。\n"
@@ -31,11 +36,15 @@ const char* const kUsage =
     "  --help          この説明を表示します。 Show this help.\n"
     "\n"
     "状態のメッセージを1行ずつ標準出力に表示します。終了コード: 0 すべてのリストファイルを\n"
-    "処理した、1 CSVファイルまたはリストファイルの指定がない、またはファイルの読み書きに\n"
-    "失敗した、2 引数の誤り。\n"
+    "処理した、1 CSVファイルまたはリストファイルの指定がない、ファイルの読み書きに失敗した、\n"
+    "または状態のメッセージを書き出せなかった、2 引数の誤り、129/130/143 SIGHUP/SIGINT/\n"
+    "SIGTERMで中断した（書きかけの一時ファイルは消します）。\n"
     "Status messages are printed on standard output, one a line. Exit status: 0 every list\n"
-    "file was handled; 1 no CSV or list file given, or a file could not be read or written;\n"
-    "2 wrong arguments.\n";
+    "file was handled; 1 no CSV or list file given, a file could not be read or written, or\n"
+    "the status messages could not be written; 2 wrong arguments; 129/130/143 stopped by\n"
+    "SIGHUP/SIGINT/SIGTERM (the temporary file being written is removed).\n";
+
+const char* const kStdinName = "標準入力";
 
 namespace {
 
@@ -49,23 +58,22 @@ std::string absolute_path(std::string path, const std::string& cwd) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (!path.empty() && path.front() == '/') return path;
     while (path.rfind("./", 0) == 0) path.erase(0, 2);
-    if (path == ".") path.clear();
+    if (path == ".") return cwd;
     return join_path(cwd, path);
 }
 
+// "/" has no name of its own: it is the folder "/" with the name ".".
 void split_path(const std::string& path, std::string& folder, std::string& name) {
     std::size_t slash = path.find_last_of('/');
     folder = slash == 0 ? "/" : path.substr(0, slash);
     name = path.substr(slash + 1);
+    if (name.empty()) name = ".";
 }
 
-// The columns the window would tick on choosing this CSV: those its first line names.
-ColumnSelection named_columns(const std::string& csvPath) {
-    ColumnSelection columns{};
-    FirstLine first = read_first_line(csvPath);
-    if (first.line)
-        for (std::size_t c = 0; c < column_names(*first.line).size(); ++c) columns[c] = true;
-    return columns;
+// The columns the window would tick on choosing this CSV: those its first
+// line names. A CSV that cannot be read names none; the run says why.
+ColumnSelection default_columns(const std::string& csvPath) {
+    return named_columns(read_column_names(csvPath).names.size());
 }
 
 }  // namespace
@@ -140,7 +148,15 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
         return result;
     }
 
-    for (const std::string& operand : operands) {
+    const bool csvFromStdin = operands[0] == "-";
+    if (csvFromStdin && operands.size() > 2) {
+        result.error = "標準入力のCSVは一度しか読めないため、- にはリストファイルを1つだけ指定して下さい。"
+                       " With - (standard input) as the CSV, give exactly one list file.";
+        return result;
+    }
+
+    for (std::size_t i = csvFromStdin ? 1 : 0; i < operands.size(); ++i) {
+        const std::string& operand = operands[i];
         if (!operand.empty() && operand.front() != '/' && cwd.empty()) {
             result.error = "現在のフォルダーが分からないため、相対パスは使えません: " + operand +
                            " (The current folder cannot be told; give absolute paths.)";
@@ -150,10 +166,19 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
 
     RunInputs base;
     base.headerOption = header;
-    if (!operands[0].empty()) split_path(absolute_path(operands[0], cwd), base.csvFolder, base.csvFileName);
-    else base.csvFolder = cwd;
-    base.columns = columnsGiven || base.csvFileName.empty() ? columns
-                                                            : named_columns(join_path(base.csvFolder, base.csvFileName));
+    if (csvFromStdin) {
+        // Its first line names the columns in the one pass that reads it.
+        base.csvFd = STDIN_FILENO;
+        base.csvFileName = kStdinName;
+        base.columns = columns;
+        base.columnsFromFirstLine = !columnsGiven;
+    } else {
+        if (!operands[0].empty()) split_path(absolute_path(operands[0], cwd), base.csvFolder, base.csvFileName);
+        else base.csvFolder = cwd;
+        base.columns = columnsGiven || base.csvFileName.empty()
+                           ? columns
+                           : default_columns(join_path(base.csvFolder, base.csvFileName));
+    }
 
     for (std::size_t i = 1; i < operands.size(); ++i) {
         std::string path = absolute_path(operands[i], cwd);

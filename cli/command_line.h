@@ -22,5 +22,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
 bool parse_columns(const std::string& text, ColumnSelection& columns);
 
 extern const char* const kUsage;
+// What status texts call the CSV given as "-".
+extern const char* const kStdinName;
 
 }  // namespace tovrik::cli

@@ -1,11 +1,14 @@
 #include "extract/extraction_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 
+#include "extract/column_names_reader.h"
 #include "extract/condition_list.h"
 #include "extract/file_error.h"
 #include "extract/line_reader.h"
@@ -26,18 +29,28 @@ bool same_file(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool is_csv_itself(const std::string& outPath, const std::string& csvPath) {
-    return outPath == csvPath || same_file(outPath, csvPath);
+// The CSV a run reads: a file by its path, or a stream already open.
+struct CsvSource {
+    std::string path;  // the file's path; for a stream, its name in status texts
+    int fd = -1;       // >= 0: the stream
+};
+
+bool is_csv_itself(const std::string& outPath, const CsvSource& csv) {
+    if (csv.fd < 0) return outPath == csv.path || same_file(outPath, csv.path);
+    // Standard input redirected from the very file the output would replace.
+    struct stat so {}, sc {};
+    if (::stat(outPath.c_str(), &so) != 0 || ::fstat(csv.fd, &sc) != 0) return false;
+    return so.st_dev == sc.st_dev && so.st_ino == sc.st_ino;
 }
 
 // The list file's name with ".csv" for ".lst", or "$.csv" when that is the CSV.
-std::string output_path(const std::string& lstPath, const std::string& csvPath) {
+std::string output_path(const std::string& lstPath, const CsvSource& csv) {
     if (!has_list_extension(lstPath)) throw FileError(lstPath + " はリストファイル（.lst）ではありません。");
     std::string stem = lstPath.substr(0, lstPath.size() - 4);
     std::string outPath = stem + ".csv";
-    if (!is_csv_itself(outPath, csvPath)) return outPath;
+    if (!is_csv_itself(outPath, csv)) return outPath;
     outPath = stem + "$.csv";
-    if (is_csv_itself(outPath, csvPath))
+    if (is_csv_itself(outPath, csv))
         throw FileError(outPath + " はCSVファイルそのものなので、出力しませんでした。");
     return outPath;
 }
@@ -47,10 +60,14 @@ std::string done_text(const std::string& outPath, long count) {
 }
 
 // One pass over the CSV for one condition table; returns the count of lines written.
-long extract_to(const std::string& csvPath, const std::string& outPath, const std::string& lstPath,
+long extract_to(const CsvSource& source, const std::string& outPath, const std::string& lstPath,
                 const ConditionTable& table, const RunInputs& inputs, RunObserver& observer,
                 const RunTuning& tuning) {
-    LineReader csv(csvPath, tuning.blockSize);
+    const std::string& csvPath = source.path;
+    std::optional<LineReader> reader;
+    if (source.fd >= 0) reader.emplace(source.fd, csvPath, tuning.blockSize);
+    else reader.emplace(csvPath, tuning.blockSize);
+    LineReader& csv = *reader;
     OutputFile out(outPath);
 
     std::uint64_t nextProgress = 0;
@@ -61,10 +78,14 @@ long extract_to(const std::string& csvPath, const std::string& outPath, const st
     };
     report_progress();
 
+    ColumnSelection columns = inputs.columns;
     std::string_view line;
     try {
+        // The names come from the line this pass reads: a stream is read once.
+        if (inputs.columnsFromFirstLine)
+            columns = named_columns(csv.peek_line(line) ? column_names_of_line(line).size() : 0);
         if (inputs.headerOption && csv.next_line(line)) {
-            std::string header = projection(line, inputs.columns);
+            std::string header = projection(line, columns);
             out.write(header += "\r\n");
         }
     } catch (const std::bad_alloc&) {
@@ -73,7 +94,7 @@ long extract_to(const std::string& csvPath, const std::string& outPath, const st
 
     long count = 0;
     try {
-        count = select_and_project(csv, table, inputs.columns, out, report_progress, tuning);
+        count = select_and_project(csv, table, columns, out, report_progress, tuning);
     } catch (const std::bad_alloc&) {
         // Lines are held whole, so a line too long for memory ends the pass here.
         throw_read_error(csvPath, ENOMEM);
@@ -85,6 +106,7 @@ long extract_to(const std::string& csvPath, const std::string& outPath, const st
 }  // namespace
 
 std::string join_path(const std::string& folder, const std::string& name) {
+    if (name == ".") return folder;
     if (!folder.empty() && folder.back() == kSeparator) return folder + name;
     return folder + kSeparator + name;
 }
@@ -101,19 +123,29 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
     int Lst_Cnt = 0;
     // The table is large; it lives for the run and is filled anew for each list file.
     auto table = std::make_unique<ConditionTable>();
+    const CsvSource csv = inputs.csvFd >= 0 ? CsvSource{inputs.csvFileName, inputs.csvFd}
+                                            : CsvSource{join_path(inputs.csvFolder, inputs.csvFileName), -1};
+    if (csv.fd >= 0 && std::count_if(inputs.listEntries.begin(), inputs.listEntries.end(),
+                                     [](const ListEntry& e) { return e.chosen; }) > 1) {
+        observer.status(csv.path + " は一度しか読めないため、リストファイルは1つだけにして下さい。");
+        return RunOutcome::FileFailed;
+    }
     for (const ListEntry& entry : inputs.listEntries) {
         if (!entry.chosen) continue;
         ++Lst_Cnt;
-        std::string csvPath = join_path(inputs.csvFolder, inputs.csvFileName);
         std::string lstPath = join_path(inputs.listFolder, entry.name);
-        if (inputs.csvFileName.empty()) {
+        if (csv.fd < 0 && inputs.csvFileName.empty()) {
             observer.status("CSVファイルを指定して下さい。");
             return RunOutcome::NoCsvChosen;
         }
         try {
-            std::string outPath = output_path(lstPath, csvPath);
-            read_condition_list(lstPath, *table);
-            long Out_Cnt = extract_to(csvPath, outPath, lstPath, *table, inputs, observer, tuning);
+            std::string outPath = output_path(lstPath, csv);
+            try {
+                read_condition_list(lstPath, *table);
+            } catch (const std::bad_alloc&) {
+                throw_read_error(lstPath, ENOMEM);  // a line too long for memory
+            }
+            long Out_Cnt = extract_to(csv, outPath, lstPath, *table, inputs, observer, tuning);
             observer.status(done_text(outPath, Out_Cnt));
         } catch (const FileError& e) {
             observer.status(e.what());

@@ -27,13 +27,21 @@ struct RunInputs {
     std::vector<ListEntry> listEntries;  // in list order
     bool headerOption = true;           // write the CSV's first line unconditionally
     ColumnSelection columns{};          // flag c: column c is written
+    // Write instead the columns the CSV's first line names (as the window
+    // ticks them on choosing the CSV), taken from the line the pass reads.
+    bool columnsFromFirstLine = false;
+    // The CSV as a stream already open, such as standard input, in place of
+    // csvFolder and csvFileName: csvFd >= 0 is read once, from where it
+    // stands, so the run takes a single chosen list file; csvFileName is then
+    // only the name status texts give it. The descriptor is not closed.
+    int csvFd = -1;
 };
 
 // How far a run has come, for a progress display on long runs.
 struct RunProgress {
     std::string listPath;        // list file being handled
     std::uint64_t csvBytesRead;  // bytes of the CSV read so far in this pass
-    std::uint64_t csvBytesTotal; // size of the CSV when the pass began
+    std::uint64_t csvBytesTotal; // size of the CSV when the pass began; 0 when not known (a pipe)
 };
 
 // Receives what the run has to say while it goes on. Status texts are UTF-8.
@@ -68,7 +76,8 @@ struct RunTuning {
 
 RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const RunTuning& tuning = {});
 
-// Full path of a file in a folder, with one separator between them.
+// Full path of a file in a folder, with one separator between them; the name
+// "." is the folder itself (a CSV path such as "/" has no name of its own).
 std::string join_path(const std::string& folder, const std::string& name);
 
 // Whether a path ends in ".lst", in any letter case: the output name is made

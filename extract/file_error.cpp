@@ -24,6 +24,7 @@ std::string reason_text(int err) {
     case ETXTBSY: return "ファイルが使用中です";
     case ENOMEM: return "メモリが足りません";
     case EAGAIN: return "システムの資源が一時的に足りません";
+    case EPIPE: return "読み手が閉じています";
     default: {
         std::string text = "エラー番号 ";
         text += std::to_string(err);
@@ -34,6 +35,10 @@ std::string reason_text(int err) {
 
 void throw_open_error(const std::string& path, int err) {
     throw FileError(path + " を開けません（" + reason_text(err) + "）。");
+}
+
+void throw_not_a_file_error(const std::string& path) {
+    throw FileError(path + " を開けません（通常のファイルではありません）。");
 }
 
 void throw_read_error(const std::string& path, int err) {

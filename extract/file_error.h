@@ -16,6 +16,8 @@ public:
 std::string reason_text(int err);
 
 [[noreturn]] void throw_open_error(const std::string& path, int err);
+// A pipe, a device or a socket where a file was expected.
+[[noreturn]] void throw_not_a_file_error(const std::string& path);
 [[noreturn]] void throw_read_error(const std::string& path, int err);
 [[noreturn]] void throw_create_error(const std::string& path, int err);
 [[noreturn]] void throw_write_error(const std::string& path, int err);

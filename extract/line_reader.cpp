@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "extract/file_error.h"
+#include "extract/regular_file.h"
 
 namespace tovrik {
 
@@ -25,25 +27,33 @@ const char* find_last_byte(const char* from, const char* to, char c) {
 
 LineReader::LineReader(const std::string& path, std::size_t blockSize)
     : path_(path), blockSize_(std::max<std::size_t>(blockSize, 2)) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw_open_error(path, errno);
+    buffer_.resize(blockSize_);
+    fd_ = open_regular_file(path);
+    ownsFd_ = true;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         int err = errno;
         ::close(fd_);
         throw_open_error(path, err);
     }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd_);
-        throw_open_error(path, EISDIR);
-    }
     fileSize_ = static_cast<std::uint64_t>(st.st_size);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+LineReader::LineReader(int fd, const std::string& name, std::size_t blockSize)
+    : path_(name), blockSize_(std::max<std::size_t>(blockSize, 2)), fd_(fd) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw_open_error(name, errno);
+    if (S_ISDIR(st.st_mode)) throw_open_error(name, EISDIR);
+    if (S_ISREG(st.st_mode)) {
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        if (at >= 0 && at <= st.st_size) fileSize_ = static_cast<std::uint64_t>(st.st_size - at);
+    }
     buffer_.resize(blockSize_);
 }
 
 LineReader::~LineReader() {
-    if (fd_ >= 0) ::close(fd_);
+    if (ownsFd_) ::close(fd_);
 }
 
 void LineReader::fill() {
@@ -56,6 +66,11 @@ void LineReader::fill() {
         if (got == 0) {
             eof_ = true;
             return;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A stream handed over in non-blocking mode: wait for it as a blocking read would.
+            pollfd wait{fd_, POLLIN, 0};
+            if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
         }
         if (errno != EINTR) throw_read_error(path_, errno);
     }
@@ -130,7 +145,7 @@ bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
     return true;
 }
 
-bool LineReader::next_line(std::string_view& line) {
+bool LineReader::locate_line(std::string_view& line, std::size_t& next) {
     if (blockPos_ >= block_.size()) {
         if (!read_block(block_)) return false;
         blockPos_ = 0;
@@ -138,7 +153,19 @@ bool LineReader::next_line(std::string_view& line) {
     std::string_view rest = block_.substr(blockPos_);
     LineSpan span = first_line_span(rest, lineEnd_);
     line = rest.substr(0, span.length);
-    blockPos_ += span.next;
+    next = blockPos_ + span.next;
+    return true;
+}
+
+bool LineReader::peek_line(std::string_view& line) {
+    std::size_t next = 0;
+    return locate_line(line, next);
+}
+
+bool LineReader::next_line(std::string_view& line) {
+    std::size_t next = 0;
+    if (!locate_line(line, next)) return false;
+    blockPos_ = next;
     return true;
 }
 

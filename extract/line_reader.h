@@ -17,15 +17,22 @@ class LineReader {
 public:
     static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 20;
 
-    // Opens the file; throws FileError (naming the path) when it cannot.
+    // Opens the file; throws FileError (naming the path) when it cannot, or
+    // when it is not a regular file (see extract/regular_file.h).
     // blockSize: bytes read at a time (a longer line makes its block longer).
     explicit LineReader(const std::string& path, std::size_t blockSize = kDefaultBlockSize);
+    // Reads a stream already open, such as standard input (a pipe, say), once,
+    // from where it stands to its end; name is what error texts call it. The
+    // descriptor stays open.
+    LineReader(int fd, const std::string& name, std::size_t blockSize = kDefaultBlockSize);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
     // The next line without its end; false at the end of the file.
     bool next_line(std::string_view& line);
+    // The next line as next_line gives it, left to be read again.
+    bool peek_line(std::string_view& line);
 
     // The next run of whole lines with their ends (the rest of the current
     // block when next_line took part of it); false at the end of the file. The
@@ -38,9 +45,12 @@ public:
     LineEnd line_end() const { return lineEnd_; }
 
     std::uint64_t bytes_consumed() const { return consumedTotal_; }
+    // Bytes there were to read when the reader was made; 0 when that is not
+    // known (a pipe).
     std::uint64_t file_size() const { return fileSize_; }
 
 private:
+    bool locate_line(std::string_view& line, std::size_t& next);
     bool read_block(std::string_view& block);
     std::size_t complete_lines_length();
     void fill();
@@ -48,6 +58,7 @@ private:
     std::string path_;
     std::size_t blockSize_;
     int fd_ = -1;
+    bool ownsFd_ = false;
     std::vector<char> buffer_;
     std::size_t end_ = 0;       // valid bytes in buffer_
     std::size_t handedOut_ = 0; // bytes of buffer_ handed out in the current block

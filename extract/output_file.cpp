@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "extract/file_error.h"
+#include "extract/signal_cleanup.h"
 
 namespace tovrik {
 
@@ -31,21 +32,36 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     // every output whose own name fits can be written.
     const std::string prefix = name.size() + 8 <= NAME_MAX ? "." + name : std::string(".tovrik-output");
     tempPath_ = folder + prefix + ".XXXXXX";
-    fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
-    if (fd_ < 0) throw_create_error(path, errno);
+    pending_.reserve(kFlushSize + (std::size_t{64} << 10));  // before the file: nothing throws once it is made
+    int err = 0;
+    {
+        // A program ended by a signal removes the registered file.
+        const signal_cleanup::SignalsHeld held;
+        fd_ = ::mkostemp(tempPath_.data(), O_CLOEXEC);
+        err = errno;
+        if (fd_ >= 0) registered_ = signal_cleanup::register_file(tempPath_);
+    }
+    if (fd_ < 0) throw_create_error(path, err);
     // mkostemp makes the file private; give it the mode a new file would have.
     if (::fchmod(fd_, default_file_mode()) != 0) {
-        int err = errno;
+        err = errno;
         ::close(fd_);
-        ::unlink(tempPath_.c_str());
+        fd_ = -1;
+        remove_temporary_file();
         throw_create_error(path, err);
     }
-    pending_.reserve(kFlushSize + (std::size_t{64} << 10));
 }
 
 OutputFile::~OutputFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(tempPath_.c_str());
+    if (!committed_) remove_temporary_file();
+}
+
+void OutputFile::remove_temporary_file() {
+    const signal_cleanup::SignalsHeld held;
+    ::unlink(tempPath_.c_str());
+    if (registered_) signal_cleanup::unregister_file();
+    registered_ = false;
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -82,7 +98,10 @@ void OutputFile::commit() {
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) throw_write_error(path_, errno);
+    const signal_cleanup::SignalsHeld held;  // the file is renamed and forgotten together
     if (::rename(tempPath_.c_str(), path_.c_str()) != 0) throw_create_error(path_, errno);
+    if (registered_) signal_cleanup::unregister_file();
+    registered_ = false;
     committed_ = true;
 }
 

@@ -2,6 +2,8 @@
 // An output file that appears whole or not at all: it is written to a
 // temporary file in the same folder and moved over its name only when
 // complete, so a failed run leaves an existing file of that name untouched.
+// While it is written, the temporary file is registered with
+// extract/signal_cleanup.h for a program that ends on a signal.
 
 #include <string>
 #include <string_view>
@@ -27,12 +29,14 @@ private:
     static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
     void flush();
     void write_all(std::string_view bytes);
+    void remove_temporary_file();
 
     std::string path_;
     std::string tempPath_;
     int fd_ = -1;
     std::string pending_;
     bool committed_ = false;
+    bool registered_ = false;  // with signal_cleanup, for a program ended by a signal
 };
 
 }  // namespace tovrik

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/test_support.h"
@@ -32,48 +36,100 @@ struct CliResult {
     std::string err;
 };
 
-// Runs the tool in folder cwd with LC_ALL=C.UTF-8, stdin from /dev/null.
-CliResult run_cli(const std::vector<std::string>& args, const std::string& cwd) {
-    test::TempFolder captures;
-    const std::string outPath = captures.file("out"), errPath = captures.file("err");
+// How the tool's process is started: standard input from /dev/null and
+// standard output captured, unless descriptors are given.
+struct CliStart {
+    int stdinFd = -1;
+    int stdoutFd = -1;
+    rlim_t addressSpace = RLIM_INFINITY;
+};
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+// The tool running in folder cwd with LC_ALL=C.UTF-8, the stop signals at
+// their defaults whatever this process does with them.
+class CliProcess {
+public:
+    CliProcess(const std::vector<std::string>& args, const std::string& cwd, const CliStart& start = {}) {
+        outPath_ = captures_.file("out");
+        errPath_ = captures_.file("err");
+        std::vector<std::string> argStrings{TOVRIK_EXTRACT_BIN};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStrings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envStrings{"LC_ALL=C.UTF-8"};
+        for (char** e = environ; *e; ++e) {
+            std::string var = *e;
+            if (var.rfind("LC_", 0) != 0 && var.rfind("LANG", 0) != 0) envStrings.push_back(var);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : envStrings) envp.push_back(v.data());
+        envp.push_back(nullptr);
 
-    std::vector<std::string> argStrings{TOVRIK_EXTRACT_BIN};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStrings{"LC_ALL=C.UTF-8"};
-    for (char** e = environ; *e; ++e) {
-        std::string var = *e;
-        if (var.rfind("LC_", 0) != 0 && var.rfind("LANG", 0) != 0) envStrings.push_back(var);
+        const int in = start.stdinFd >= 0 ? start.stdinFd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int out = start.stdoutFd >= 0 ? start.stdoutFd
+                                            : ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            if (start.addressSpace != RLIM_INFINITY) {
+                const rlimit limit{start.addressSpace, start.addressSpace};
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
+            if (::chdir(cwd.c_str()) == 0) ::execve(TOVRIK_EXTRACT_BIN, argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (start.stdinFd < 0) ::close(in);
+        if (start.stdoutFd < 0) ::close(out);
+        ::close(err);
+        if (pid_ < 0) ADD_FAILURE() << "cannot start " << TOVRIK_EXTRACT_BIN;
     }
-    std::vector<char*> envp;
-    for (std::string& v : envStrings) envp.push_back(v.data());
-    envp.push_back(nullptr);
+    ~CliProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
 
-    CliResult result;
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, TOVRIK_EXTRACT_BIN, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << TOVRIK_EXTRACT_BIN;
+    pid_t pid() const { return pid_; }
+
+    // Whether the process has ended, without waiting for it.
+    bool ended() {
+        if (pid_ <= 0) return true;
+        if (::waitpid(pid_, &status_, WNOHANG) != pid_) return false;
+        pid_ = 0;
+        return true;
+    }
+
+    CliResult wait() {
+        while (pid_ > 0 && ::waitpid(pid_, &status_, 0) < 0) {
+        }
+        pid_ = 0;
+        CliResult result;
+        if (WIFEXITED(status_)) result.exitStatus = WEXITSTATUS(status_);
+        result.out = test::exists(outPath_) ? read_file(outPath_) : std::string();
+        result.err = read_file(errPath_);
         return result;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
-    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-    result.out = read_file(outPath);
-    result.err = read_file(errPath);
-    return result;
+
+private:
+    test::TempFolder captures_;
+    std::string outPath_, errPath_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+};
+
+CliResult run_cli(const std::vector<std::string>& args, const std::string& cwd, const CliStart& start = {}) {
+    return CliProcess(args, cwd, start).wait();
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -122,6 +178,8 @@ TEST_F(ExtractCommand, WrongArgumentsExitWith2AndTouchNothing) {
         // A list that is not a .lst would be replaced by its own output.
         {"data.csv", "A.lst", "data.csv"},
         {"data.csv", "A.lst", "sub/B"},
+        // Standard input is read once: one list file only.
+        {"-", "A.lst", "C.lst"},
     };
     const Names before = folder_entries(dir.path());
     for (const auto& args : cases) {
@@ -251,6 +309,268 @@ TEST_F(ExtractCommand, FileFailureStopsWithExit1) {
     CliResult noCsv = run({"none.csv", "A.lst"});
     EXPECT_EQ(noCsv.exitStatus, 1);
     EXPECT_EQ(noCsv.out, dir.file("none.csv") + " を開けません（ファイルが見つかりません）。\n");
+}
+
+// A pipe into the tool's standard input, filled by a thread of this process:
+// with the given bytes, then closed, or without end (lines selected by
+// A.lst, written until the tool is gone). A write to a pipe whose reader has
+// gone fails instead of ending this process.
+class PipeFeed {
+public:
+    static constexpr const char* kEndless = nullptr;
+
+    explicit PipeFeed(const char* bytes) : previousSigpipe_(std::signal(SIGPIPE, SIG_IGN)) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        readEnd_ = ends[0];
+        writer_ = std::thread([this, fd = ends[1], bytes = bytes ? std::string(bytes) : std::string()] {
+            const bool endless = bytes.empty();
+            std::string block = endless ? std::string() : bytes;
+            for (int i = 0; endless && block.size() < (1 << 20); ++i) block += "x," + std::to_string(i) + ",tokyo\r\n";
+            do {
+                std::string_view rest = block;
+                while (!rest.empty()) {
+                    const ssize_t done = ::write(fd, rest.data(), rest.size());
+                    if (done <= 0) {
+                        ::close(fd);
+                        return;
+                    }
+                    rest.remove_prefix(static_cast<std::size_t>(done));
+                    written_ += static_cast<std::size_t>(done);
+                }
+            } while (endless);
+            ::close(fd);
+        });
+    }
+    ~PipeFeed() {
+        close_read_end();
+        if (writer_.joinable()) writer_.join();
+        std::signal(SIGPIPE, previousSigpipe_);
+    }
+    PipeFeed(const PipeFeed&) = delete;
+    PipeFeed& operator=(const PipeFeed&) = delete;
+
+    int read_end() const { return readEnd_; }
+    // Once the tool holds the read end, this process lets go of it.
+    void close_read_end() {
+        if (readEnd_ >= 0) ::close(readEnd_);
+        readEnd_ = -1;
+    }
+    std::size_t written() const { return written_; }
+
+private:
+    void (*previousSigpipe_)(int);
+    int readEnd_ = -1;
+    std::thread writer_;
+    std::atomic<std::size_t> written_{0};
+};
+
+CliResult run_with_stdin_from(const char* bytes, const std::vector<std::string>& args, const std::string& cwd) {
+    PipeFeed feed(bytes);
+    CliProcess process(args, cwd, CliStart{feed.read_end()});
+    feed.close_read_end();
+    return process.wait();
+}
+
+// "-" is standard input, read once: its first line is the header and names
+// the default columns in the same pass, whether it is a pipe or a file.
+TEST_F(ExtractCommand, StandardInputAsCsv) {
+    const std::string csv = read("data.csv");
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"-", "A.lst"}, crlf_lines({"id,name,city", "1,x,tokyo"})},
+        {{"--columns", "all", "-", "A.lst"}, crlf_lines({"id,name,city", "1,x,tokyo,extra"})},
+        {{"--no-header", "-", "A.lst"}, crlf_lines({"1,x,tokyo"})},
+        {{"--no-header", "--columns", "3", "-", "A.lst"}, crlf_lines({"extra"})},
+    };
+    for (const Case& tc : cases) {
+        std::string shown;
+        for (const std::string& a : tc.args) shown += "[" + a + "] ";
+        SCOPED_TRACE(shown);
+        CliResult piped = run_with_stdin_from(csv.c_str(), tc.args, dir.path());
+        EXPECT_EQ(piped.exitStatus, 0);
+        EXPECT_EQ(piped.out, written_text(dir.file("A.csv"), 1) + "\n");
+        EXPECT_EQ(read("A.csv"), tc.output);
+
+        ::unlink(dir.file("A.csv").c_str());
+        const int file = ::open(dir.file("data.csv").c_str(), O_RDONLY | O_CLOEXEC);
+        CliResult redirected = run_cli(tc.args, dir.path(), CliStart{file});
+        ::close(file);
+        EXPECT_EQ(redirected.exitStatus, 0);
+        EXPECT_EQ(redirected.out, written_text(dir.file("A.csv"), 1) + "\n");
+        EXPECT_EQ(read("A.csv"), tc.output);
+    }
+
+    // Redirected from the very file the output would replace: "$.csv".
+    write("A.csv", crlf_lines({"h", "x1"}));
+    const int itself = ::open(dir.file("A.csv").c_str(), O_RDONLY | O_CLOEXEC);
+    CliResult r = run_cli({"-", "A.lst"}, dir.path(), CliStart{itself});
+    ::close(itself);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, written_text(dir.file("A$.csv"), 1) + "\n");
+    EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1"}));
+    EXPECT_EQ(read("A$.csv"), crlf_lines({"h", "x1"}));
+}
+
+// A pipe, a FIFO or a device named as a file is refused at once: a FIFO
+// without a writer would block for ever, and a pipe read for the column names
+// would leave nothing for the pass.
+TEST_F(ExtractCommand, InputsThatAreNotFilesAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(dir.file("fifo.csv").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(dir.file("fifo.lst").c_str(), 0644), 0);
+    write("C.csv", "older\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"/dev/stdin", "A.lst"}, "/dev/stdin を開けません（通常のファイルではありません）。\n"},
+        {{"fifo.csv", "A.lst"}, dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。\n"},
+        {{"--columns", "0", "fifo.csv", "A.lst"},
+         dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。\n"},
+        {{"data.csv", "fifo.lst", "C.lst"}, dir.file("fifo.lst") + " を開けません（通常のファイルではありません）。\n"},
+        {{"/dev/zero", "A.lst"}, "/dev/zero を開けません（通常のファイルではありません）。\n"},
+    };
+    const Names before = folder_entries(dir.path());
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.out);
+        CliResult r = run_with_stdin_from(read("data.csv").c_str(), tc.args, dir.path());
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.out, tc.out);
+        EXPECT_EQ(folder_entries(dir.path()), before);
+        EXPECT_EQ(read("C.csv"), "older\r\n");
+    }
+}
+
+// A folder given as the CSV is named in the status, however it is spelled.
+TEST_F(ExtractCommand, FolderAsCsvIsNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {{".", "A.lst"}, dir.path()},
+        {{"./", "A.lst"}, dir.path()},
+        {{"sub", "A.lst"}, dir.file("sub")},
+        {{"/", "A.lst"}, "/"},
+        {{"--columns", "0", "/", "A.lst"}, "/"},
+        {{"--columns", "0", ".", "A.lst"}, dir.path()},
+    };
+    const Names before = folder_entries(dir.path());
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.args[tc.args.size() - 2]);
+        CliResult r = run(tc.args);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.out, tc.folder + " を開けません（フォルダーです）。\n");
+        EXPECT_EQ(folder_entries(dir.path()), before);
+    }
+}
+
+// Status texts that cannot be written fail the run: every list file is still
+// handled, then the tool says so on standard error and exits with 1.
+TEST_F(ExtractCommand, StatusOutputThatCannotBeWrittenFails) {
+    struct Case {
+        const char* what;
+        bool fullDevice;  // else a pipe whose reader has closed
+    };
+    const Case cases[] = {{"standard output is /dev/full", true}, {"the reader of the pipe has gone", false}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        ::unlink(dir.file("A.csv").c_str());
+        ::unlink(dir.file("C.csv").c_str());
+        int out = -1, reader = -1;
+        if (tc.fullDevice) {
+            out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        } else {
+            int ends[2];
+            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            reader = ends[0];
+            out = ends[1];
+            ::close(reader);
+        }
+        ASSERT_GE(out, 0);
+        CliResult r = run_cli({"data.csv", "A.lst", "C.lst"}, dir.path(), CliStart{-1, out});
+        CliResult help = run_cli({"--help"}, dir.path(), CliStart{-1, out});
+        ::close(out);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_TRUE(contains(r.err, "状態のメッセージを標準出力に書き込めませんでした（")) << r.err;
+        EXPECT_EQ(read("A.csv"), crlf_lines({"id,name,city", "1,x,tokyo"}));
+        EXPECT_EQ(read("C.csv"), crlf_lines({"id,name,city", "2,y,osaka"}));
+        EXPECT_EQ(help.exitStatus, 1);
+        EXPECT_TRUE(contains(help.err, "状態のメッセージを標準出力に書き込めませんでした（")) << help.err;
+    }
+}
+
+// Lines are held whole: a first line longer than the memory the tool may use
+// ends the run with a status naming the file, and no temporary file is left.
+// The files are sparse: gigabytes of zeros without a line end take no disk.
+TEST_F(ExtractCommand, OutOfMemoryNamesTheFileBeingRead) {
+    const off_t kLine = off_t{1} << 30;
+    const rlim_t kLimit = rlim_t{256} << 20;
+    write("long.csv", "id,x");
+    ASSERT_EQ(::truncate(dir.file("long.csv").c_str(), kLine), 0);
+    write("long.lst", "x");
+    ASSERT_EQ(::truncate(dir.file("long.lst").c_str(), kLine), 0);
+    write("A.csv", "older\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"long.csv", "A.lst"}, dir.file("long.csv") + " を読み込めません（メモリが足りません）。\n"},
+        {{"--columns", "all", "long.csv", "A.lst"}, dir.file("long.csv") + " を読み込めません（メモリが足りません）。\n"},
+        {{"--no-header", "long.csv", "A.lst"}, dir.file("long.csv") + " を読み込めません（メモリが足りません）。\n"},
+        {{"data.csv", "long.lst"}, dir.file("long.lst") + " を読み込めません（メモリが足りません）。\n"},
+    };
+    const Names before = folder_entries(dir.path());
+    for (const Case& tc : cases) {
+        std::string shown;
+        for (const std::string& a : tc.args) shown += "[" + a + "] ";
+        SCOPED_TRACE(shown);
+        CliResult r = run_cli(tc.args, dir.path(), CliStart{-1, -1, kLimit});
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.out, tc.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(folder_entries(dir.path()), before);
+        EXPECT_EQ(read("A.csv"), "older\r\n");
+    }
+}
+
+// Ctrl-C, SIGTERM or SIGHUP in the middle of a pass: the temporary file goes,
+// the old output stays, and the exit status tells the signal. The CSV comes
+// from a pipe that never ends, so the pass is surely going on when the signal
+// comes, with the worker threads busy.
+TEST_F(ExtractCommand, StopSignalsRemoveTheTemporaryFile) {
+    write("A.csv", "older\r\n");
+    const Names before = folder_entries(dir.path());
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        PipeFeed feed(PipeFeed::kEndless);
+        CliProcess process({"-", "A.lst"}, dir.path(), CliStart{feed.read_end()});
+        feed.close_read_end();
+        auto temporary_file_there = [&] {
+            for (const std::string& name : folder_entries(dir.path()))
+                if (name.rfind(".A.csv.", 0) == 0) return true;
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(temporary_file_there() && feed.written() > (std::size_t{16} << 20)) && !process.ended() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(process.ended()) << process.wait().out;
+        ASSERT_TRUE(temporary_file_there());
+        ASSERT_EQ(::kill(process.pid(), sig), 0);
+        CliResult r = process.wait();
+        EXPECT_EQ(r.exitStatus, 128 + sig);
+        EXPECT_EQ(folder_entries(dir.path()), before);
+        EXPECT_EQ(read("A.csv"), "older\r\n");
+    }
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -231,6 +233,107 @@ TEST_F(ExtractionRun, NothingWrittenWhenBothOutputNamesAreTheCsv) {
     EXPECT_NE(observer.last().find("CSVファイル"), std::string::npos) << observer.last();
     EXPECT_EQ(read("A.csv"), csvBytes);
     EXPECT_EQ(entries(), (Names{"A$.csv", "A.csv", "A.lst"}));
+}
+
+// ---------------------------------------------------------------- the CSV as a stream
+
+// A pipe that another thread fills with bytes and then closes, as a program
+// piping into standard input does.
+class PipeFeed {
+public:
+    explicit PipeFeed(std::string bytes) : previousSigpipe_(std::signal(SIGPIPE, SIG_IGN)) {
+        int ends[2];
+        if (::pipe(ends) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        readEnd_ = ends[0];
+        writer_ = std::thread([bytes = std::move(bytes), fd = ends[1]] {
+            std::string_view rest = bytes;
+            while (!rest.empty()) {
+                const ssize_t done = ::write(fd, rest.data(), rest.size());
+                if (done <= 0) break;  // the reader closed its end
+                rest.remove_prefix(static_cast<std::size_t>(done));
+            }
+            ::close(fd);
+        });
+    }
+    ~PipeFeed() {
+        if (readEnd_ >= 0) ::close(readEnd_);  // a writer still writing stops on EPIPE
+        if (writer_.joinable()) writer_.join();
+        std::signal(SIGPIPE, previousSigpipe_);
+    }
+    int fd() const { return readEnd_; }
+
+private:
+    void (*previousSigpipe_)(int);  // a run that reads nothing closes the pipe on a writer
+    int readEnd_ = -1;
+    std::thread writer_;
+};
+
+// Read once: the header and, without chosen columns, the names of the
+// columns to write come from the stream's first line in the same pass.
+TEST_F(ExtractionRun, CsvFromAStreamIsReadOnce) {
+    const std::string csv = crlf_lines({"id,item,city", "1,x,tokyo,more", "2,y,osaka", "3,x,nagoya"});
+    struct Case {
+        const char* what;
+        bool header;
+        bool columnsFromFirstLine;
+        ColumnSelection columns;
+        std::string output;
+        long count;
+    };
+    const Case cases[] = {
+        {"the columns the first line names", true, true, {}, crlf_lines({"id,item,city", "1,x,tokyo", "3,x,nagoya"}), 2},
+        {"named columns, header off", false, true, {}, crlf_lines({"1,x,tokyo", "3,x,nagoya"}), 2},
+        {"chosen columns", true, false, columns_of({0, 3}), crlf_lines({"id", "1,more", "3"}), 2},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        write("A.lst", crlf_lines({"x"}));
+        PipeFeed feed(csv);
+        RunInputs in = inputs("", {"A.lst"});
+        in.csvFd = feed.fd();
+        in.csvFileName = "標準入力";
+        in.headerOption = tc.header;
+        in.columnsFromFirstLine = tc.columnsFromFirstLine;
+        in.columns = tc.columns;
+
+        EXPECT_EQ(run(in), RunOutcome::Done);
+        EXPECT_EQ(observer.texts, Names{written_text(dir.file("A.csv"), tc.count)});
+        EXPECT_EQ(read("A.csv"), tc.output);
+    }
+}
+
+TEST_F(ExtractionRun, CsvFromAStreamTakesOneListFile) {
+    write("A.lst", crlf_lines({"x"}));
+    write("B.lst", crlf_lines({"y"}));
+    PipeFeed feed(crlf_lines({"h", "x", "y"}));
+    RunInputs in = inputs("", {"A.lst", "B.lst"});
+    in.csvFd = feed.fd();
+    in.csvFileName = "標準入力";
+
+    EXPECT_EQ(run(in), RunOutcome::FileFailed);
+    EXPECT_EQ(observer.texts, Names{"標準入力 は一度しか読めないため、リストファイルは1つだけにして下さい。"});
+    EXPECT_EQ(entries(), (Names{"A.lst", "B.lst"}));
+}
+
+// Standard input redirected from the file the output would replace: as with
+// the CSV named by its path, the output goes to "$.csv".
+TEST_F(ExtractionRun, CsvStreamFromTheOutputFileGetsDollar) {
+    write("A.csv", crlf_lines({"h", "x1", "y1"}));
+    write("A.lst", crlf_lines({"x"}));
+    const int fd = ::open(dir.file("A.csv").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    RunInputs in = inputs("", {"A.lst"});
+    in.csvFd = fd;
+    in.csvFileName = "標準入力";
+
+    EXPECT_EQ(run(in), RunOutcome::Done);
+    ::close(fd);
+    EXPECT_EQ(observer.texts, Names{written_text(dir.file("A$.csv"), 1)});
+    EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1", "y1"}));
+    EXPECT_EQ(read("A$.csv"), crlf_lines({"h", "x1"}));
 }
 
 // ---------------------------------------------------------------- cases of lines
@@ -538,6 +641,26 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
              ASSERT_EQ(::symlink("/proc/self/mem", d.file("A.lst").c_str()), 0);
          },
          [](const test::TempFolder& d) { return d.file("A.lst") + " を読み込めません（入出力エラーが発生しました）。"; }},
+        // Refused at once: a FIFO without a writer would block in open(), one
+        // with a writer would be drained by the first pass; a device has no end.
+        {"CSV is a FIFO",
+         [](const test::TempFolder& d) {
+             ::unlink(d.file("data.csv").c_str());
+             ASSERT_EQ(::mkfifo(d.file("data.csv").c_str(), 0644), 0);
+         },
+         [](const test::TempFolder& d) { return d.file("data.csv") + " を開けません（通常のファイルではありません）。"; }},
+        {"list is a FIFO",
+         [](const test::TempFolder& d) {
+             ::unlink(d.file("A.lst").c_str());
+             ASSERT_EQ(::mkfifo(d.file("A.lst").c_str(), 0644), 0);
+         },
+         [](const test::TempFolder& d) { return d.file("A.lst") + " を開けません（通常のファイルではありません）。"; }},
+        {"CSV is a device",
+         [](const test::TempFolder& d) {
+             ::unlink(d.file("data.csv").c_str());
+             ASSERT_EQ(::symlink("/dev/zero", d.file("data.csv").c_str()), 0);
+         },
+         [](const test::TempFolder& d) { return d.file("data.csv") + " を開けません（通常のファイルではありません）。"; }},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);

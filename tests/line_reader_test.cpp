@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "extract/file_error.h"
@@ -39,6 +43,14 @@ Lines lines_by_taken_blocks(const std::string& path) {
     for (int turn = 0; reader.take_block(storage[turn % 3], block); ++turn)
         for_each_line(block, reader.line_end(), [&](std::string_view l) { lines.emplace_back(l); });
     return lines;
+}
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
 }
 
 struct LineEndCase {
@@ -136,6 +148,7 @@ TEST(LineReader, LongFilesReadAcrossBuffers) {
 
 TEST(LineReader, OpenFailuresNameFileAndReason) {
     test::TempFolder dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo.csv").c_str(), 0644), 0);
     struct Case {
         std::string path;
         std::string text;
@@ -143,6 +156,10 @@ TEST(LineReader, OpenFailuresNameFileAndReason) {
     const Case cases[] = {
         {dir.file("missing.csv"), dir.file("missing.csv") + " を開けません（ファイルが見つかりません）。"},
         {dir.path(), dir.path() + " を開けません（フォルダーです）。"},
+        // Refused before anything is read: a FIFO without a writer would block
+        // in open(), a pipe would be drained by a first pass, a device has no end.
+        {dir.file("fifo.csv"), dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。"},
+        {"/dev/null", "/dev/null を開けません（通常のファイルではありません）。"},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.path);
@@ -153,6 +170,50 @@ TEST(LineReader, OpenFailuresNameFileAndReason) {
             EXPECT_EQ(std::string(e.what()), tc.text);
         }
     }
+}
+
+// A stream such as standard input is read once, from where it stands: a pipe
+// fed by another thread, and a file whose first line was read by someone else.
+TEST(LineReader, ReadsAnOpenStream) {
+    const std::string bytes = "h,i\r\n" + std::string(3 * kMiB, 'x') + "\r\nlast";
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread feeder([&] {
+        write_all(ends[1], bytes);
+        ::close(ends[1]);
+    });
+    {
+        LineReader reader(ends[0], "標準入力", 4096);
+        std::string_view line;
+        ASSERT_TRUE(reader.peek_line(line));
+        EXPECT_EQ(line, "h,i");
+        ASSERT_TRUE(reader.next_line(line));  // the line peeked at is read again
+        EXPECT_EQ(line, "h,i");
+        Lines rest;
+        while (reader.next_line(line)) rest.emplace_back(line);
+        EXPECT_TRUE(rest == (Lines{std::string(3 * kMiB, 'x'), "last"}));
+        EXPECT_EQ(reader.file_size(), 0u);  // a pipe's size is not known
+    }
+    feeder.join();
+    EXPECT_EQ(::fcntl(ends[0], F_GETFD), 0) << "the reader closed the descriptor it was given";
+    ::close(ends[0]);
+
+    test::TempFolder dir;
+    test::write_file(dir.file("t.csv"), "skipped\r\na\r\nb\r\n");
+    const int fd = ::open(dir.file("t.csv").c_str(), O_RDONLY);
+    ASSERT_EQ(::lseek(fd, 9, SEEK_SET), 9);
+    {
+        LineReader reader(fd, "標準入力");
+        EXPECT_EQ(reader.file_size(), 6u);  // what is left to read
+        std::string_view line;
+        ASSERT_TRUE(reader.peek_line(line));
+        EXPECT_EQ(line, "a");
+        std::vector<char> storage;
+        std::string_view block;
+        ASSERT_TRUE(reader.take_block(storage, block));  // the peeked line is in the block
+        EXPECT_EQ(block, "a\r\nb\r\n");
+    }
+    ::close(fd);
 }
 
 TEST(FirstLine, ReadsJustTheFirstLine) {

@@ -15,7 +15,7 @@
 
 #include "extract/csv_columns.h"
 #include "extract/extraction_run.h"
-#include "extract/first_line.h"
+#include "extract/column_names_reader.h"
 #include "window/auto_size_label.h"
 #include "window/column_check_box.h"
 #include "window/cp932_display.h"
@@ -264,13 +264,12 @@ void Form1::File1_Click() {
         box->setChecked(false);
     }
 
-    const FirstLine first = read_first_line(join_path(file_system_name(File1->path()), name));
+    const ColumnNames first = read_column_names(join_path(file_system_name(File1->path()), name));
     if (!first.error.empty()) showStatus(QString::fromStdString(first.error));
-    if (!first.line) return;
 
-    const std::vector<std::string> names = column_names(*first.line);
+    const std::vector<ColumnName>& names = first.names;
     for (std::size_t c = 0; c < names.size() && c < km.size(); ++c) {
-        km[c]->setText(literal_button_text(cp932_for_display(names[c])));
+        km[c]->setText(literal_button_text(cp932_for_display(names[c].text)));
         km[c]->setChecked(true);
     }
 }

@@ -1,0 +1,70 @@
+#pragma once
+// The names of a CSV's columns, as the window shows them on its check boxes,
+// read from the file's first line in bounded time and memory however long
+// that line is (a file of zeros without a line end, say): the line is read in
+// chunks, split at every ",", and only what can be shown is kept.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extract/csv_columns.h"
+
+namespace tovrik {
+
+// Bytes kept of one name; a longer one is cut on a character boundary.
+inline constexpr std::size_t kColumnNameMaxBytes = 1024;
+// Bytes of the first line looked at; a longer line is taken as ending there.
+// No real header comes near it: 44 names of kColumnNameMaxBytes are 45 KiB.
+inline constexpr std::uint64_t kColumnNamesMaxScan = std::uint64_t{16} << 20;
+
+struct ColumnName {
+    std::string text;  // the name's own bytes; when cut, their beginning
+    bool cut = false;  // the name goes on beyond text
+    bool operator==(const ColumnName&) const = default;
+};
+
+// Splits the first line of a file, given in pieces of any size, into the
+// names of its first Km_Max + 1 columns as column_names does: at every ","
+// (a comma byte is never part of a double-byte character), up to the first
+// CR or LF.
+class ColumnNamesParser {
+public:
+    // Takes the next bytes of the file; false once the names are complete
+    // (the line ended, Km_Max + 1 names were found or kColumnNamesMaxScan
+    // bytes were looked at) and no more bytes are needed.
+    bool feed(std::string_view bytes);
+    // The line ends here: the end of a line given whole (an empty line names
+    // one column)...
+    void end_line();
+    // ...or the end of the file (an empty file has no line and names none).
+    void end_file();
+    const std::vector<ColumnName>& names() const { return names_; }
+
+private:
+    void end_name(bool lineCutShort);
+
+    std::vector<ColumnName> names_;
+    std::string current_;   // the name being read, at most kColumnNameMaxBytes + 1 bytes of it
+    std::uint64_t scanned_ = 0;
+    bool done_ = false;
+};
+
+// The names of one line held whole.
+std::vector<ColumnName> column_names_of_line(std::string_view line);
+
+struct ColumnNames {
+    std::vector<ColumnName> names;  // none for an empty file; at most Km_Max + 1
+    std::string error;              // UTF-8 status text when the file could not be read
+};
+
+// Reads the column names of a CSV file, chunkSize bytes at a time. A file that
+// is not a regular file is refused (see extract/regular_file.h).
+ColumnNames read_column_names(const std::string& path, std::size_t chunkSize = std::size_t{64} << 10);
+
+// The columns a CSV's first line names: columns 0 to count - 1.
+ColumnSelection named_columns(std::size_t count);
+
+}  // namespace tovrik

@@ -1,0 +1,61 @@
+#include "extract/signal_cleanup.h"
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace tovrik::signal_cleanup {
+
+namespace {
+
+enum State : int { Empty, Filling, Registered };
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the state");
+
+char registeredPath[PATH_MAX];
+std::atomic<int> state{Empty};
+
+sigset_t cleanup_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+}  // namespace
+
+SignalsHeld::SignalsHeld() {
+    const sigset_t held = cleanup_signals();
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+bool register_file(const std::string& path) {
+    if (path.size() >= sizeof registeredPath) return false;
+    int expected = Empty;
+    if (!state.compare_exchange_strong(expected, Filling)) return false;
+    std::memcpy(registeredPath, path.c_str(), path.size() + 1);
+    state.store(Registered, std::memory_order_release);
+    return true;
+}
+
+void unregister_file() {
+    int expected = Registered;
+    state.compare_exchange_strong(expected, Empty);
+}
+
+void remove_registered_file() noexcept {
+    // Taking the path back to Filling keeps it whole while it is removed,
+    // should a handler on another thread or a registration come meanwhile.
+    int expected = Registered;
+    if (!state.compare_exchange_strong(expected, Filling, std::memory_order_acquire)) return;
+    ::unlink(registeredPath);
+    state.store(Empty, std::memory_order_release);
+}
+
+}  // namespace tovrik::signal_cleanup
