@@ -65,7 +65,6 @@ void ByteSet::add(unsigned char b) {
     if (member_[b]) return;
     member_[b] = true;
     ++count_;
-    only_ = b;
     // One bit per high nibble; with more than eight of them, nibbles share a
     // bit and the tables let through a few bytes outside the set.
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << ((b >> 4) & 7));

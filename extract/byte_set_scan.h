@@ -18,7 +18,8 @@ public:
     bool contains(unsigned char b) const { return member_[b]; }
     bool empty() const { return count_ == 0; }
 
-    // Calls f(position) for every byte of text in the set, in rising order.
+    // Calls f(position) for every byte of text in the set, in rising order;
+    // f returns where to go on looking (position + 1, or further on to skip).
     template <class F>
     void for_each_in(std::string_view text, F&& f) const;
 
@@ -29,7 +30,6 @@ private:
 
     std::array<bool, 256> member_{};
     int count_ = 0;
-    unsigned char only_ = 0;  // the member when count_ == 1
     // Nibble tables: a byte b may be a member when lowNibble_[b & 15] & highNibble_[b >> 4].
     alignas(32) std::array<std::uint8_t, 32> lowNibble_{};
     alignas(32) std::array<std::uint8_t, 32> highNibble_{};
@@ -40,23 +40,29 @@ void ByteSet::for_each_in(std::string_view text, F&& f) const {
     if (count_ == 0) return;
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    if (count_ == 1) {
-        for (const void* hit = std::memchr(data, only_, size); hit;) {
-            std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - data);
-            f(at);
-            hit = at + 1 < size ? std::memchr(data + at + 1, only_, size - at - 1) : nullptr;
-        }
-        return;
-    }
     std::size_t i = 0;
-    for (; i + 64 <= size; i += 64) {
-        for (std::uint64_t bits = candidates64(data + i); bits; bits &= bits - 1) {
-            std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(bits));
-            if (member_[data[at]]) f(at);
+    while (i + 64 <= size) {
+        std::uint64_t bits = candidates64(data + i);
+        std::size_t resume = i + 64;
+        while (bits) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(bits));
+            bits &= bits - 1;
+            if (!member_[data[at]]) continue;
+            const std::size_t from = f(at);
+            if (from > at + 1) {  // skip: drop the bits below `from`, or leave this chunk
+                if (from >= i + 64) {
+                    resume = from;
+                    break;
+                }
+                bits &= ~std::uint64_t{0} << (from - i);
+            }
         }
+        i = resume;
     }
-    for (; i < size; ++i)
-        if (member_[data[i]]) f(i);
+    while (i < size) {
+        if (member_[data[i]]) i = f(i);
+        else ++i;
+    }
 }
 
 }  // namespace tovrik

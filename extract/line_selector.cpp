@@ -11,25 +11,37 @@ namespace tovrik {
 // Occurrences come in rising order of their anchors; one that starts before
 // the current line reaches over a line end.
 struct LineSelector::BlockScan {
+    static constexpr std::size_t kDecideEarlyUpTo = 32;
+
     BlockScan(LineSelector& owner, std::string_view text, LineEnd ends, std::vector<std::string_view>& chosen)
         : self(owner), patterns(owner.matcher_.patterns()), block(text), lineEnd(ends), selected(chosen) {}
 
-    void take(std::uint32_t id, std::size_t begin) {
+    // Returns where the finder goes on: past the current line once the line
+    // is known to be selected, since nothing more in it can change that.
+    std::size_t take(std::uint32_t id, std::size_t begin) {
         const std::size_t finish = begin + patterns[id].size();
         if (!open || begin >= next) {
             finish_line();
             move_to_line_of(begin);
         }
-        if (begin < start || finish > end) return;  // across a line end
-        if (self.patternSeenOn_[id] == self.lineNumber_) return;
+        if (begin < start || finish > end) return 0;  // across a line end
+        if (self.patternSeenOn_[id] == self.lineNumber_) return 0;
         if (!boundaries.is_boundary(begin - start) || !boundaries.is_boundary(finish - start))
-            return;  // inside a double-byte character
+            return 0;  // inside a double-byte character
         self.patternSeenOn_[id] = self.lineNumber_;
         self.seenInLine_.push_back(id);
+        // Asking costs a look at the rows of every condition found so far, so
+        // a line that holds very many of them is decided at its end instead.
+        if (self.seenInLine_.size() <= kDecideEarlyUpTo && self.line_holds()) {
+            selectedEarly = true;
+            return next;
+        }
+        return 0;
     }
 
     void finish_line() {
-        if (open && self.line_holds()) selected.push_back(block.substr(start, end - start));
+        if (open && (selectedEarly || self.line_holds())) selected.push_back(block.substr(start, end - start));
+        selectedEarly = false;
         self.seenInLine_.clear();
     }
 
@@ -51,6 +63,7 @@ struct LineSelector::BlockScan {
     std::vector<std::string_view>& selected;
     // The current line: [start, end) is its text, next where the line after it begins.
     bool open = false;
+    bool selectedEarly = false;  // the current line is known to be selected
     std::size_t start = 0, end = 0, next = 0;
     sjis::BoundaryFinder boundaries;
 };
@@ -101,7 +114,7 @@ void LineSelector::select_by_matches(std::string_view block, LineEnd lineEnd,
     // Occurrences are taken as the finder reports them, line after line, so a
     // block costs no memory beyond itself however many it holds.
     BlockScan scan(*this, block, lineEnd, selected);
-    matcher_.finder().find_all(block, [&](std::uint32_t id, std::size_t begin) { scan.take(id, begin); });
+    matcher_.finder().find_all(block, [&](std::uint32_t id, std::size_t begin) { return scan.take(id, begin); });
     scan.finish_line();
 }
 

@@ -164,9 +164,10 @@ double LiteralFinder::work_on(std::string_view text) const {
         work += 1;
         if (at + 1 < text.size()) {
             const unsigned pair = unsigned{data[at]} << 8 | data[at + 1];
-            if (!(anchorPairs_[pair >> 6] >> (pair & 63) & 1)) return;
+            if (!(anchorPairs_[pair >> 6] >> (pair & 63) & 1)) return at + 1;
         }
         work += 6.0 * (probesOf_[data[at] + 1] - probesOf_[data[at]]);
+        return at + 1;
     });
     return work;
 }

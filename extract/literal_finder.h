@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "extract/byte_set_scan.h"
@@ -28,7 +29,9 @@ public:
     // searched (the start of the file, say), or empty.
     LiteralFinder(const std::vector<std::string>& literals, std::string_view sample);
 
-    // Calls report(literal index, start) for every occurrence in text.
+    // Calls report(literal index, start) for every occurrence in text. report
+    // may return where to go on looking: 0 for on, or a position past the
+    // occurrence's anchor before which occurrences are of no more interest.
     template <class Report>
     void find_all(std::string_view text, Report&& report) const;
 
@@ -85,7 +88,7 @@ void LiteralFinder::find_all(std::string_view text, Report&& report) const {
         const unsigned char b = data[at];
         if (at + 1 < size) {
             const unsigned pair = unsigned{b} << 8 | data[at + 1];
-            if (!(pairs[pair >> 6] >> (pair & 63) & 1)) return;
+            if (!(pairs[pair >> 6] >> (pair & 63) & 1)) return at + 1;
         }
         for (std::uint32_t i = probesOf_[b]; i < probesOf_[b + 1]; ++i) {
             const Probe& probe = probes_[i];
@@ -101,9 +104,15 @@ void LiteralFinder::find_all(std::string_view text, Report&& report) const {
                 if (literal.size() > probe.width &&
                     std::memcmp(data + start + probe.width, literal.data() + probe.width, literal.size() - probe.width) != 0)
                     continue;
-                report(l, start);
+                if constexpr (std::is_void_v<std::invoke_result_t<Report&, std::uint32_t, std::size_t>>) {
+                    report(l, start);
+                } else {
+                    const std::size_t skipTo = report(l, start);
+                    if (skipTo > at) return skipTo;
+                }
             }
         }
+        return at + 1;
     });
 }
 

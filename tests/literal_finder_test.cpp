@@ -44,8 +44,30 @@ TEST(ByteSet, FindsExactlyItsMembers) {
             std::vector<std::size_t> expected, found;
             for (std::size_t i = 0; i < text.size(); ++i)
                 if (members.find(text[i]) != std::string::npos) expected.push_back(i);
-            set.for_each_in(text, [&](std::size_t at) { found.push_back(at); });
+            set.for_each_in(text, [&](std::size_t at) {
+                found.push_back(at);
+                return at + 1;
+            });
             ASSERT_EQ(found, expected) << "set of " << setSize << ", round " << round;
+
+            // Skipping ahead from some members leaves out exactly the bytes skipped.
+            std::vector<std::size_t> skips(text.size() + 1, 0);
+            for (std::size_t& skip : skips) skip = rng() % 4 == 0 ? rng() % 150 : 0;
+            expected.clear();
+            found.clear();
+            for (std::size_t i = 0; i < text.size();) {
+                if (members.find(text[i]) == std::string::npos) {
+                    ++i;
+                    continue;
+                }
+                expected.push_back(i);
+                i += 1 + skips[i];
+            }
+            set.for_each_in(text, [&](std::size_t at) {
+                found.push_back(at);
+                return at + 1 + skips[at];
+            });
+            ASSERT_EQ(found, expected) << "with skips: set of " << setSize << ", round " << round;
         }
     }
 }
@@ -99,9 +121,10 @@ TEST(LiteralFinder, ReportsEveryOccurrenceOnce) {
             Occurrences found;
             std::size_t lastStart = 0;
             finder.find_all(text, [&](std::uint32_t l, std::size_t at) {
-                ASSERT_TRUE(found.emplace(l, at).second) << "reported twice";
-                ASSERT_GE(at + literals[l].size(), lastStart) << "anchors must rise";
+                EXPECT_TRUE(found.emplace(l, at).second) << "reported twice";
+                EXPECT_GE(at + literals[l].size(), lastStart) << "anchors must rise";
                 lastStart = std::max(lastStart, at);
+                return std::size_t{0};
             });
             ASSERT_EQ(found, plain_occurrences(literals, text)) << c.what << ", round " << round;
         }
