@@ -1,0 +1,87 @@
+#include "tests/fuzz/fuzz_case.h"
+
+#include <algorithm>
+
+#include "extract/limits.h"
+
+namespace tovrik::fuzz {
+
+namespace {
+
+std::string with_line_ends(std::string text, unsigned choice) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (choice == 1 && ch == '\n') out += "\r\n";
+        else if (choice == 2 && ch == '\n') out += '\r';
+        else if (choice == 3 && ch == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) out += '\n';
+        else out += ch;
+    }
+    return out;
+}
+
+std::string file_bytes(const std::uint8_t* from, const std::uint8_t* to, bool trouble, unsigned lineEnds) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(to - from));
+    for (const std::uint8_t* p = from; p != to; ++p)
+        text += trouble ? kTroubleBytes[*p % kTroubleBytes.size()] : static_cast<char>(*p);
+    return with_line_ends(std::move(text), lineEnds);
+}
+
+ColumnSelection columns_of(std::uint8_t choice) {
+    ColumnSelection columns{};
+    const unsigned n = choice & 63u;
+    for (unsigned c = 0; c <= Km_Max; ++c) {
+        switch (choice >> 6) {
+        case 0: columns[c] = true; break;
+        case 1: columns[c] = c < n % (Km_Max + 2); break;
+        case 2: columns[c] = (n >> (c % 6)) & 1u; break;
+        default: columns[c] = c >= n % (Km_Max + 1); break;
+        }
+    }
+    return columns;
+}
+
+}  // namespace
+
+FuzzCase decode_case(const std::uint8_t* data, std::size_t size) {
+    std::uint8_t option[4] = {0, 0, 0, 0};
+    const std::size_t optionCount = std::min<std::size_t>(size, 4);
+    std::copy(data, data + optionCount, option);
+    const std::uint8_t* body = data + optionCount;
+    const std::uint8_t* end = data + size;
+
+    FuzzCase fuzzCase;
+    const bool trouble = (option[0] >> 3) & 1u;
+    fuzzCase.headerOption = (option[0] >> 2) & 1u;
+    fuzzCase.workers = 1 + ((option[0] >> 4) & 3u) % 3;
+    fuzzCase.blockSize = 1 + ((std::size_t{option[1]} << 8) | option[2]) % 4096;
+    fuzzCase.columns = columns_of(option[3]);
+
+    const std::uint8_t* separator = std::find(body, end, kSeparator);
+    if (separator == end) {
+        fuzzCase.csv = file_bytes(body, end, trouble, option[0] & 3u);
+    } else {
+        fuzzCase.list = file_bytes(body, separator, trouble, option[0] >> 6);
+        fuzzCase.csv = file_bytes(separator + 1, end, trouble, option[0] & 3u);
+    }
+    return fuzzCase;
+}
+
+std::string describe(const FuzzCase& fuzzCase) {
+    std::string columns;  // as ranges: 0-3,7
+    for (int c = 0; c <= Km_Max; ++c) {
+        if (!fuzzCase.columns[c]) continue;
+        int last = c;
+        while (last < Km_Max && fuzzCase.columns[last + 1]) ++last;
+        columns += (columns.empty() ? "" : ",") + std::to_string(c) + (last > c ? "-" + std::to_string(last) : "");
+        c = last;
+    }
+    return "block size " + std::to_string(fuzzCase.blockSize) + ", " + std::to_string(fuzzCase.workers) +
+           " worker(s), header option " + (fuzzCase.headerOption ? "on" : "off") + ", columns " +
+           (columns.empty() ? "none" : columns) + ", list " + std::to_string(fuzzCase.list.size()) +
+           " bytes, CSV " + std::to_string(fuzzCase.csv.size()) + " bytes";
+}
+
+}  // namespace tovrik::fuzz
