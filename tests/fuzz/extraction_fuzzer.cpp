@@ -1,7 +1,8 @@
 // libFuzzer target: one input makes a list file and a CSV (see fuzz_case.h),
-// the real extraction runs on them as files in a temporary folder, and its
-// output must equal, byte for byte, what the plain reading of the two files
-// gives (plain_extraction.h). Built without NDEBUG, so the core's own checks
+// the real extraction runs on them as files in a temporary folder (the CSV
+// read by its path, through an open descriptor or from a pipe), and its output
+// must equal, byte for byte, what the plain reading of the two files gives
+// (plain_extraction.h). Built without NDEBUG, so the core's own checks
 // of every fast decision against the reference run as well.
 
 #include <cerrno>
@@ -53,17 +54,51 @@ private:
     std::string path_;
 };
 
-void write_file(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) fail("cannot create " + path + ": " + std::strerror(errno));
+void write_all(int fd, std::string_view bytes, const std::string& name) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) fail("cannot write " + path + ": " + std::strerror(errno));
+        if (written <= 0) fail("cannot write " + name + ": " + std::strerror(errno));
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail("cannot create " + path + ": " + std::strerror(errno));
+    write_all(fd, bytes, path);
     ::close(fd);
 }
+
+// The CSV as a stream already open, when the case reads it so: a descriptor
+// on the file, or a pipe that holds all of it, its writing end closed.
+class CsvStream {
+public:
+    CsvStream(CsvSource source, const std::string& path, std::string_view bytes) {
+        if (source == CsvSource::OpenFile) {
+            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0) fail("cannot open " + path + ": " + std::strerror(errno));
+        } else if (source == CsvSource::Pipe) {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0) fail(std::string("cannot make a pipe: ") + std::strerror(errno));
+            // Nothing reads the pipe until the run starts, so it must hold the whole CSV.
+            if (bytes.size() > 65536 && ::fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(bytes.size())) < 0)
+                fail("a CSV of " + std::to_string(bytes.size()) + " bytes does not fit in a pipe");
+            write_all(ends[1], bytes, "the pipe");
+            ::close(ends[1]);
+            fd_ = ends[0];
+        }
+    }
+    ~CsvStream() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    CsvStream(const CsvStream&) = delete;
+    CsvStream& operator=(const CsvStream&) = delete;
+    int fd() const { return fd_; }  // -1: the run opens the CSV by its path
+
+private:
+    int fd_ = -1;
+};
 
 std::string read_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -117,12 +152,19 @@ void check(const FuzzCase& fuzzCase) {
     write_file(workspace.file(Workspace::kList), fuzzCase.list);
     ::unlink(workspace.file(Workspace::kOutput).c_str());
 
+    const CsvStream stream(fuzzCase.csvSource, workspace.file(Workspace::kCsv), fuzzCase.csv);
+
     RunInputs inputs;
     inputs.csvFolder = workspace.path();
     inputs.csvFileName = Workspace::kCsv;
+    if (stream.fd() >= 0) {
+        inputs.csvFd = stream.fd();
+        inputs.csvFileName = workspace.file(Workspace::kCsv);  // the name status texts give it
+    }
     inputs.listFolder = workspace.path();
     inputs.listEntries = {ListEntry{Workspace::kList, true}};
     inputs.headerOption = fuzzCase.headerOption;
+    inputs.columnsFromFirstLine = fuzzCase.columnsFromFirstLine;
     inputs.columns = fuzzCase.columns;
     StatusRecorder observer;
     const RunOutcome outcome = run_extraction(inputs, observer, RunTuning{fuzzCase.blockSize, fuzzCase.workers, {}});
@@ -135,7 +177,8 @@ void check(const FuzzCase& fuzzCase) {
     if (std::getenv("TOVRIK_FUZZ_SHOW")) std::fprintf(stderr, "%s\n", context().c_str());
     if (outcome != RunOutcome::Done) fail("the run did not finish; its status: " + observer.last + context());
 
-    const PlainOutput plain = plain_extraction(fuzzCase.list, fuzzCase.csv, fuzzCase.headerOption, fuzzCase.columns);
+    const PlainOutput plain = plain_extraction(fuzzCase.list, fuzzCase.csv, fuzzCase.headerOption,
+                                                 fuzzCase.columnsFromFirstLine, fuzzCase.columns);
     const std::string written = read_file(workspace.file(Workspace::kOutput));
     if (written != plain.bytes) {
         std::size_t at = 0;
@@ -145,9 +188,10 @@ void check(const FuzzCase& fuzzCase) {
              ")\n  plain reading: " + shown(line_around(plain.bytes, at)) +
              "\n  run wrote:     " + shown(line_around(written, at)) + context());
     }
+    // The count must be the plain reading's; a remark may follow the text.
     const std::string expectedStatus =
         workspace.file(Workspace::kOutput) + "へ " + std::to_string(plain.count) + "件　出力しました。";
-    if (observer.last != expectedStatus)
+    if (observer.last.compare(0, expectedStatus.size(), expectedStatus) != 0)
         fail("the status text is \"" + observer.last + "\", not \"" + expectedStatus + "\"" + context());
 }
 

@@ -56,7 +56,10 @@ FuzzCase decode_case(const std::uint8_t* data, std::size_t size) {
     const bool trouble = (option[0] >> 3) & 1u;
     fuzzCase.headerOption = (option[0] >> 2) & 1u;
     fuzzCase.workers = 1 + ((option[0] >> 4) & 3u) % 3;
-    fuzzCase.blockSize = 1 + ((std::size_t{option[1]} << 8) | option[2]) % 4096;
+    fuzzCase.blockSize = 1 + ((std::size_t{option[1] & 15u} << 8) | option[2]);
+    fuzzCase.columnsFromFirstLine = (option[1] >> 4) & 1u;
+    const unsigned source = (option[1] >> 5) & 3u;
+    fuzzCase.csvSource = source == 1 ? CsvSource::OpenFile : source == 2 ? CsvSource::Pipe : CsvSource::Path;
     fuzzCase.columns = columns_of(option[3]);
 
     const std::uint8_t* separator = std::find(body, end, kSeparator);
@@ -78,10 +81,14 @@ std::string describe(const FuzzCase& fuzzCase) {
         columns += (columns.empty() ? "" : ",") + std::to_string(c) + (last > c ? "-" + std::to_string(last) : "");
         c = last;
     }
+    const char* source = fuzzCase.csvSource == CsvSource::OpenFile ? "through an open file descriptor"
+                         : fuzzCase.csvSource == CsvSource::Pipe   ? "from a pipe"
+                                                                   : "by its path";
     return "block size " + std::to_string(fuzzCase.blockSize) + ", " + std::to_string(fuzzCase.workers) +
            " worker(s), header option " + (fuzzCase.headerOption ? "on" : "off") + ", columns " +
-           (columns.empty() ? "none" : columns) + ", list " + std::to_string(fuzzCase.list.size()) +
-           " bytes, CSV " + std::to_string(fuzzCase.csv.size()) + " bytes";
+           (fuzzCase.columnsFromFirstLine ? "named by the first line" : columns.empty() ? "none" : columns) +
+           ", list " + std::to_string(fuzzCase.list.size()) + " bytes, CSV " + std::to_string(fuzzCase.csv.size()) +
+           " bytes read " + source;
 }
 
 }  // namespace tovrik::fuzz

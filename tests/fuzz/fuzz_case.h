@@ -9,7 +9,10 @@
 //                      kTroubleBytes by its value modulo 32, rather than taken as is
 //            bits 4-5  worker threads: 1 + value modulo 3
 //            bits 6-7  line ends of the list file, as bits 0-1
-//   bytes 1-2          block size: 1 + (big-endian value modulo 4096)
+//   byte 1   bits 0-3  with byte 2, the block size: 1 + the 12-bit value
+//            bit 4     columns named by the CSV's first line, in place of byte 3's
+//            bits 5-6  the CSV is read: 0 or 3 by its path, 1 through a file
+//                      descriptor open on it, 2 from a pipe
 //   byte 3   bits 6-7  columns: 0 all, 1 the first n modulo 45, 2 column c when
 //                      bit c modulo 6 of n is set, 3 from n modulo 44 to the last
 //            bits 0-5  n
@@ -45,10 +48,14 @@ inline constexpr std::string_view kTroubleBytes{
 
 inline constexpr unsigned char kSeparator = 0xFF;
 
+enum class CsvSource { Path, OpenFile, Pipe };
+
 struct FuzzCase {
     std::string list;  // bytes of the list file
     std::string csv;   // bytes of the CSV
+    CsvSource csvSource = CsvSource::Path;
     bool headerOption = false;
+    bool columnsFromFirstLine = false;
     ColumnSelection columns{};
     std::size_t blockSize = 1;
     unsigned workers = 1;

@@ -34,7 +34,7 @@ std::vector<std::string_view> file_lines(std::string_view text) {
 }
 
 PlainOutput plain_extraction(std::string_view list, std::string_view csv, bool headerOption,
-                             const ColumnSelection& columns) {
+                             bool columnsFromFirstLine, ColumnSelection columns) {
     auto table = std::make_unique<ConditionTable>();
     for (std::string_view line : file_lines(list)) {
         if (table->S_Cnt == S_Max1) break;
@@ -43,9 +43,15 @@ PlainOutput plain_extraction(std::string_view list, std::string_view csv, bool h
         split_row(line, *table, table->S_Cnt);
     }
 
+    const std::vector<std::string_view> lines = file_lines(csv);
+    if (columnsFromFirstLine) {
+        const std::size_t named = lines.empty() ? 0 : column_names(lines.front()).size();
+        for (std::size_t c = 0; c < columns.size(); ++c) columns[c] = c < named;
+    }
+
     PlainOutput out;
     bool first = true;
-    for (std::string_view line : file_lines(csv)) {
+    for (std::string_view line : lines) {
         const bool header = first && headerOption;
         first = false;
         if (!header && !reference_selects(*table, line)) continue;

@@ -21,7 +21,9 @@ struct PlainOutput {
     long count = 0;     // selected lines, the header not counted
 };
 
+// columnsFromFirstLine: write columns 0 to n - 1, where n is the number of
+// column names in the CSV's first line (none without a line), not `columns`.
 PlainOutput plain_extraction(std::string_view list, std::string_view csv, bool headerOption,
-                             const ColumnSelection& columns);
+                             bool columnsFromFirstLine, ColumnSelection columns);
 
 }  // namespace tovrik::fuzz
