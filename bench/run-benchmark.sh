@@ -6,9 +6,10 @@
 # memory and the tool's time as a ratio of each of the others; then, unless
 # told not to, how the tool's time grows on long lines (bench/run-linear.sh).
 #
-# Two shapes of data: "orders", records of names, places and products, with
+# Three shapes of data: "orders", records of names, places and products, with
 # lists of ids and of 2-3 word conditions; "digits", records made mostly of
-# numbers, with a list of ids of one letter and seven digits.
+# numbers, with a list of ids of one letter and seven digits; "utf8", the
+# orders records in UTF-8 with a byte-order mark, with the same CP932 lists.
 #
 # Timing is done here with date +%s%N; peak memory (max RSS) comes from
 # /usr/bin/time (GNU time). Needs bash, coreutils, grep, cmake and g++ to build
@@ -21,8 +22,8 @@ usage: bench/run-benchmark.sh [options]
   --lines N     records in each CSV, header not counted (default 2000000)
   --seed S      seed of the generated data (default 1)
   --runs R      timed runs of each case; the median is shown (default 5)
-  --shapes L    the data to measure on, comma-separated: orders, digits
-                (default orders,digits)
+  --shapes L    the data to measure on, comma-separated: orders, digits, utf8
+                (default orders,digits,utf8)
   --data DIR    folder for the data and the outputs (default /tmp/tovrik-bench)
   --build DIR   build folder holding cli/tovrik-extract and bench/generate_bench_data
                 (default build in the repository; built with cmake if missing)
@@ -42,7 +43,7 @@ source "$repo_root/bench/bench-common.sh"
 records=2000000
 seed=1
 runs=5
-shapes=orders,digits
+shapes=orders,digits,utf8
 data_root=/tmp/tovrik-bench
 build_dir="$repo_root/build"
 tool=""
@@ -74,7 +75,8 @@ shape_list=()
 IFS=, read -r -a shape_list <<<"$shapes"
 [[ ${#shape_list[@]} -gt 0 ]] || die "--shapes needs at least one of orders, digits"
 for shape in "${shape_list[@]}"; do
-    [[ $shape == orders || $shape == digits ]] || die "unknown shape '$shape' in --shapes (orders, digits)"
+    [[ $shape == orders || $shape == digits || $shape == utf8 ]] ||
+        die "unknown shape '$shape' in --shapes (orders, digits, utf8)"
 done
 [[ -n $tool ]] || tool="$build_dir/cli/tovrik-extract"
 generator="$build_dir/bench/generate_bench_data"
@@ -123,6 +125,10 @@ prepare_data() {
     local shape=$1 count=$2
     local folder
     folder=$(data_folder "$shape" "$count")
+    if [[ $shape == utf8 ]]; then
+        prepare_utf8_data "$folder" "$count"
+        return
+    fi
     local info="$folder/records.info"
     if [[ -f $info ]] && grep -qx "shape=$shape" "$info" && grep -qx "seed=$seed" "$info" &&
         grep -qx "records=$count" "$info" &&
@@ -135,6 +141,27 @@ prepare_data() {
     fi
     # Turn the id list into grep's pattern file: no comment lines, no CR LF.
     grep -v "^'" "$folder/ids.lst" | tr -d '\r' >"$folder/ids.patterns"
+    echo "$folder"
+}
+
+# The orders data in UTF-8 with a byte-order mark, as a spreadsheet program's
+# "CSV UTF-8" export writes it; the list files stay CP932, so their conditions
+# are converted, and select the same lines.
+prepare_utf8_data() {
+    local folder=$1 count=$2
+    local orders
+    orders=$(prepare_data orders "$count")
+    if [[ -f $folder/records.info && $folder/records.info -nt $orders/records.csv ]]; then
+        echo "reusing the data in $folder" >&2
+    else
+        echo "converting $orders/records.csv to UTF-8 in $folder ..." >&2
+        mkdir -p "$folder"
+        { printf '\xEF\xBB\xBF'; iconv -f CP932 -t UTF-8 "$orders/records.csv"; } >"$folder/records.csv" ||
+            die "iconv failed"
+        cp "$orders"/*.lst "$orders/ids.patterns" "$folder/"
+        sed -e 's/^shape=.*/shape=utf8/' -e "s/^bytes=.*/bytes=$(stat -c %s "$folder/records.csv")/" \
+            "$orders/records.info" >"$folder/records.info"
+    fi
     echo "$folder"
 }
 
@@ -224,6 +251,12 @@ check_tool_against_grep() {
     "$tool" --columns all --no-header "$folder/records.csv" "$folder/ids.lst" >"$data_root/.check.log" 2>&1 ||
         { cat "$data_root/.check.log" >&2; die "tovrik-extract failed on $shape ids.lst"; }
     LC_ALL=C grep -F -f "$folder/ids.patterns" "$folder/records.csv" >"$folder/grep-ids.out" || true
+    if [[ $shape == utf8 ]]; then
+        # The tool's output of a CSV with a byte-order mark starts with one; grep's has none.
+        [[ $(head -c 3 "$tool_output" | od -An -tx1 | tr -d ' ') == efbbbf ]] ||
+            die "the output of the UTF-8 CSV does not start with a byte-order mark"
+        tail -c +4 "$tool_output" >"$tool_output.nomark" && mv "$tool_output.nomark" "$tool_output"
+    fi
     if ! cmp -s "$tool_output" "$folder/grep-ids.out"; then
         echo "tovrik-extract and grep -F -f select different lines on $folder/ids.lst:" >&2
         echo "  tovrik-extract: $(wc -l <"$tool_output") lines in $tool_output" >&2
@@ -262,7 +295,7 @@ run_cases() {
     echo "timing ($runs runs each) on $lines lines of $shape ..."
     if [[ $with_tool -eq 1 ]]; then
         local list lists=(ids)
-        [[ $shape != orders ]] || lists=(ids ids10 combos)
+        [[ $shape != orders && $shape != utf8 ]] || lists=(ids ids10 combos)
         for list in "${lists[@]}"; do
             measure "$group:tool-$list" "tovrik-extract $list.lst" "$lines" "$csv" \
                 "$(tool_output_of "$folder/$list.lst")" writes -- \
@@ -345,6 +378,9 @@ print_table() {
     if [[ " ${shape_list[*]} " == *" orders "* ]]; then
         echo "orders: ids.lst is 300 rows of one id each (CUS-0000000, ITM-000000); ids10.lst its first 10 rows;"
         echo "        combos.lst 300 rows of 2 or 3 conditions (prefecture, product, state)."
+    fi
+    if [[ " ${shape_list[*]} " == *" utf8 "* ]]; then
+        echo "utf8: the orders records in UTF-8 with a byte-order mark; the list files stay CP932, so their conditions are converted."
     fi
     if [[ " ${shape_list[*]} " == *" digits "* ]]; then
         echo "digits: records made mostly of numbers; ids.lst is 300 rows of one id of a letter and seven digits (C0521700)."
