@@ -1,6 +1,10 @@
 #include "window/auto_size_label.h"
 
+#include <QEvent>
+
 #include <algorithm>
+
+#include "window/path_elision.h"
 
 namespace tovrik {
 
@@ -14,15 +18,35 @@ void AutoSizeLabel::setMinimumTextWidth(int width) {
     fitWidth();
 }
 
-void AutoSizeLabel::setAutoSizedText(const QString& text) {
-    setText(text);
+void AutoSizeLabel::setMaximumTextWidth(int width) {
+    maximumTextWidth_ = width;
     fitWidth();
+}
+
+void AutoSizeLabel::setAutoSizedText(const QString& text) {
+    fullText_ = text;
+    fitWidth();
+}
+
+void AutoSizeLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) fitWidth();
 }
 
 void AutoSizeLabel::fitWidth() {
     const int frame = 2 * (frameWidth() + margin()) + contentsMargins().left() + contentsMargins().right();
     // One pixel more than the advance keeps the last glyph's overhang from being cut.
-    const int wanted = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + frame + 1;
+    const auto width_for = [&](const QString& text) {
+        return text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(text) + frame + 1;
+    };
+    QString shown = fullText_;
+    int wanted = width_for(shown);
+    if (maximumTextWidth_ > 0 && wanted > maximumTextWidth_) {
+        shown = elide_path_in_text(fullText_, fontMetrics(), maximumTextWidth_ - frame - 1);
+        wanted = std::min(width_for(shown), maximumTextWidth_);
+    }
+    setText(shown);
+    setToolTip(shown == fullText_ ? QString() : fullText_);
     resize(std::max(wanted, minimumTextWidth_), height());
 }
 

@@ -1,6 +1,7 @@
 #include "window/file_list_box.h"
 
-#include <QFile>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -8,20 +9,14 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "window/cp932_display.h"
+#include "window/file_name_display.h"
+#include "window/file_system_path.h"
 
 namespace tovrik {
 
 namespace {
 
 constexpr int File_Name_Role = Qt::UserRole;
-
-// A name as shown: UTF-8 where it is UTF-8, otherwise read as Shift JIS.
-QString shown_name(const QByteArray& bytes) {
-    QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() == bytes) return text;
-    return cp932_for_display(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
 
 bool ends_with_ignoring_case(const QByteArray& name, const QByteArray& suffix) {
     return name.size() >= suffix.size() && name.right(suffix.size()).toLower() == suffix;
@@ -32,26 +27,58 @@ struct Entry {
     QByteArray bytes;
 };
 
+QByteArray bytes_of(const QListWidgetItem* item) {
+    return item->data(File_Name_Role).toByteArray();
+}
+
 }  // namespace
 
 FileListBox::FileListBox(QString pattern, QAbstractItemView::SelectionMode mode, QWidget* parent)
     : QListWidget(parent), pattern_(std::move(pattern)) {
     setSelectionMode(mode);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideMiddle);  // the start and the extension of a long name stay
 }
 
-void FileListBox::setPath(const QString& folder) {
+QString FileListBox::path() const {
+    return shown_path(folder_);
+}
+
+void FileListBox::setFolder(const QByteArray& folder) {
+    const QSignalBlocker quiet(this);
+    folder_ = folder;
+    fill();
+}
+
+void FileListBox::refresh() {
+    const QSignalBlocker quiet(this);
+    QSet<QByteArray> chosen;
+    for (const QListWidgetItem* item : selectedItems()) chosen.insert(bytes_of(item));
+    const QByteArray current = currentItem() ? bytes_of(currentItem()) : QByteArray();
+    const int scrolled = verticalScrollBar()->value();
+
+    fill();
+
+    for (int row = 0; row < count(); ++row) {
+        QListWidgetItem* entry = item(row);
+        const QByteArray name = bytes_of(entry);
+        if (name == current) setCurrentItem(entry, QItemSelectionModel::NoUpdate);
+        entry->setSelected(chosen.contains(name));
+    }
+    verticalScrollBar()->setValue(scrolled);
+}
+
+void FileListBox::fill() {
     // The pattern is "*" and an extension, matched without regard to letter case.
     const QByteArray suffix = pattern_.mid(1).toLower().toUtf8();
-    const QByteArray folderBytes = QFile::encodeName(folder);
     std::vector<Entry> files;
-    if (DIR* dir = ::opendir(folderBytes.constData())) {
+    if (DIR* dir = ::opendir(folder_.constData())) {
         while (const dirent* entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
             if (name.startsWith('.') || !ends_with_ignoring_case(name, suffix)) continue;
             struct stat st {};
-            if (::stat((folderBytes + '/' + name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            files.push_back({shown_name(name), name});
+            if (::stat(path_in_folder(folder_, name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            files.push_back({shown_file_name(name), name});
         }
         ::closedir(dir);
     }
@@ -62,13 +89,12 @@ void FileListBox::setPath(const QString& folder) {
         return a.shown != b.shown ? a.shown < b.shown : a.bytes < b.bytes;
     });
 
-    const QSignalBlocker quiet(this);
     clear();
     for (const Entry& file : files) {
         auto* item = new QListWidgetItem(file.shown, this);
         item->setData(File_Name_Role, file.bytes);
+        item->setToolTip(file.shown);
     }
-    path_ = folder;
 }
 
 QStringList FileListBox::names() const {
@@ -83,12 +109,12 @@ QString FileListBox::chosenName() const {
 }
 
 std::string FileListBox::fileName(int row) const {
-    return item(row)->data(File_Name_Role).toByteArray().toStdString();
+    return bytes_of(item(row)).toStdString();
 }
 
 std::string FileListBox::chosenFileName() const {
     const QList<QListWidgetItem*> chosen = selectedItems();
-    return chosen.isEmpty() ? std::string() : chosen.first()->data(File_Name_Role).toByteArray().toStdString();
+    return chosen.isEmpty() ? std::string() : bytes_of(chosen.first()).toStdString();
 }
 
 }  // namespace tovrik

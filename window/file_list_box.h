@@ -4,6 +4,7 @@
 // Names are kept as the file system's bytes, so a file named in Shift JIS on
 // Windows is listed (and shown decoded) and opened under its own name.
 
+#include <QByteArray>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -17,12 +18,19 @@ class FileListBox : public QListWidget {
 public:
     FileListBox(QString pattern, QAbstractItemView::SelectionMode mode, QWidget* parent = nullptr);
 
-    QString path() const { return path_; }
+    // The folder listed, as the file system names it and as shown.
+    QByteArray folder() const { return folder_; }
+    QString path() const;
     QString pattern() const { return pattern_; }
 
     // Lists the folder's matching files anew; nothing is chosen afterwards.
     // The list's selection signals stay quiet while it is rebuilt.
-    void setPath(const QString& folder);
+    void setFolder(const QByteArray& folder);
+
+    // Lists the same folder again, for files made or removed meanwhile. The
+    // files chosen stay chosen, the highlight and the scroll position stay, and
+    // the selection signals stay quiet.
+    void refresh();
 
     // Every name in list order, and the chosen one (empty when none is chosen), as shown.
     QStringList names() const;
@@ -33,8 +41,10 @@ public:
     std::string chosenFileName() const;
 
 private:
+    void fill();
+
     QString pattern_;
-    QString path_;
+    QByteArray folder_;
 };
 
 }  // namespace tovrik

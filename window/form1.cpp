@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QIcon>
@@ -18,9 +17,12 @@
 #include "extract/column_names_reader.h"
 #include "window/auto_size_label.h"
 #include "window/column_check_box.h"
+#include "window/command_button.h"
 #include "window/cp932_display.h"
 #include "window/drive_list_box.h"
 #include "window/file_list_box.h"
+#include "window/file_name_display.h"
+#include "window/file_system_path.h"
 #include "window/form1_style.h"
 #include "window/folder_list_box.h"
 #include "window/japanese_font.h"
@@ -52,6 +54,8 @@ constexpr Placement Label3_Place{120, 4320, 2175, 255};
 constexpr Placement File2_Place{120, 4560, 2175, 1710};
 constexpr Placement Frame1_Place{2640, 720, 4455, 5535};
 constexpr Placement Label1_Place{480, 6480, 60, 315};
+// The status line grows to its text up to the right edge of Frame1 and Command2.
+constexpr int Label1_Right_Edge = 7095;
 
 // The column boxes stand in two columns of 22 inside Frame1.
 constexpr int Km_Per_Column = 22;
@@ -72,22 +76,19 @@ const QColor Heading_Grey(224, 224, 224);
 const QColor Frame_Shadow(64, 64, 64);
 const QColor Frame_Light(208, 208, 208);
 
-// A button's text with its "&" shown as a character rather than taken as a shortcut.
-QString literal_button_text(QString text) {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+QString cannot_open_folder_text(const QByteArray& folder) {
+    return QStringLiteral("フォルダ %1 を開けません。").arg(shown_path(folder));
 }
 
-QString cannot_open_folder_text(const QString& folder) {
-    return QStringLiteral("フォルダ %1 を開けません。").arg(folder);
-}
-
-std::string file_system_name(const QString& text) {
-    return QFile::encodeName(text).toStdString();
+// A folder as text, to compare with the mount points, which are text: a name
+// that is not UTF-8 turns into marks, but the folders above it stay as they are.
+QString folder_as_text(const QByteArray& folder) {
+    return QString::fromUtf8(folder);
 }
 
 }  // namespace
 
-Form1::Form1(QWidget* parent, const QString& mountTablePath) : QWidget(parent) {
+Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& startFolder) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tovrik Ver.1.0"));
     setWindowIcon(QIcon(QStringLiteral(":/tovrik/tovrik.png")));
     createControls(mountTablePath);
@@ -96,12 +97,12 @@ Form1::Form1(QWidget* parent, const QString& mountTablePath) : QWidget(parent) {
     applyFonts();
     setFocusOrder();
     connectHandlers();
-    Form_Load();
+    Form_Load(startFolder);
 }
 
 void Form1::createControls(const QString& mountTablePath) {
-    Command1 = new QPushButton(QStringLiteral("開   始"), this);
-    Command2 = new QPushButton(QStringLiteral("終了"), this);
+    Command1 = new CommandButton(QStringLiteral("開   始"), this);
+    Command2 = new CommandButton(QStringLiteral("終了"), this);
     Check1 = new QCheckBox(QStringLiteral("ＣＳＶファイルの１行目を無条件抽出する"), this);
     Drive1 = new DriveListBox(mountTablePath, this);
     Dir1 = new FolderListBox(this);
@@ -160,6 +161,7 @@ void Form1::placeControls() {
     for (int c = 0; c <= Km_Max; ++c) place(km[c], km_place(c));
     place(Label1, Label1_Place);
     Label1->setMinimumTextWidth(twips_to_pixels(Label1_Place.width, dpi));
+    Label1->setMaximumTextWidth(twips_to_pixels(Label1_Right_Edge - Label1_Place.left, dpi));
 }
 
 void Form1::applyColours() {
@@ -212,7 +214,7 @@ void Form1::setFocusOrder() {
 
 void Form1::connectHandlers() {
     connect(Drive1, &DriveListBox::driveChosen, this, [this] { Drive1_Change(); });
-    connect(Dir1, &FolderListBox::folderOpened, this, [this](const QString& folder) { openFolder(folder); });
+    connect(Dir1, &FolderListBox::folderOpened, this, [this](const QByteArray& folder) { openFolderBytes(folder); });
     connect(Dir1, &FolderListBox::pathChanged, this, [this] { Dir1_Change(); });
     // A choice made with the mouse or the keys; rebuilding the list stays quiet.
     connect(File1, &QListWidget::itemSelectionChanged, this, [this] { File1_Click(); });
@@ -221,37 +223,46 @@ void Form1::connectHandlers() {
 }
 
 bool Form1::openFolder(const QString& folder) {
-    const QString target = QDir::cleanPath(QDir(folder).absolutePath());
-    if (!Dir1->setPath(target, drive_of_folder(Drive1->drives(), target))) {
+    return openFolderBytes(QFile::encodeName(folder));
+}
+
+bool Form1::openFolderBytes(const QByteArray& folder) {
+    const QByteArray target = clean_absolute_path(folder);
+    const QString drive = drive_of_folder(Drive1->drives(), folder_as_text(target));
+    if (!Dir1->setFolder(target, QFile::encodeName(drive))) {
         showStatus(cannot_open_folder_text(target));
         return false;
     }
     return true;
 }
 
-void Form1::Form_Load() {
+void Form1::Form_Load(const QByteArray& startFolder) {
     // The limits Km_Max, S_Max1 and S_Max2 are fixed constants of the program (extract/limits.h).
     showStatus(QString());
-    openFolder(QCoreApplication::applicationDirPath());
+    openFolderBytes(startFolder.isEmpty() ? program_folder() : startFolder);
 }
 
 void Form1::Drive1_Change() {
     const QString drive = Drive1->drive();
-    if (drive == drive_of_folder(Drive1->drives(), Dir1->path())) return;  // the same drive again
-    QString folder = driveFolders_.value(drive, drive);
+    // The drive already shown again is no change; with no folder shown (the first
+    // one could not be opened) every drive is a change.
+    const bool shown = !Dir1->folder().isEmpty();
+    if (shown && drive == drive_of_folder(Drive1->drives(), folder_as_text(Dir1->folder()))) return;
+    const QByteArray root = QFile::encodeName(drive);
+    QByteArray folder = driveFolders_.value(drive, root);
     // A current folder removed meanwhile gives way to the drive's root.
-    if (!folder_is_readable(folder)) folder = drive;
-    if (!Dir1->setPath(folder, drive)) {
+    if (!folder_is_readable(folder)) folder = root;
+    if (!Dir1->setFolder(folder, root)) {
         showStatus(cannot_open_folder_text(folder));
-        Drive1->showDriveOf(Dir1->path());
+        Drive1->showDriveOf(folder_as_text(Dir1->folder()));
     }
 }
 
 void Form1::Dir1_Change() {
-    const QString folder = Dir1->path();
-    File1->setPath(folder);
-    File2->setPath(folder);
-    Drive1->showDriveOf(folder);
+    const QByteArray folder = Dir1->folder();
+    File1->setFolder(folder);
+    File2->setFolder(folder);
+    Drive1->showDriveOf(folder_as_text(folder));
     driveFolders_.insert(Drive1->drive(), folder);
 }
 
@@ -259,39 +270,47 @@ void Form1::File1_Click() {
     // A CSV unchosen (Ctrl-click) is no CSV chosen: the boxes keep what they show.
     const std::string name = File1->chosenFileName();
     if (name.empty()) return;
-    for (QCheckBox* box : km) {
-        box->setText(QString());
+    for (ColumnCheckBox* box : km) {
+        box->setColumnName(QString());
         box->setChecked(false);
     }
 
-    const ColumnNames first = read_column_names(join_path(file_system_name(File1->path()), name));
+    const ColumnNames first = read_column_names(join_path(File1->folder().toStdString(), name));
     if (!first.error.empty()) showStatus(QString::fromStdString(first.error));
 
     const std::vector<ColumnName>& names = first.names;
     for (std::size_t c = 0; c < names.size() && c < km.size(); ++c) {
-        km[c]->setText(literal_button_text(cp932_for_display(names[c].text)));
+        const std::string& text = names[c].text;  // the CSV's own bytes, in its own encoding
+        km[c]->setColumnName(first.encoding == Encoding::Utf8 ? QString::fromUtf8(text.data(), static_cast<int>(text.size()))
+                                                              : cp932_for_display(text),
+                             names[c].cut);
         km[c]->setChecked(true);
     }
 }
 
 void Form1::Command1_Click() {
     RunInputs inputs;
-    inputs.csvFolder = file_system_name(File1->path());
+    inputs.csvFolder = File1->folder().toStdString();
     inputs.csvFileName = File1->chosenFileName();
-    inputs.listFolder = file_system_name(File2->path());
+    inputs.listFolder = File2->folder().toStdString();
     for (int row = 0; row < File2->count(); ++row)
         inputs.listEntries.push_back({File2->fileName(row), File2->item(row)->isSelected()});
     inputs.headerOption = Check1->isChecked();
     for (std::size_t c = 0; c < km.size(); ++c) inputs.columns[c] = km[c]->isChecked();
 
-    const RunInputBlock noInputDuringRun;
-    RunProgressDisplay display(Label1, progressDelayMs_);
-    try {
-        run_extraction(inputs, display);
-    } catch (const std::exception& failure) {
-        // Nothing may escape into Qt's event handling; the user reads what went wrong.
-        showStatus(QString::fromLocal8Bit(failure.what()));
+    {
+        const RunInputBlock noInputDuringRun;
+        RunProgressDisplay display(Label1, progressDelayMs_);
+        try {
+            run_extraction(inputs, display);
+        } catch (const std::exception& failure) {
+            // Nothing may escape into Qt's event handling; the user reads what went wrong.
+            showStatus(QString::fromLocal8Bit(failure.what()));
+        }
     }
+    // The outputs are new files of the folder: the lists show them, the choices stay.
+    File1->refresh();
+    File2->refresh();
 }
 
 void Form1::Command2_Click() {

@@ -3,6 +3,7 @@
 // file, one or more list files, the header option and the columns, starts a
 // run and reads its result in the status line.
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <array>
 
 #include "extract/limits.h"
+#include "window/column_check_box.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -26,9 +28,12 @@ class FolderListBox;
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    // mountTablePath names the table that lists the drives (mounted file systems).
+    // mountTablePath names the table that lists the drives (mounted file systems);
+    // startFolder is the folder shown first, as the file system names it (empty:
+    // the folder of the program itself).
     explicit Form1(QWidget* parent = nullptr,
-                   const QString& mountTablePath = QStringLiteral("/proc/self/mounts"));
+                   const QString& mountTablePath = QStringLiteral("/proc/self/mounts"),
+                   const QByteArray& startFolder = QByteArray());
 
     // Makes the folder current in Dir1, as opening it there does; a folder that
     // cannot be read leaves Dir1 as it is, says so in Label1 and gives false.
@@ -48,7 +53,7 @@ public:
     QLabel* Label3 = nullptr;
     FileListBox* File2 = nullptr;
     QGroupBox* Frame1 = nullptr;
-    std::array<QCheckBox*, Km_Max + 1> km{};  // box c stands for CSV column c
+    std::array<ColumnCheckBox*, Km_Max + 1> km{};  // box c stands for CSV column c
     AutoSizeLabel* Label1 = nullptr;           // the status line
 
 private:
@@ -59,7 +64,9 @@ private:
     void setFocusOrder();
     void connectHandlers();
 
-    void Form_Load();
+    bool openFolderBytes(const QByteArray& folder);
+
+    void Form_Load(const QByteArray& startFolder);
     void Drive1_Change();
     void Dir1_Change();
     void File1_Click();
@@ -68,7 +75,7 @@ private:
 
     void showStatus(const QString& text);
 
-    QHash<QString, QString> driveFolders_;  // each drive's current folder: the last one shown on it
+    QHash<QString, QByteArray> driveFolders_;  // each drive's current folder: the last one shown on it
     int progressDelayMs_ = 500;
 };
 

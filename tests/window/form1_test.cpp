@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,9 +29,13 @@ using tovrik::Form1;
 using tovrik::testing::click_entry;
 using tovrik::testing::double_click_folder;
 using tovrik::testing::folder_entries;
+using tovrik::testing::make_folder_named;
 using tovrik::testing::read_file;
+using tovrik::testing::read_file_named;
+using tovrik::testing::remove_folder_named;
 using tovrik::testing::to_cp932;
 using tovrik::testing::write_file;
+using tovrik::testing::write_file_named;
 
 namespace {
 
@@ -68,6 +74,9 @@ private slots:
     void secondCsvClearsTheFirstOnesBoxes();
     void csvThatCannotBeOpenedLeavesBoxesBlankAndSaysWhy();
     void filesNamedInShiftJisAreListedAndUsed();
+    void folderNamedInShiftJisIsListedShownAndOpened();
+    void startsInAFolderNamedInShiftJis();
+    void startFolderThatCannotBeOpenedLeavesEveryDriveToChoose();
 
     void startWithMissingChoicesAsksForThem_data();
     void startWithMissingChoicesAsksForThem();
@@ -75,7 +84,10 @@ private slots:
     void tickedBlankBoxChoosesThatColumn();
     void statusLineWidensToItsText();
     void longRunShowsProgressWithBusyCursorAndDropsInput();
+    void runRefreshesBothListsAndKeepsTheChoices();
     void endButtonClosesTheWindow();
+    void enterOnTheFocusedButtonPressesIt_data();
+    void enterOnTheFocusedButtonPressesIt();
 };
 
 void Form1Test::loadShowsEmptyStatusTickedHeaderBlankColumnsAndOwnFolder() {
@@ -278,6 +290,11 @@ void Form1Test::choosingCsvNamesAndTicksItsColumns_data() {
     QTest::newRow("Japanese names from CP932")
         << to_cp932(QStringLiteral("受注番号,顧客名,ソファー,表示,①～\r\n"))
         << QStringList{"受注番号", "顧客名", "ソファー", "表示", "①～"};
+    QTest::newRow("Japanese names from UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("受注番号,顧客名,𠮷野\r\n").toUtf8()
+        << QStringList{"受注番号", "顧客名", "𠮷野"};
+    QTest::newRow("Japanese names from UTF-8 without a mark")
+        << QStringLiteral("地域,状態\r\n").toUtf8() << QStringList{"地域", "状態"};
     QTest::newRow("undecodable byte shows a replacement mark")
         << QByteArray("ok,\x80x,\x82") << QStringList{"ok", QStringLiteral("\uFFFDx"), QStringLiteral("\uFFFD")};
     QTest::newRow("empty file: every box blank") << QByteArray() << QStringList{};
@@ -354,6 +371,12 @@ void Form1Test::filesNamedInShiftJisAreListedAndUsed() {
     const QByteArray csvName = to_cp932(QStringLiteral("受注.csv"));
     const QByteArray listName = to_cp932(QStringLiteral("東京.LST"));
     const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    const auto removeNames = qScopeGuard([&] {
+        for (const QString& name : {QStringLiteral("受注.csv"), QStringLiteral("東京.LST"), QStringLiteral("東京.csv")}) {
+            std::remove((folder + to_cp932(name)).constData());
+        }
+    });
     const auto write_raw = [&](const QByteArray& name, const QByteArray& bytes) {
         FILE* raw = std::fopen((folder + name).constData(), "wb");
         if (!raw) return false;
@@ -581,6 +604,189 @@ void Form1Test::endButtonClosesTheWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::mouseClick(form.Command2, Qt::LeftButton);
     QVERIFY(!form.isVisible());
+}
+
+// A folder named in Shift JIS (from a Windows archive or share) holding a CSV and a
+// list file, with a folder named in UTF-8 inside it.
+struct ShiftJisFolder {
+    ShiftJisFolder() {
+        top = QFile::encodeName(dir.path());
+        folder = top + '/' + to_cp932(QStringLiteral("受注データ"));
+        shown = dir.path() + QStringLiteral("/受注データ");
+        valid = dir.isValid() && make_folder_named(folder)
+                && make_folder_named(folder + '/' + QStringLiteral("十二月").toUtf8())
+                && write_file_named(folder + "/orders.csv", "id,city\r\n1,Tokyo\r\n2,Osaka\r\n")
+                && write_file_named(folder + "/tokyo.lst", "Tokyo\r\n");
+    }
+    ~ShiftJisFolder() { remove_folder_named(folder); }
+    ShiftJisFolder(const ShiftJisFolder&) = delete;
+    ShiftJisFolder& operator=(const ShiftJisFolder&) = delete;
+    QTemporaryDir dir;
+    QByteArray top;
+    QByteArray folder;
+    QString shown;
+    bool valid = false;
+};
+
+void Form1Test::folderNamedInShiftJisIsListedShownAndOpened() {
+    ShiftJisFolder sjis;
+    QVERIFY(sjis.valid);
+    QVERIFY(QDir(sjis.dir.path()).mkdir(QStringLiteral("plain")));
+
+    Form1 form;
+    QVERIFY(show_on_folder(form, sjis.dir.path()));
+    const QStringList entries = folder_entries(form.Dir1);
+    QVERIFY(entries.size() >= 2);
+    QCOMPARE(entries.last().trimmed(), QStringLiteral("受注データ"));
+    QCOMPARE(entries[entries.size() - 2].trimmed(), QStringLiteral("plain"));
+
+    QVERIFY(double_click_folder(form.Dir1, QStringLiteral("受注データ")));
+
+    QCOMPARE(form.Dir1->folder(), sjis.folder);
+    QCOMPARE(form.Dir1->path(), sjis.shown);
+    QCOMPARE(form.Dir1->currentItem()->text(0), QStringLiteral("受注データ"));
+    QCOMPARE(form.Dir1->currentItem()->toolTip(0), sjis.shown);
+    QCOMPARE(folder_entries(form.Dir1).last().trimmed(), QStringLiteral("十二月"));
+    QCOMPARE(form.File1->path(), sjis.shown);
+    QCOMPARE(form.File1->names(), QStringList{"orders.csv"});
+    QCOMPARE(form.File2->names(), QStringList{"tokyo.lst"});
+    QCOMPARE(form.Label1->text(), QString());
+
+    // A run there reads and writes in that folder.
+    QVERIFY(click_entry(form.File1, QStringLiteral("orders.csv")));
+    QCOMPARE(shown_caption(form.km[1]), QStringLiteral("city"));
+    QVERIFY(click_entry(form.File2, QStringLiteral("tokyo.lst")));
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    QCOMPARE(read_file_named(sjis.folder + "/tokyo.csv"), QByteArray("id,city\r\n1,Tokyo\r\n"));
+    QVERIFY2(form.Label1->text().endsWith(QStringLiteral("へ 1件　出力しました。")), qPrintable(form.Label1->text()));
+
+    // And a folder named in UTF-8 inside it opens as well.
+    QVERIFY(double_click_folder(form.Dir1, QStringLiteral("十二月")));
+    QCOMPARE(form.Dir1->path(), sjis.shown + QStringLiteral("/十二月"));
+    QCOMPARE(form.Dir1->folder(), sjis.folder + '/' + QStringLiteral("十二月").toUtf8());
+}
+
+void Form1Test::startsInAFolderNamedInShiftJis() {
+    ShiftJisFolder sjis;
+    QVERIFY(sjis.valid);
+
+    Form1 form(nullptr, QStringLiteral("/proc/self/mounts"), sjis.folder);
+
+    QCOMPARE(form.Dir1->folder(), sjis.folder);
+    QCOMPARE(form.Dir1->path(), sjis.shown);
+    QCOMPARE(form.File1->names(), QStringList{"orders.csv"});
+    QCOMPARE(form.Label1->text(), QString());  // nothing to say, no marks for bytes
+    QVERIFY(sjis.shown.startsWith(form.Drive1->drive()));
+}
+
+// Chooses a drive in Drive1's list as a user does: the list drops down, the
+// highlight goes to the drive and Enter takes it, the drive shown too.
+void choose_in_drive_list(Form1& form, const QString& drive) {
+    const int target = form.Drive1->findText(drive, Qt::MatchExactly);
+    QVERIFY2(target >= 0, qPrintable(drive));
+    form.Drive1->showPopup();
+    QAbstractItemView* list = form.Drive1->view();
+    list->setCurrentIndex(list->model()->index(target, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+}
+
+void Form1Test::startFolderThatCannotBeOpenedLeavesEveryDriveToChoose() {
+    TwoDrives drives;
+    QVERIFY(drives.dir.isValid());
+    const QByteArray missing = QFile::encodeName(in(drives.dir, QStringLiteral("gone")));
+
+    Form1 form(nullptr, drives.table, missing);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY2(form.Label1->text().contains(QStringLiteral("開けません")), qPrintable(form.Label1->text()));
+    QCOMPARE(form.Dir1->path(), QString());
+    QCOMPARE(form.Drive1->drive(), QStringLiteral("/"));
+
+    // "/" shows in Drive1, yet no folder of it is shown: choosing it opens it.
+    choose_in_drive_list(form, QStringLiteral("/"));
+    QCOMPARE(form.Dir1->path(), QStringLiteral("/"));
+    QCOMPARE(form.File1->path(), QStringLiteral("/"));
+
+    // Once a folder of the drive is shown, choosing the drive again changes nothing.
+    QVERIFY(form.openFolder(drives.dir.path()));
+    choose_in_drive_list(form, QStringLiteral("/"));
+    QCOMPARE(form.Dir1->path(), drives.dir.path());
+}
+
+void Form1Test::runRefreshesBothListsAndKeepsTheChoices() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(in(dir, QStringLiteral("orders.csv")), "id,city,item\r\n1,Tokyo,pump\r\n2,Osaka,sofa\r\n"));
+    // More list files than File2 shows at once, so it scrolls.
+    for (int i = 0; i < 30; ++i) {
+        QVERIFY(write_file(in(dir, QStringLiteral("l%1.lst").arg(i, 2, 10, QLatin1Char('0'))), "Tokyo\r\n"));
+    }
+
+    Form1 form;
+    QVERIFY(show_on_folder(form, dir.path()));
+    QVERIFY(click_entry(form.File1, QStringLiteral("orders.csv")));
+    form.km[0]->setChecked(false);
+    QVERIFY(click_entry(form.File2, QStringLiteral("l27.lst")));
+    QVERIFY(click_entry(form.File2, QStringLiteral("l29.lst"), Qt::ControlModifier));
+    const int scrolled = form.File2->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+
+    // The outputs show at once, in name order, and the CSV stays chosen.
+    QCOMPARE(form.File1->names(), (QStringList{"l27.csv", "l29.csv", "orders.csv"}));
+    QCOMPARE(form.File1->chosenName(), QStringLiteral("orders.csv"));
+    QCOMPARE(form.File1->selectedItems().size(), 1);
+    // The boxes are not named afresh: what the user unticked stays unticked.
+    QVERIFY(!form.km[0]->isChecked());
+    QVERIFY(form.km[1]->isChecked());
+    QStringList chosenLists;
+    for (const QListWidgetItem* item : form.File2->selectedItems()) chosenLists.append(item->text());
+    chosenLists.sort();
+    QCOMPARE(chosenLists, (QStringList{"l27.lst", "l29.lst"}));
+    QCOMPARE(form.File2->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(form.File2->currentItem()->text(), QStringLiteral("l29.lst"));
+
+    // A second run takes the same choices.
+    QVERIFY(QFile::remove(in(dir, QStringLiteral("l27.csv"))));
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    QCOMPARE(read_file(in(dir, QStringLiteral("l27.csv"))), QByteArray("city,item\r\nTokyo,pump\r\n"));
+    QCOMPARE(form.File1->names(), (QStringList{"l27.csv", "l29.csv", "orders.csv"}));
+}
+
+void Form1Test::enterOnTheFocusedButtonPressesIt_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("開始, Enter") << "Command1" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("開始, Enter of the keypad") << "Command1" << int(Qt::Key_Enter)
+                                                << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("終了, Enter") << "Command2" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("終了, Enter of the keypad") << "Command2" << int(Qt::Key_Enter)
+                                                << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void Form1Test::enterOnTheFocusedButtonPressesIt() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Form1 form;
+    QVERIFY(show_on_folder(form, dir.path()));
+    QPushButton* pressed = button == QStringLiteral("Command1") ? form.Command1 : form.Command2;
+    form.activateWindow();
+    pressed->setFocus();
+    QVERIFY(pressed->hasFocus());
+
+    QTest::keyClick(pressed, static_cast<Qt::Key>(key), modifiers);
+
+    if (pressed == form.Command1) {
+        QCOMPARE(form.Label1->text(), QStringLiteral("リストファイルを指定して下さい。"));
+        QVERIFY(form.isVisible());
+    } else {
+        QVERIFY(!form.isVisible());
+    }
 }
 
 QTEST_MAIN(Form1Test)

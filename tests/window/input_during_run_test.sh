@@ -8,6 +8,9 @@
 # still open. Then the same 終了 and Alt+F4 outside a run must end the program,
 # which shows that the input did reach the window.
 #
+# First, the program is started from a folder named in Shift JIS, which it
+# must open, list and run in, as it does with any folder it sits in.
+#
 # Usage: input_during_run_test.sh PATH-TO-tovrik
 # Exits 77 (skipped) only when Xvfb, xdotool or openbox is missing or the X
 # server cannot start; scripts/install-missing-packages installs them.
@@ -99,7 +102,7 @@ window_is_open() {
 }
 
 start_program() {
-    QT_QPA_PLATFORM=xcb "$data/tovrik" >>"$work/tovrik.log" 2>&1 &
+    QT_QPA_PLATFORM=xcb "${1:-$data/tovrik}" >>"$work/tovrik.log" 2>&1 &
     app_pid=$!
     wait_until 20 window_is_open || {
         echo "the window did not open:"
@@ -213,6 +216,24 @@ space_on_start() { xdotool key space; }
 enter_on_start() { xdotool key Return; }
 press_alt_f4() { xdotool key alt+F4; }
 
+# The program in a folder named in Shift JIS (受注) opens on it: its CSV and
+# list file are there to choose, and a run writes beside them.
+sjis_folder="$data/$(printf '\x8e\xf3\x92\x8d')"
+mkdir "$sjis_folder"
+cp "$app" "$sjis_folder/tovrik"
+printf 'id,city\r\n1,Tokyo\r\n2,Osaka\r\n' >"$sjis_folder/orders.csv"
+printf 'Tokyo\r\n' >"$sjis_folder/tokyo.lst"
+start_program "$sjis_folder/tovrik"
+click_first_csv
+click_first_list
+click_start
+if wait_until 20 test -f "$sjis_folder/tokyo.csv" && [ "$(cat "$sjis_folder/tokyo.csv")" = $'id,city\r\n1,Tokyo\r' ]; then
+    echo "ok: opens on its own folder named in Shift JIS"
+else
+    fail "the program in a folder named in Shift JIS did not open on it"
+fi
+stop_program
+
 cases=(
     "column box and header option|clicks_on_boxes|boxes_unchanged"
     "Space on 開始|space_on_start|nothing_else"
@@ -234,8 +255,9 @@ for entry in "${cases[@]}"; do
     [ $status -eq 2 ] && fail "$name: every run was over before the input was given"
 done
 
+total=$((${#cases[@]} + 1))
 if [ $failures -ne 0 ]; then
-    echo "$failures of ${#cases[@]} cases failed"
+    echo "$((total - failures)) passed, $failures failed"
     exit 1
 fi
-echo "${#cases[@]} passed, 0 failed"
+echo "$total passed, 0 failed"

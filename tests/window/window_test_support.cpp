@@ -5,8 +5,12 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <dirent.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace tovrik::testing {
@@ -35,6 +39,49 @@ bool write_file(const QString& path, const QByteArray& bytes) {
 QByteArray read_file(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write_file_named(const QByteArray& path, const QByteArray& bytes) {
+    FILE* file = std::fopen(path.constData(), "wb");
+    if (!file) return false;
+    const auto size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+QByteArray read_file_named(const QByteArray& path) {
+    FILE* file = std::fopen(path.constData(), "rb");
+    if (!file) return {};
+    QByteArray bytes;
+    char buffer[4096];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file)) {
+        bytes.append(buffer, static_cast<qsizetype>(got));
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+bool make_folder_named(const QByteArray& path) {
+    return ::mkdir(path.constData(), 0755) == 0;
+}
+
+bool remove_folder_named(const QByteArray& path) {
+    DIR* dir = ::opendir(path.constData());
+    if (!dir) return false;
+    bool removed = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        const QByteArray inner = path + '/' + name;
+        struct stat st {};
+        if (::lstat(inner.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            removed = remove_folder_named(inner) && removed;
+        } else {
+            removed = ::unlink(inner.constData()) == 0 && removed;
+        }
+    }
+    ::closedir(dir);
+    return ::rmdir(path.constData()) == 0 && removed;
 }
 
 bool click_entry(QListWidget* list, const QString& name, Qt::KeyboardModifiers keys) {

@@ -19,6 +19,14 @@ QByteArray to_cp932(const QString& text);
 bool write_file(const QString& path, const QByteArray& bytes);
 QByteArray read_file(const QString& path);
 
+// The same for a path given as the file system's bytes (a name in Shift JIS has no
+// UTF-8 spelling), and making a folder so named.
+bool write_file_named(const QByteArray& path, const QByteArray& bytes);
+QByteArray read_file_named(const QByteArray& path);
+bool make_folder_named(const QByteArray& path);
+// Removes a folder and all it holds; QDir cannot, where a name is not UTF-8.
+bool remove_folder_named(const QByteArray& path);
+
 // Clicks the named entry of a file list, with the given keys held down.
 bool click_entry(QListWidget* list, const QString& name, Qt::KeyboardModifiers keys = Qt::NoModifier);
 

@@ -1,0 +1,18 @@
+#pragma once
+// Names in the file system are bytes. Most are UTF-8 here; names that came from
+// Windows (archives, shares, USB sticks) are often Shift JIS. The window shows
+// each name as the text it most likely is and keeps the bytes to open it by.
+
+#include <QByteArray>
+#include <QString>
+
+namespace tovrik {
+
+// A file or folder name as shown: UTF-8 where it is UTF-8, otherwise read as CP932.
+QString shown_file_name(const QByteArray& name);
+
+// A path as shown: each of its names decoded by itself, so a Shift JIS folder
+// below UTF-8 ones shows right, and so does a UTF-8 one below it.
+QString shown_path(const QByteArray& path);
+
+}  // namespace tovrik
