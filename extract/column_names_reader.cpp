@@ -6,7 +6,6 @@
 
 #include "extract/file_error.h"
 #include "extract/regular_file.h"
-#include "extract/sjis.h"
 
 namespace tovrik {
 
@@ -51,7 +50,9 @@ void ColumnNamesParser::end_name(bool lineCutShort) {
     if (current_.size() > kColumnNameMaxBytes) {
         // current_ holds one byte past the limit: enough to tell whether the
         // limit falls inside a double-byte character.
-        current_.resize(sjis::is_boundary(current_, kColumnNameMaxBytes) ? kColumnNameMaxBytes
+        CharBoundaries boundaries(encoding_);
+        boundaries.reset(current_);
+        current_.resize(boundaries.is_boundary(kColumnNameMaxBytes) ? kColumnNameMaxBytes
                                                                        : kColumnNameMaxBytes - 1);
     }
     name.text.swap(current_);
@@ -87,19 +88,34 @@ ColumnNames read_column_names(const std::string& path, std::size_t chunkSize) {
     ColumnNames result;
     try {
         const Descriptor file(open_regular_file(path));
-        std::string chunk(std::max<std::size_t>(chunkSize, 1), '\0');
-        ColumnNamesParser parser;
-        for (;;) {
-            const ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                throw_read_error(path, errno);
+        auto read_some = [&](char* into, std::size_t size) {
+            for (;;) {
+                const ssize_t got = ::read(file.get(), into, size);
+                if (got >= 0) return static_cast<std::size_t>(got);
+                if (errno != EINTR) throw_read_error(path, errno);
             }
+        };
+        // The file's start tells its encoding; a byte-order mark is no part of the first name.
+        std::string start(kEncodingSampleBytes, '\0');
+        std::size_t have = 0;
+        for (std::size_t got; have < start.size() && (got = read_some(start.data() + have, start.size() - have)) > 0;)
+            have += got;
+        start.resize(have);
+        const DetectedEncoding detected = detect_encoding(start, have < kEncodingSampleBytes);
+        result.encoding = detected.encoding;
+        std::string_view first = start;
+        if (detected.byteOrderMark) first.remove_prefix(kUtf8Bom.size());
+        ColumnNamesParser parser(detected.encoding);
+        const bool more = parser.feed(first);
+        if (more && have < kEncodingSampleBytes) parser.end_file();  // the whole file was its start
+        std::string chunk(std::max<std::size_t>(chunkSize, 1), '\0');
+        while (more && have == kEncodingSampleBytes) {
+            const std::size_t got = read_some(chunk.data(), chunk.size());
             if (got == 0) {
                 parser.end_file();
                 break;
             }
-            if (!parser.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)))) break;
+            if (!parser.feed(std::string_view(chunk.data(), got))) break;
         }
         result.names = parser.names();
     } catch (const FileError& e) {

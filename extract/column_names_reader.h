@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extract/csv_columns.h"
+#include "extract/text_encoding.h"
 
 namespace tovrik {
 
@@ -32,6 +33,7 @@ struct ColumnName {
 // CR or LF.
 class ColumnNamesParser {
 public:
+    explicit ColumnNamesParser(Encoding encoding = Encoding::Cp932) : encoding_(encoding) {}
     // Takes the next bytes of the file; false once the names are complete
     // (the line ended, Km_Max + 1 names were found or kColumnNamesMaxScan
     // bytes were looked at) and no more bytes are needed.
@@ -46,6 +48,7 @@ public:
 private:
     void end_name(bool lineCutShort);
 
+    Encoding encoding_;
     std::vector<ColumnName> names_;
     std::string current_;   // the name being read, at most kColumnNameMaxBytes + 1 bytes of it
     std::uint64_t scanned_ = 0;
@@ -57,6 +60,7 @@ std::vector<ColumnName> column_names_of_line(std::string_view line);
 
 struct ColumnNames {
     std::vector<ColumnName> names;  // none for an empty file; at most Km_Max + 1
+    Encoding encoding = Encoding::Cp932;  // of the file, told from its start
     std::string error;              // UTF-8 status text when the file could not be read
 };
 

@@ -1,7 +1,7 @@
 #include "extract/condition_list.h"
 
 #include "extract/line_reader.h"
-#include "extract/sjis.h"
+#include "extract/text_conversion.h"
 
 namespace tovrik {
 
@@ -9,7 +9,7 @@ void split_row(std::string_view line, ConditionTable& table, int r) {
     std::size_t pos = 0;  // where the next piece begins
     int n = 0;
     while (n <= S_Max2 - 1) {
-        std::size_t bar = sjis::find_char(line, '|', pos);
+        std::size_t bar = find_char(table.encoding, line, '|', pos);
         if (bar == std::string_view::npos) break;
         ++n;
         table.S_Str[r][n] = std::string(line.substr(pos, bar - pos));
@@ -22,8 +22,13 @@ void split_row(std::string_view line, ConditionTable& table, int r) {
     table.S_Num[r] = n;
 }
 
-void read_condition_list(const std::string& path, ConditionTable& table) {
+void read_condition_list(const std::string& path, ConditionTable& table, std::optional<Encoding> encoding) {
     LineReader reader(path);
+    const std::string_view start = reader.peek_start(kEncodingSampleBytes);
+    const DetectedEncoding detected = detect_encoding(start, start.size() < kEncodingSampleBytes);
+    table.encoding = encoding.value_or(detected.encoding);
+    if (detected.byteOrderMark && table.encoding == Encoding::Utf8) reader.skip_start(kUtf8Bom.size());
+    table.unmatchable.fill(false);
     table.S_Cnt = 0;
     std::string_view line;
     while (table.S_Cnt <= S_Max1 - 1 && reader.next_line(line)) {
@@ -31,6 +36,25 @@ void read_condition_list(const std::string& path, ConditionTable& table) {
         ++table.S_Cnt;
         split_row(line, table, table.S_Cnt);
     }
+}
+
+int convert_conditions(ConditionTable& table, Encoding to) {
+    int failed = 0;
+    if (table.encoding != to) {
+        for (int r = 1; r <= table.S_Cnt; ++r) {
+            for (int k = 1; k <= table.S_Num[r]; ++k) {
+                std::optional<std::string> converted = convert_text(table.S_Str[r][k], table.encoding, to);
+                if (converted) {
+                    table.S_Str[r][k] = std::move(*converted);
+                } else {
+                    table.unmatchable[r] = true;
+                    ++failed;
+                }
+            }
+        }
+    }
+    table.encoding = to;
+    return failed;
 }
 
 }  // namespace tovrik

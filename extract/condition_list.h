@@ -8,7 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include <optional>
+
 #include "extract/limits.h"
+#include "extract/text_encoding.h"
 
 namespace tovrik {
 
@@ -19,12 +22,26 @@ struct ConditionTable {
         std::vector<std::array<std::string, S_Max2 + 1>>(S_Max1 + 1);
     std::array<int, S_Max1 + 1> S_Num{};
     int S_Cnt = 0;
+    // The encoding the conditions are written in; lines are matched in it.
+    Encoding encoding = Encoding::Cp932;
+    // unmatchable[r]: row r holds a condition that cannot be written in the
+    // table's encoding, so it selects nothing.
+    std::array<bool, S_Max1 + 1> unmatchable{};
 };
 
-// Splits one list line at its "|" characters into row r of the table.
+// Splits one list line at its "|" characters into row r of the table, cut into
+// characters in the table's encoding.
 void split_row(std::string_view line, ConditionTable& table, int r);
 
-// Reads a list file into the table; throws FileError when it cannot be read.
-void read_condition_list(const std::string& path, ConditionTable& table);
+// Reads a list file into the table, in the encoding its start shows (or the
+// one given), a byte-order mark left out; throws FileError when it cannot be
+// read.
+void read_condition_list(const std::string& path, ConditionTable& table,
+                         std::optional<Encoding> encoding = std::nullopt);
+
+// Converts the table's conditions into the given encoding; a row with a
+// condition that cannot be written in it becomes unmatchable. Returns how many
+// conditions could not be converted.
+int convert_conditions(ConditionTable& table, Encoding to);
 
 }  // namespace tovrik

@@ -9,6 +9,7 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
     std::map<std::string, std::uint32_t> patternIds;
     std::vector<std::vector<std::uint32_t>> rows;
     for (int r = 1; r <= table.S_Cnt; ++r) {
+        if (table.unmatchable[r]) continue;
         std::vector<std::uint32_t> ids;
         for (int k = 1; k <= table.S_Num[r]; ++k) {
             const std::string& condition = table.S_Str[r][k];

@@ -55,14 +55,22 @@ std::string output_path(const std::string& lstPath, const CsvSource& csv) {
     return outPath;
 }
 
-std::string done_text(const std::string& outPath, long count) {
-    return outPath + "へ" + " " + std::to_string(count) + "件　出力しました。";
+std::string done_text(const std::string& outPath, long count, int unconverted) {
+    std::string text = outPath + "へ" + " " + std::to_string(count) + "件　出力しました。";
+    if (unconverted > 0)
+        text += "（CSVの文字コードにない文字を含む条件 " + std::to_string(unconverted) + "個は一致しません）";
+    return text;
 }
 
+struct PassResult {
+    long count = 0;
+    int unconverted = 0;  // conditions the CSV's encoding cannot write
+};
+
 // One pass over the CSV for one condition table; returns the count of lines written.
-long extract_to(const CsvSource& source, const std::string& outPath, const std::string& lstPath,
-                const ConditionTable& table, const RunInputs& inputs, RunObserver& observer,
-                const RunTuning& tuning) {
+PassResult extract_to(const CsvSource& source, const std::string& outPath, const std::string& lstPath,
+                      ConditionTable& table, const RunInputs& inputs, RunObserver& observer,
+                      const RunTuning& tuning) {
     const std::string& csvPath = source.path;
     std::optional<LineReader> reader;
     if (source.fd >= 0) reader.emplace(source.fd, csvPath, tuning.blockSize);
@@ -78,6 +86,19 @@ long extract_to(const CsvSource& source, const std::string& outPath, const std::
     };
     report_progress();
 
+    // The conditions are matched in the CSV's encoding; a UTF-8 CSV's
+    // byte-order mark is no part of its first line, and its outputs start
+    // with one too.
+    PassResult result;
+    const std::string_view start = csv.peek_start(kEncodingSampleBytes);
+    const DetectedEncoding detected = detect_encoding(start, start.size() < kEncodingSampleBytes);
+    const Encoding encoding = inputs.encoding.value_or(detected.encoding);
+    if (detected.byteOrderMark && encoding == Encoding::Utf8) {
+        csv.skip_start(kUtf8Bom.size());
+        out.write(kUtf8Bom);
+    }
+    result.unconverted = convert_conditions(table, encoding);
+
     ColumnSelection columns = inputs.columns;
     std::string_view line;
     try {
@@ -92,15 +113,14 @@ long extract_to(const CsvSource& source, const std::string& outPath, const std::
         throw_read_error(csvPath, ENOMEM);
     }
 
-    long count = 0;
     try {
-        count = select_and_project(csv, table, columns, out, report_progress, tuning);
+        result.count = select_and_project(csv, table, columns, out, report_progress, tuning);
     } catch (const std::bad_alloc&) {
         // Lines are held whole, so a line too long for memory ends the pass here.
         throw_read_error(csvPath, ENOMEM);
     }
     out.commit();
-    return count;
+    return result;
 }
 
 }  // namespace
@@ -141,12 +161,13 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
         try {
             std::string outPath = output_path(lstPath, csv);
             try {
-                read_condition_list(lstPath, *table);
+                read_condition_list(lstPath, *table, inputs.encoding);
             } catch (const std::bad_alloc&) {
                 throw_read_error(lstPath, ENOMEM);  // a line too long for memory
             }
-            long Out_Cnt = extract_to(csv, outPath, lstPath, *table, inputs, observer, tuning);
-            observer.status(done_text(outPath, Out_Cnt));
+            const PassResult pass = extract_to(csv, outPath, lstPath, *table, inputs, observer, tuning);
+            const long Out_Cnt = pass.count;
+            observer.status(done_text(outPath, Out_Cnt, pass.unconverted));
         } catch (const FileError& e) {
             observer.status(e.what());
             return RunOutcome::FileFailed;

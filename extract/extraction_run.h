@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "extract/csv_columns.h"
+#include "extract/text_encoding.h"
 
 namespace tovrik {
 
@@ -35,6 +37,9 @@ struct RunInputs {
     // stands, so the run takes a single chosen list file; csvFileName is then
     // only the name status texts give it. The descriptor is not closed.
     int csvFd = -1;
+    // The encoding of the CSV and the list files; without it, each file's own
+    // start tells (UTF-8 or CP932).
+    std::optional<Encoding> encoding;
 };
 
 // How far a run has come, for a progress display on long runs.

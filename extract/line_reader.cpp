@@ -1,6 +1,7 @@
 #include "extract/line_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -98,6 +99,20 @@ std::size_t LineReader::complete_lines_length() {
     std::size_t cut = static_cast<std::size_t>(cr - begin) + 1;
     if (cut < end_ && buffer_[cut] == '\n') ++cut;
     return cut;
+}
+
+std::string_view LineReader::peek_start(std::size_t n) {
+    assert(consumedTotal_ == 0 && handedOut_ == 0 && block_.empty());
+    if (buffer_.size() < n) buffer_.resize(n);
+    while (!eof_ && end_ < n) fill();
+    return std::string_view(buffer_.data(), std::min(n, end_));
+}
+
+void LineReader::skip_start(std::size_t n) {
+    assert(consumedTotal_ == 0 && handedOut_ == 0 && block_.empty() && n <= end_);
+    std::memmove(buffer_.data(), buffer_.data() + n, end_ - n);
+    end_ -= n;
+    consumedTotal_ += n;
 }
 
 bool LineReader::read_block(std::string_view& block) {

@@ -29,6 +29,13 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
+    // The first n bytes of the file (fewer when it is shorter), before any
+    // line or block has been read: to tell the file's encoding by them.
+    std::string_view peek_start(std::size_t n);
+    // Drops the first n bytes of the file (a byte-order mark), before any line
+    // or block has been read; n must be at most what peek_start gave.
+    void skip_start(std::size_t n);
+
     // The next line without its end; false at the end of the file.
     bool next_line(std::string_view& line);
     // The next line as next_line gives it, left to be read again.

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "extract/reference_selection.h"
-#include "extract/sjis.h"
+#include "extract/text_encoding.h"
 
 namespace tovrik {
 
@@ -14,7 +14,8 @@ struct LineSelector::BlockScan {
     static constexpr std::size_t kDecideEarlyUpTo = 32;
 
     BlockScan(LineSelector& owner, std::string_view text, LineEnd ends, std::vector<std::string_view>& chosen)
-        : self(owner), patterns(owner.matcher_.patterns()), block(text), lineEnd(ends), selected(chosen) {}
+        : self(owner), patterns(owner.matcher_.patterns()), block(text), lineEnd(ends), selected(chosen),
+          boundaries(owner.matcher_.table().encoding) {}
 
     // Returns where the finder goes on: past the current line once the line
     // is known to be selected, since nothing more in it can change that.
@@ -65,7 +66,7 @@ struct LineSelector::BlockScan {
     bool open = false;
     bool selectedEarly = false;  // the current line is known to be selected
     std::size_t start = 0, end = 0, next = 0;
-    sjis::BoundaryFinder boundaries;
+    CharBoundaries boundaries;
 };
 
 LineSelector::LineSelector(const ConditionMatcher& matcher)

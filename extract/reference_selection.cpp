@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "extract/sjis.h"
+#include "extract/text_encoding.h"
 
 namespace tovrik {
 
@@ -10,9 +10,9 @@ namespace {
 
 // boundary[i]: a character starts at byte i (i == size counts), found by
 // walking the line from its start one character at a time.
-void mark_boundaries(std::string_view line, std::vector<bool>& boundary) {
+void mark_boundaries(Encoding encoding, std::string_view line, std::vector<bool>& boundary) {
     boundary.assign(line.size() + 1, false);
-    for (std::size_t i = 0; i < line.size(); i += sjis::char_length(line, i)) boundary[i] = true;
+    for (std::size_t i = 0; i < line.size(); i += char_length(encoding, line, i)) boundary[i] = true;
     boundary[line.size()] = true;
 }
 
@@ -28,8 +28,9 @@ bool occurs(std::string_view line, std::string_view condition, const std::vector
 bool reference_selects(const ConditionTable& table, std::string_view line) {
     if (line.empty()) return false;  // no condition occurs in an empty line, an empty one included
     std::vector<bool> boundary;
-    mark_boundaries(line, boundary);
+    mark_boundaries(table.encoding, line, boundary);
     for (int r = 1; r <= table.S_Cnt; ++r) {
+        if (table.unmatchable[r]) continue;
         bool holds = true;
         for (int k = 1; k <= table.S_Num[r] && holds; ++k) holds = occurs(line, table.S_Str[r][k], boundary);
         if (holds) return true;

@@ -1,0 +1,85 @@
+#pragma once
+// The two encodings files come in: CP932 (Shift JIS, the default) and UTF-8.
+// Characters are cut on the bytes in either, nothing is decoded: in UTF-8 a
+// valid sequence is one character and every other byte is one of its own.
+// Which encoding a file is in is told from its first bytes.
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "extract/sjis.h"
+
+namespace tovrik {
+
+enum class Encoding { Cp932, Utf8 };
+
+// A UTF-8 byte-order mark: not part of the first line's text.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// Bytes looked at to tell a file's encoding.
+inline constexpr std::size_t kEncodingSampleBytes = std::size_t{64} << 10;
+
+struct DetectedEncoding {
+    Encoding encoding = Encoding::Cp932;
+    bool byteOrderMark = false;  // the file starts with kUtf8Bom
+};
+
+// start: the file's first kEncodingSampleBytes bytes (all of it when shorter);
+// whole: start is the whole file. A byte-order mark means UTF-8; so do valid
+// UTF-8 bytes that hold at least one multi-byte character (a character cut
+// off at the end of a partial start counts as valid); anything else is CP932.
+DetectedEncoding detect_encoding(std::string_view start, bool whole);
+
+const char* encoding_name(Encoding encoding);  // "CP932", "UTF-8"
+
+namespace utf8 {
+
+// Length in bytes (1 to 4) of the character that starts at text[i]: a valid
+// sequence (no overlong forms, no surrogates, nothing above U+10FFFF), or 1.
+std::size_t char_length(std::string_view text, std::size_t i);
+
+// Whether a character starts at byte i of text (i == text.size() counts): a
+// byte is inside a character only when a valid sequence that began at most
+// three bytes before covers it.
+inline bool is_boundary(std::string_view text, std::size_t i) {
+    if (i == 0 || i >= text.size()) return true;
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return true;
+    for (std::size_t back = 1; back <= 3 && back <= i; ++back) {
+        const auto b = static_cast<unsigned char>(text[i - back]);
+        if ((b & 0xC0) != 0x80) return char_length(text, i - back) <= back;
+    }
+    return true;
+}
+
+}  // namespace utf8
+
+// Length of the character at text[i] in the given encoding.
+inline std::size_t char_length(Encoding encoding, std::string_view text, std::size_t i) {
+    return encoding == Encoding::Utf8 ? utf8::char_length(text, i) : sjis::char_length(text, i);
+}
+
+// Byte offset of the first character c (a single-byte character such as "|")
+// at or after byte `from`, which must be a boundary; npos if none.
+std::size_t find_char(Encoding encoding, std::string_view text, char c, std::size_t from = 0);
+
+// is_boundary for many positions of one text in either encoding, in time
+// linear in the text's length however the positions fall.
+class CharBoundaries {
+public:
+    explicit CharBoundaries(Encoding encoding = Encoding::Cp932) : encoding_(encoding) {}
+    void reset(std::string_view text) {
+        text_ = text;
+        sjis_.reset(text);
+    }
+    bool is_boundary(std::size_t i) {
+        return encoding_ == Encoding::Utf8 ? utf8::is_boundary(text_, i) : sjis_.is_boundary(i);
+    }
+
+private:
+    Encoding encoding_;
+    std::string_view text_;
+    sjis::BoundaryFinder sjis_;
+};
+
+}  // namespace tovrik

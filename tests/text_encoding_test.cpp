@@ -1,0 +1,79 @@
+// Telling a file's encoding from its start, cutting UTF-8 into characters on
+// the bytes, and converting conditions between CP932 and UTF-8.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "extract/text_conversion.h"
+#include "extract/text_encoding.h"
+
+namespace tovrik {
+namespace {
+
+const std::string kTokyoCp932 = "\x93\x8C\x8B\x9E";  // 東京
+const std::string kTokyoUtf8 = "東京";
+
+TEST(TextEncoding, DetectedFromTheStart) {
+    struct Case {
+        const char* what;
+        std::string start;
+        bool whole;
+        Encoding encoding;
+        bool mark;
+    };
+    const std::string ascii(kEncodingSampleBytes, 'a');
+    const Case cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" "a,b\r\n", true, Encoding::Utf8, true},
+        {"byte-order mark before CP932 bytes", "\xEF\xBB\xBF" + kTokyoCp932, true, Encoding::Utf8, true},
+        {"UTF-8 Japanese", "id," + kTokyoUtf8 + "\r\n", true, Encoding::Utf8, false},
+        {"CP932 Japanese", "id," + kTokyoCp932 + "\r\n", true, Encoding::Cp932, false},
+        {"ASCII only", "id,name\r\n1,2\r\n", true, Encoding::Cp932, false},
+        {"empty", "", true, Encoding::Cp932, false},
+        {"UTF-8, then one CP932 byte", kTokyoUtf8 + "\x83", true, Encoding::Cp932, false},
+        {"64 KiB of ASCII: what follows is not looked at", ascii, false, Encoding::Cp932, false},
+        {"UTF-8 character cut off by the end of a partial start", "a" + kTokyoUtf8.substr(0, 4), false,
+         Encoding::Utf8, false},
+        {"the same at the end of the whole file", "a" + kTokyoUtf8.substr(0, 4), true, Encoding::Cp932, false},
+        {"overlong form", "a\xC0\xAF", true, Encoding::Cp932, false},
+        {"surrogate", "a\xED\xA0\x80", true, Encoding::Cp932, false},
+        {"four bytes", "\xF0\xA0\xAE\xB7", true, Encoding::Utf8, false},  // 𠮷
+    };
+    for (const Case& c : cases) {
+        DetectedEncoding detected = detect_encoding(c.start, c.whole);
+        EXPECT_EQ(detected.encoding, c.encoding) << c.what;
+        EXPECT_EQ(detected.byteOrderMark, c.mark) << c.what;
+    }
+}
+
+TEST(TextEncoding, Utf8CharactersOnTheBytes) {
+    // 東 (3 bytes), an invalid continuation byte, 𠮷 (4 bytes), a lead byte without its continuation, "A".
+    const std::string text = "\xE6\x9D\xB1" "\x80" "\xF0\xA0\xAE\xB7" "\xE6" "A";
+    const std::size_t lengths[] = {3, 0, 0, 1, 4, 0, 0, 0, 1, 1};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool boundary = lengths[i] != 0;
+        EXPECT_EQ(utf8::is_boundary(text, i), boundary) << "at byte " << i;
+        if (boundary) {
+            EXPECT_EQ(utf8::char_length(text, i), lengths[i]) << "at byte " << i;
+        }
+    }
+    EXPECT_TRUE(utf8::is_boundary(text, text.size()));
+    EXPECT_EQ(find_char(Encoding::Utf8, "\xE3\x83\x9D|x", '|'), 3u);   // ポ then "|"
+    EXPECT_EQ(find_char(Encoding::Cp932, "\x83\x7C|x", '|'), 2u);      // ポ's second byte is no "|"
+}
+
+TEST(TextConversion, BetweenCp932AndUtf8) {
+    EXPECT_EQ(convert_text(kTokyoCp932, Encoding::Cp932, Encoding::Utf8), kTokyoUtf8);
+    EXPECT_EQ(convert_text(kTokyoUtf8, Encoding::Utf8, Encoding::Cp932), kTokyoCp932);
+    EXPECT_EQ(convert_text("\x83\x7C", Encoding::Cp932, Encoding::Utf8), "ポ");
+    EXPECT_EQ(convert_text("\x87\x40", Encoding::Cp932, Encoding::Utf8), "①");  // an NEC special character
+    EXPECT_EQ(convert_text("a,b", Encoding::Utf8, Encoding::Cp932), "a,b");
+    // Characters CP932 lacks, and bytes that are no character in the source.
+    EXPECT_EQ(convert_text("𠮷野家", Encoding::Utf8, Encoding::Cp932), std::nullopt);
+    EXPECT_EQ(convert_text("한국", Encoding::Utf8, Encoding::Cp932), std::nullopt);
+    EXPECT_EQ(convert_text("\x83", Encoding::Cp932, Encoding::Utf8), std::nullopt);
+    EXPECT_EQ(convert_text("\xE6\x9D", Encoding::Utf8, Encoding::Cp932), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tovrik

@@ -1,0 +1,155 @@
+// Runs over UTF-8 files beside CP932 ones: each file's encoding is told from
+// its start, the conditions follow the CSV's encoding, a byte-order mark is no
+// part of the first line and starts every output of such a CSV.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "extract/column_names_reader.h"
+#include "extract/condition_list.h"
+#include "extract/condition_matcher.h"
+#include "extract/extraction_run.h"
+#include "extract/line_selector.h"
+#include "extract/reference_selection.h"
+#include "tests/test_support.h"
+
+namespace tovrik {
+namespace {
+
+using test::crlf_lines;
+using test::read_file;
+using test::written_text;
+
+const std::string kBom = "\xEF\xBB\xBF";
+// 東京, 大阪, 出荷済 in CP932.
+const std::string kTokyo = "\x93\x8C\x8B\x9E", kOsaka = "\x91\xE5\x8D\xE3", kShipped = "\x8F\x6F\x89\xD7\x8D\xCF";
+
+struct RunResult {
+    std::string status;
+    std::string output;
+};
+
+RunResult run_over(const std::string& csv, const std::string& list, bool header = true) {
+    test::TempFolder dir;
+    test::write_file(dir.file("data.csv"), csv);
+    test::write_file(dir.file("A.lst"), list);
+    RunInputs in;
+    in.csvFolder = in.listFolder = dir.path();
+    in.csvFileName = "data.csv";
+    in.listEntries = {{"A.lst", true}};
+    in.headerOption = header;
+    in.columns = test::all_columns();
+    test::RecordingObserver observer;
+    run_extraction(in, observer);
+    std::string status = observer.last();
+    const std::string prefix = dir.file("A.csv");
+    if (status.rfind(prefix, 0) == 0) status = "A.csv" + status.substr(prefix.size());
+    return {status, read_file(dir.file("A.csv"))};
+}
+
+TEST(Utf8Run, EncodingsOfCsvAndListMeet) {
+    struct Case {
+        const char* what;
+        std::string csv, list;
+        std::string output;
+        long count;
+    };
+    const std::string utf8Csv = crlf_lines({"地域,状態", "東京,出荷済", "大阪,受注済", "東京,受注済"});
+    const std::string cp932Csv =
+        crlf_lines({"id,x", kTokyo + "," + kShipped, kOsaka + ",-", kTokyo + ",-"});
+    const Case cases[] = {
+        {"UTF-8 CSV with a mark, CP932 list", kBom + utf8Csv, crlf_lines({"'c", kTokyo + "|" + kShipped}),
+         kBom + crlf_lines({"地域,状態", "東京,出荷済"}), 1},
+        {"UTF-8 CSV without a mark, UTF-8 list", utf8Csv, crlf_lines({"大阪", "東京|受注"}),
+         crlf_lines({"地域,状態", "大阪,受注済", "東京,受注済"}), 2},
+        {"UTF-8 CSV without a mark, UTF-8 list with a mark", utf8Csv, kBom + crlf_lines({"大阪"}),
+         crlf_lines({"地域,状態", "大阪,受注済"}), 1},
+        {"CP932 CSV, UTF-8 list", cp932Csv, crlf_lines({"東京|出荷済", "大阪"}),
+         crlf_lines({"id,x", kTokyo + "," + kShipped, kOsaka + ",-"}), 2},
+        {"CP932 CSV, CP932 list, as before", cp932Csv, crlf_lines({kOsaka}), crlf_lines({"id,x", kOsaka + ",-"}), 1},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_over(c.csv, c.list);
+        EXPECT_EQ(r.output, c.output) << c.what;
+        EXPECT_EQ(r.status, written_text("A.csv", c.count)) << c.what;
+    }
+}
+
+// A condition with a character CP932 lacks can never match a CP932 CSV: the
+// output is written, and the status says how many such conditions there were.
+TEST(Utf8Run, ConditionsTheCsvCannotHold) {
+    const std::string cp932Csv = crlf_lines({"h", kTokyo + ",1", "x,2"});
+    RunResult r = run_over(cp932Csv, crlf_lines({"𠮷野家", "한국|x", "東京"}));
+    EXPECT_EQ(r.output, crlf_lines({"h", kTokyo + ",1"}));
+    EXPECT_EQ(r.status, written_text("A.csv", 1) + "（CSVの文字コードにない文字を含む条件 2個は一致しません）");
+}
+
+// The mark is no part of the first line: not of its text when matching, not
+// of the first column's name.
+TEST(Utf8Run, ByteOrderMarkIsNoPartOfTheFirstLine) {
+    const std::string csv = kBom + crlf_lines({"id,名前", "1,東京"});
+    RunResult r = run_over(csv, crlf_lines({"id,"}), false);
+    EXPECT_EQ(r.output, kBom + crlf_lines({"id,名前"}));
+    EXPECT_EQ(r.status, written_text("A.csv", 1));
+    // The mark is not found where it was, and an empty output of such a CSV
+    // is still a UTF-8 file with a mark.
+    r = run_over(csv, crlf_lines({"xx", kBom + "id"}), false);
+    EXPECT_EQ(r.output, kBom);
+    EXPECT_EQ(r.status, written_text("A.csv", 0));
+
+    test::TempFolder dir;
+    test::write_file(dir.file("data.csv"), csv);
+    const ColumnNames names = read_column_names(dir.file("data.csv"));
+    ASSERT_EQ(names.names.size(), 2u);
+    EXPECT_EQ(names.names[0].text, "id");
+    EXPECT_EQ(names.encoding, Encoding::Utf8);
+}
+
+// 64 KiB of ASCII before the first Japanese line: the file stays CP932.
+TEST(Utf8Run, AsciiStartThenCp932StaysCp932) {
+    std::string csv = "h\r\n";
+    while (csv.size() < kEncodingSampleBytes + 10) csv += "0123456789,abcdefghij\r\n";
+    csv += kTokyo + "\xE6\x9D\r\n";  // 東京 and bytes that would be a cut UTF-8 character
+    RunResult r = run_over(csv, crlf_lines({kTokyo}));
+    EXPECT_EQ(r.output, crlf_lines({"h", kTokyo + "\xE6\x9D"}));
+}
+
+// UTF-8 lines are cut into characters on the bytes: a condition of bytes from
+// inside a character never matches there, in the fast selection and the
+// reference alike.
+TEST(Utf8Run, FastSelectionMatchesTheReferenceInUtf8) {
+    const std::string alphabet[] = {"東", "京", "\xE6", "\x9D", "\xB1", "A", ",", "|", "𠮷", "\x80", "ポ"};
+    std::mt19937 rng(77);
+    auto random_text = [&](std::size_t pieces) {
+        std::string text;
+        for (std::size_t i = 0; i < pieces; ++i) text += alphabet[rng() % std::size(alphabet)];
+        return text;
+    };
+    for (int round = 0; round < 200; ++round) {
+        auto table = std::make_unique<ConditionTable>();
+        table->encoding = Encoding::Utf8;
+        for (int r = 1; r <= 5; ++r) split_row(random_text(1 + rng() % 3), *table, ++table->S_Cnt);
+        std::string block;
+        for (int l = 0; l < 50; ++l) block += random_text(rng() % 12) + "\r\n";
+        std::vector<std::string_view> fast, reference;
+        const ConditionMatcher matcher(*table, block);
+        LineSelector(matcher).select(block, LineEnd::CR, fast);
+        for_each_line(block, LineEnd::CR, [&](std::string_view line) {
+            if (reference_selects(*table, line)) reference.push_back(line);
+        });
+        ASSERT_EQ(fast, reference) << "round " << round;
+    }
+    // 東 is E6 9D B1: its last two bytes are no character of their own.
+    auto table = std::make_unique<ConditionTable>();
+    table->encoding = Encoding::Utf8;
+    split_row("\x9D\xB1", *table, ++table->S_Cnt);
+    EXPECT_FALSE(reference_selects(*table, "東京"));
+    EXPECT_TRUE(reference_selects(*table, "\x9D\xB1"));
+}
+
+}  // namespace
+}  // namespace tovrik
