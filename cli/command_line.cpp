@@ -1,8 +1,8 @@
 #include "cli/command_line.h"
 
 #include <charconv>
-#include <unistd.h>
 
+#include "cli/path_spelling.h"
 #include "extract/column_names_reader.h"
 
 namespace tovrik::cli {
@@ -54,20 +54,12 @@ bool parse_index(std::string_view text, int& value) {
     return ec == std::errc() && end == text.data() + text.size() && value >= 0 && value <= Km_Max;
 }
 
-std::string absolute_path(std::string path, const std::string& cwd) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (!path.empty() && path.front() == '/') return path;
-    while (path.rfind("./", 0) == 0) path.erase(0, 2);
-    if (path == ".") return cwd;
-    return join_path(cwd, path);
+std::string absolute_path(const std::string& path, const std::string& cwd) {
+    return cli::absolute_path(path, cwd, kNativePathStyle);
 }
 
-// "/" has no name of its own: it is the folder "/" with the name ".".
 void split_path(const std::string& path, std::string& folder, std::string& name) {
-    std::size_t slash = path.find_last_of('/');
-    folder = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-    if (name.empty()) name = ".";
+    cli::split_path(path, folder, name, kNativePathStyle);
 }
 
 // The columns the window would tick on choosing this CSV: those its first
@@ -157,7 +149,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
 
     for (std::size_t i = csvFromStdin ? 1 : 0; i < operands.size(); ++i) {
         const std::string& operand = operands[i];
-        if (!operand.empty() && operand.front() != '/' && cwd.empty()) {
+        if (!operand.empty() && !is_absolute(operand, kNativePathStyle) && cwd.empty()) {
             result.error = "現在のフォルダーが分からないため、相対パスは使えません: " + operand +
                            " (The current folder cannot be told; give absolute paths.)";
             return result;
@@ -168,7 +160,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
     base.headerOption = header;
     if (csvFromStdin) {
         // Its first line names the columns in the one pass that reads it.
-        base.csvFd = STDIN_FILENO;
+        base.csvFd = 0;  // standard input
         base.csvFileName = kStdinName;
         base.columns = columns;
         base.columnsFromFirstLine = !columnsGiven;

@@ -1,36 +1,24 @@
 // tovrik-extract: the extraction run from the command line, for scripts and batch work.
 
-#include <cerrno>
 #include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
 #include <clocale>
-#include <csignal>
-#include <cstdio>
-#include <iostream>
-#include <string_view>
-#include <unistd.h>
+#endif
 
 #include "cli/command_line.h"
-#include "cli/locale_text.h"
+#include "cli/console.h"
 #include "extract/extraction_run.h"
 #include "extract/file_error.h"
-#include "extract/signal_cleanup.h"
+#include "extract/utf16.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Writes all of text to a descriptor; 0, or the errno of the write that failed.
-int write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t done = ::write(fd, text.data(), text.size());
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        text.remove_prefix(static_cast<std::size_t>(done));
-    }
-    return 0;
-}
+using tovrik::cli::Stream;
 
 // Prints each status text as a line; shows progress on a terminal once a pass
 // takes longer than half a second. A status that cannot be printed is noted
@@ -41,8 +29,8 @@ public:
 
     void status(const std::string& text) override {
         clear_progress();
-        const int err = write_all(STDOUT_FILENO, tovrik::cli::to_locale(text) + "\n");
-        if (err != 0 && outputError_ == 0) outputError_ = err;
+        tovrik::ErrorCause cause = 0;
+        if (!tovrik::cli::write_text(Stream::Out, text + "\n", cause) && !outputError_) outputError_ = cause;
     }
 
     void progress(const tovrik::RunProgress& p) override {
@@ -61,20 +49,17 @@ public:
         std::string message = p.listPath + " を処理中… ";
         message += std::to_string(shown);
         message += sized ? "%" : " MB";
-        std::string text = "\r";
-        text += tovrik::cli::to_locale(message);
-        text += "\x1b[K";  // clear what a longer earlier text left
-        write_all(STDERR_FILENO, text);
+        tovrik::cli::show_in_place(message);
         shown_ = true;
     }
 
-    // 0, or the errno of the first status that could not be printed.
-    int output_error() const { return outputError_; }
+    // The cause of the first status that could not be printed, if any.
+    const std::optional<tovrik::ErrorCause>& output_error() const { return outputError_; }
 
 private:
     void clear_progress() {
         if (!shown_) return;
-        write_all(STDERR_FILENO, "\r\x1b[K");
+        tovrik::cli::clear_in_place();
         shown_ = false;
     }
 
@@ -83,67 +68,29 @@ private:
     long shownValue_ = -1;
     std::string listPath_;
     Clock::time_point passStart_{};
-    int outputError_ = 0;
+    std::optional<tovrik::ErrorCause> outputError_;
 };
 
-// Empty when the current folder cannot be told (it was removed, say).
-std::string current_folder() {
-    std::string cwd(4096, '\0');
-    while (!::getcwd(cwd.data(), cwd.size())) {
-        if (errno != ERANGE) return {};
-        cwd.resize(cwd.size() * 2);
-    }
-    cwd.resize(cwd.find('\0'));
-    return cwd;
-}
-
-// Ctrl-C, SIGTERM or SIGHUP in the middle of a run: the temporary output file
-// goes with the process; earlier outputs and the one being replaced stay.
-extern "C" void end_on_signal(int sig) {
-    tovrik::signal_cleanup::remove_registered_file();
-    ::_exit(128 + sig);
-}
-
-void handle_stop_signals() {
-    struct sigaction action {};
-    action.sa_handler = end_on_signal;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, sig);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction previous {};
-        // A signal ignored on entry (nohup, a background job) stays ignored.
-        if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-        ::sigaction(sig, &action, nullptr);
-    }
-    // A reader that has gone makes the status write fail instead of killing the process.
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
 // The status messages could not all be printed: that is a failure of the run.
-int report_output_error(int err) {
-    const std::string text = "状態のメッセージを標準出力に書き込めませんでした（" + tovrik::reason_text(err) +
+int report_output_error(const tovrik::ErrorCause& cause) {
+    const std::string text = "状態のメッセージを標準出力に書き込めませんでした（" + cause.text() +
                              "）。 Status messages could not be written to standard output.\n";
-    write_all(STDERR_FILENO, tovrik::cli::to_locale(text));
+    tovrik::ErrorCause ignored = 0;
+    tovrik::cli::write_text(Stream::Err, text, ignored);
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
-    handle_stop_signals();
-    std::vector<std::string> args(argv + 1, argv + argc);
-    tovrik::cli::CommandLine commandLine = tovrik::cli::parse_command_line(args, current_folder());
-    if (commandLine.help) {
-        const int err = write_all(STDOUT_FILENO, tovrik::cli::to_locale(tovrik::cli::kUsage));
-        return err == 0 ? 0 : report_output_error(err);
-    }
+int run_tool(const std::vector<std::string>& args) {
+    tovrik::cli::end_on_stop_signals();
+    tovrik::cli::CommandLine commandLine = tovrik::cli::parse_command_line(args, tovrik::cli::current_folder());
+    tovrik::ErrorCause cause = 0;
+    if (commandLine.help)
+        return tovrik::cli::write_text(Stream::Out, tovrik::cli::kUsage, cause) ? 0 : report_output_error(cause);
     if (!commandLine.error.empty()) {
-        std::cerr << tovrik::cli::to_locale(commandLine.error) << "\n\n"
-                  << tovrik::cli::to_locale(tovrik::cli::kUsage);
+        tovrik::cli::write_text(Stream::Err, commandLine.error + "\n\n" + tovrik::cli::kUsage, cause);
         return 2;
     }
-    PrintingObserver observer(::isatty(STDERR_FILENO) == 1);
+    PrintingObserver observer(tovrik::cli::error_is_terminal());
     int exitStatus = 0;
     for (const tovrik::RunInputs& run : commandLine.runs) {
         if (tovrik::run_extraction(run, observer) != tovrik::RunOutcome::Done) {
@@ -151,6 +98,25 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    if (observer.output_error() != 0) return report_output_error(observer.output_error());
+    if (observer.output_error()) return report_output_error(*observer.output_error());
     return exitStatus;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as Windows has them, UTF-16, made UTF-8 like every path inside.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        args.push_back(tovrik::utf8_of(std::u16string(arg.begin(), arg.end())));
+    }
+    return run_tool(args);
+}
+#else
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    return run_tool(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

@@ -1,11 +1,9 @@
 #include "extract/column_names_reader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 #include "extract/file_error.h"
-#include "extract/regular_file.h"
+#include "extract/platform_files.h"
 
 namespace tovrik {
 
@@ -68,37 +66,14 @@ std::vector<ColumnName> column_names_of_line(std::string_view line) {
     return parser.names();
 }
 
-namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { ::close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
 ColumnNames read_column_names(const std::string& path, std::size_t chunkSize) {
     ColumnNames result;
     try {
-        const Descriptor file(open_regular_file(path));
-        auto read_some = [&](char* into, std::size_t size) {
-            for (;;) {
-                const ssize_t got = ::read(file.get(), into, size);
-                if (got >= 0) return static_cast<std::size_t>(got);
-                if (errno != EINTR) throw_read_error(path, errno);
-            }
-        };
+        platform::InputFile file = platform::InputFile::open_regular(path);
         // The file's start tells its encoding; a byte-order mark is no part of the first name.
         std::string start(kEncodingSampleBytes, '\0');
         std::size_t have = 0;
-        for (std::size_t got; have < start.size() && (got = read_some(start.data() + have, start.size() - have)) > 0;)
+        for (std::size_t got; have < start.size() && (got = file.read(start.data() + have, start.size() - have)) > 0;)
             have += got;
         start.resize(have);
         const DetectedEncoding detected = detect_encoding(start, have < kEncodingSampleBytes);
@@ -110,7 +85,7 @@ ColumnNames read_column_names(const std::string& path, std::size_t chunkSize) {
         if (more && have < kEncodingSampleBytes) parser.end_file();  // the whole file was its start
         std::string chunk(std::max<std::size_t>(chunkSize, 1), '\0');
         while (more && have == kEncodingSampleBytes) {
-            const std::size_t got = read_some(chunk.data(), chunk.size());
+            const std::size_t got = file.read(chunk.data(), chunk.size());
             if (got == 0) {
                 parser.end_file();
                 break;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <sys/stat.h>
 #include <system_error>
 
 #include "extract/column_names_reader.h"
@@ -14,20 +13,14 @@
 #include "extract/line_reader.h"
 #include "extract/block_pipeline.h"
 #include "extract/output_file.h"
+#include "extract/platform_files.h"
 
 namespace tovrik {
 
 namespace {
 
-constexpr char kSeparator = '/';
+constexpr char kSeparator = platform::kPathSeparator;
 constexpr std::uint64_t kProgressStep = std::uint64_t{8} << 20;
-
-// Whether two paths name one file on disk (another spelling, a link).
-bool same_file(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 // The CSV a run reads: a file by its path, or a stream already open.
 struct CsvSource {
@@ -36,11 +29,10 @@ struct CsvSource {
 };
 
 bool is_csv_itself(const std::string& outPath, const CsvSource& csv) {
-    if (csv.fd < 0) return outPath == csv.path || same_file(outPath, csv.path);
+    // Another spelling of the same file, or a link to it.
+    if (csv.fd < 0) return outPath == csv.path || platform::same_file(outPath, csv.path);
     // Standard input redirected from the very file the output would replace.
-    struct stat so {}, sc {};
-    if (::stat(outPath.c_str(), &so) != 0 || ::fstat(csv.fd, &sc) != 0) return false;
-    return so.st_dev == sc.st_dev && so.st_ino == sc.st_ino;
+    return platform::same_file(csv.fd, outPath);
 }
 
 // The list file's name with ".csv" for ".lst", or "$.csv" when that is the CSV.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "extract/last_byte.h"
+
 namespace tovrik {
 
 LineSpan first_line_span(std::string_view text, LineEnd lineEnd) {
@@ -22,9 +24,9 @@ LineSpan first_line_span(std::string_view text, LineEnd lineEnd) {
 std::size_t line_start_before(std::string_view block, std::size_t from, std::size_t at, LineEnd lineEnd) {
     if (lineEnd == LineEnd::Unknown || at <= from) return from;
     const char terminator = lineEnd == LineEnd::LF ? '\n' : '\r';
-    const void* last = memrchr(block.data() + from, terminator, at - from);
+    const char* last = find_last_byte(block.data() + from, block.data() + at, terminator);
     if (!last) return from;
-    std::size_t start = static_cast<std::size_t>(static_cast<const char*>(last) - block.data()) + 1;
+    std::size_t start = static_cast<std::size_t>(last - block.data()) + 1;
     // The LF of a CR LF belongs to the line end before it.
     if (lineEnd == LineEnd::CR && start < block.size() && block[start] == '\n') ++start;
     return start;

@@ -2,15 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "extract/file_error.h"
-#include "extract/regular_file.h"
+#include "extract/last_byte.h"
 
 namespace tovrik {
 
@@ -20,61 +14,28 @@ const char* find_byte(const char* from, const char* to, char c) {
     return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
 
-const char* find_last_byte(const char* from, const char* to, char c) {
-    return static_cast<const char*>(memrchr(from, c, static_cast<std::size_t>(to - from)));
-}
-
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t blockSize)
     : path_(path), blockSize_(std::max<std::size_t>(blockSize, 2)) {
     buffer_.resize(blockSize_);
-    fd_ = open_regular_file(path);
-    ownsFd_ = true;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        int err = errno;
-        ::close(fd_);
-        throw_open_error(path, err);
-    }
-    fileSize_ = static_cast<std::uint64_t>(st.st_size);
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    file_.emplace(platform::InputFile::open_regular(path));
+    fileSize_ = file_->size_left();
 }
 
 LineReader::LineReader(int fd, const std::string& name, std::size_t blockSize)
-    : path_(name), blockSize_(std::max<std::size_t>(blockSize, 2)), fd_(fd) {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw_open_error(name, errno);
-    if (S_ISDIR(st.st_mode)) throw_open_error(name, EISDIR);
-    if (S_ISREG(st.st_mode)) {
-        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-        if (at >= 0 && at <= st.st_size) fileSize_ = static_cast<std::uint64_t>(st.st_size - at);
-    }
+    : path_(name), blockSize_(std::max<std::size_t>(blockSize, 2)) {
+    file_.emplace(platform::InputFile::from_stream(fd, name));
+    fileSize_ = file_->size_left();
     buffer_.resize(blockSize_);
 }
 
-LineReader::~LineReader() {
-    if (ownsFd_) ::close(fd_);
-}
+LineReader::~LineReader() = default;
 
 void LineReader::fill() {
-    for (;;) {
-        ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        if (got > 0) {
-            end_ += static_cast<std::size_t>(got);
-            return;
-        }
-        if (got == 0) {
-            eof_ = true;
-            return;
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // A stream handed over in non-blocking mode: wait for it as a blocking read would.
-            pollfd wait{fd_, POLLIN, 0};
-            if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
-        }
-        if (errno != EINTR) throw_read_error(path_, errno);
-    }
+    const std::size_t got = file_->read(buffer_.data() + end_, buffer_.size() - end_);
+    end_ += got;
+    if (got == 0) eof_ = true;
 }
 
 // Bytes at the front of the buffer that make whole lines whose ends are known.

@@ -5,11 +5,13 @@
 // file does not begin a further, empty line.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "extract/line_ends.h"
+#include "extract/platform_files.h"
 
 namespace tovrik {
 
@@ -18,12 +20,12 @@ public:
     static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 20;
 
     // Opens the file; throws FileError (naming the path) when it cannot, or
-    // when it is not a regular file (see extract/regular_file.h).
+    // when it is not a regular file (see extract/platform_files.h).
     // blockSize: bytes read at a time (a longer line makes its block longer).
     explicit LineReader(const std::string& path, std::size_t blockSize = kDefaultBlockSize);
     // Reads a stream already open, such as standard input (a pipe, say), once,
     // from where it stands to its end; name is what error texts call it. The
-    // descriptor stays open.
+    // descriptor (a C runtime one on Windows) stays open.
     LineReader(int fd, const std::string& name, std::size_t blockSize = kDefaultBlockSize);
     ~LineReader();
     LineReader(const LineReader&) = delete;
@@ -64,8 +66,7 @@ private:
 
     std::string path_;
     std::size_t blockSize_;
-    int fd_ = -1;
-    bool ownsFd_ = false;
+    std::optional<platform::InputFile> file_;
     std::vector<char> buffer_;
     std::size_t end_ = 0;       // valid bytes in buffer_
     std::size_t handedOut_ = 0; // bytes of buffer_ handed out in the current block

@@ -5,8 +5,11 @@
 // While it is written, the temporary file is registered with
 // extract/signal_cleanup.h for a program that ends on a signal.
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "extract/platform_files.h"
 
 namespace tovrik {
 
@@ -28,12 +31,10 @@ public:
 private:
     static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
     void flush();
-    void write_all(std::string_view bytes);
     void remove_temporary_file();
 
     std::string path_;
-    std::string tempPath_;
-    int fd_ = -1;
+    std::optional<platform::TemporaryFile> file_;
     std::string pending_;
     bool committed_ = false;
     bool registered_ = false;  // with signal_cleanup, for a program ended by a signal

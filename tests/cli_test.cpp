@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -17,9 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "extract/utf16.h"
 #include "tests/test_support.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace tovrik {
 namespace {
@@ -35,6 +43,132 @@ struct CliResult {
     std::string out;
     std::string err;
 };
+
+#ifdef _WIN32
+// The root of the drive the temporary folders are on.
+const std::string kRoot = "C:\\";
+
+// How the tool's process is started: standard input from NUL and standard
+// output captured, unless descriptors (of the C runtime) are given.
+struct CliStart {
+    int stdinFd = -1;
+    int stdoutFd = -1;
+};
+
+// One argument on a Windows command line, as the C runtime's parser takes it apart.
+std::wstring quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring text = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        text += c;
+    }
+    text.append(backslashes * 2, L'\\');
+    return text + L"\"";
+}
+
+std::wstring wide(const std::string& utf8) {
+    const std::u16string text = utf16_of(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+
+// A handle the child inherits: a copy of the given one.
+HANDLE inheritable(HANDLE handle) {
+    HANDLE copy = nullptr;
+    ::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS);
+    return copy;
+}
+
+// The tool's output as UTF-8 with "\n" line ends: it writes the console's code
+// page, with CR LF.
+std::string as_utf8(const std::string& bytes) {
+    UINT codePage = ::GetConsoleOutputCP();
+    if (codePage == 0) codePage = ::GetACP();
+    std::wstring text(bytes.size(), L'\0');
+    const int length = ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                                             static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    std::string utf8 = utf8_of(std::u16string(text.begin(), text.end()));
+    std::string lines;
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+        if (!(utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')) lines += utf8[i];
+    return lines;
+}
+
+// The tool running in folder cwd.
+class CliProcess {
+public:
+    CliProcess(const std::vector<std::string>& args, const std::string& cwd, const CliStart& start = {}) {
+        const std::string program = test::build_path(TOVRIK_EXTRACT_BIN);
+        std::wstring commandLine = quoted(wide(program));
+        for (const std::string& a : args) commandLine += L" " + quoted(wide(a));
+        outPath_ = captures_.file("out");
+        errPath_ = captures_.file("err");
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        const HANDLE in = start.stdinFd >= 0
+                              ? inheritable(reinterpret_cast<HANDLE>(::_get_osfhandle(start.stdinFd)))
+                              : ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                              OPEN_EXISTING, 0, nullptr);
+        const HANDLE out = start.stdoutFd >= 0
+                               ? inheritable(reinterpret_cast<HANDLE>(::_get_osfhandle(start.stdoutFd)))
+                               : ::CreateFileW(wide(outPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                               CREATE_ALWAYS, 0, nullptr);
+        const HANDLE err = ::CreateFileW(wide(errPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                         CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        PROCESS_INFORMATION process{};
+        if (::CreateProcessW(wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             wide(cwd).c_str(), &startup, &process)) {
+            ::CloseHandle(process.hThread);
+            process_ = process.hProcess;
+        } else {
+            ADD_FAILURE() << "cannot start " << program << ": " << ::GetLastError();
+        }
+        for (HANDLE h : {in, out, err}) ::CloseHandle(h);
+    }
+    ~CliProcess() {
+        if (process_) {
+            ::TerminateProcess(process_, 1);
+            wait();
+        }
+    }
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    bool ended() { return !process_ || ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }
+
+    CliResult wait() {
+        CliResult result;
+        if (process_) {
+            ::WaitForSingleObject(process_, INFINITE);
+            DWORD status = 0;
+            if (::GetExitCodeProcess(process_, &status)) result.exitStatus = static_cast<int>(status);
+            ::CloseHandle(process_);
+            process_ = nullptr;
+        }
+        result.out = test::exists(outPath_) ? as_utf8(read_file(outPath_)) : std::string();
+        result.err = as_utf8(read_file(errPath_));
+        return result;
+    }
+
+private:
+    test::TempFolder captures_;
+    std::string outPath_, errPath_;
+    HANDLE process_ = nullptr;
+};
+#else
+const std::string kRoot = "/";
 
 // How the tool's process is started: standard input from /dev/null and
 // standard output captured, unless descriptors are given.
@@ -127,6 +261,7 @@ private:
     pid_t pid_ = -1;
     int status_ = 0;
 };
+#endif
 
 CliResult run_cli(const std::vector<std::string>& args, const std::string& cwd, const CliStart& start = {}) {
     return CliProcess(args, cwd, start).wait();
@@ -137,7 +272,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 class ExtractCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+        test::make_folder(dir.file("sub"));
         write("data.csv", crlf_lines({"id,name,city", "1,x,tokyo,extra", "2,y,osaka"}));
         write("A.lst", crlf_lines({"x"}));
         write("C.lst", crlf_lines({"2"}));
@@ -231,7 +366,7 @@ TEST_F(ExtractCommand, EveryListHandledInOrderWithAbsolutePaths) {
     EXPECT_EQ(up.exitStatus, 0);
     EXPECT_EQ(up.out, written_text(dir.file("sub/B.csv"), 1) + "\n");
 
-    CliResult absolute = run_cli({dir.file("data.csv"), dir.file("A.lst")}, "/");
+    CliResult absolute = run_cli({dir.file("data.csv"), dir.file("A.lst")}, kRoot);
     EXPECT_EQ(absolute.exitStatus, 0);
     EXPECT_EQ(absolute.out, written_text(dir.file("A.csv"), 1) + "\n");
 }
@@ -319,9 +454,12 @@ class PipeFeed {
 public:
     static constexpr const char* kEndless = nullptr;
 
-    explicit PipeFeed(const char* bytes) : previousSigpipe_(std::signal(SIGPIPE, SIG_IGN)) {
+    explicit PipeFeed(const char* bytes) {
+#ifdef SIGPIPE
+        previousSigpipe_ = std::signal(SIGPIPE, SIG_IGN);
+#endif
         int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
+        if (!test::make_pipe(ends)) {
             ADD_FAILURE() << "pipe";
             return;
         }
@@ -331,24 +469,18 @@ public:
             std::string block = endless ? std::string() : bytes;
             for (int i = 0; endless && block.size() < (1 << 20); ++i) block += "x," + std::to_string(i) + ",tokyo\r\n";
             do {
-                std::string_view rest = block;
-                while (!rest.empty()) {
-                    const ssize_t done = ::write(fd, rest.data(), rest.size());
-                    if (done <= 0) {
-                        ::close(fd);
-                        return;
-                    }
-                    rest.remove_prefix(static_cast<std::size_t>(done));
-                    written_ += static_cast<std::size_t>(done);
-                }
+                if (!test::write_to(fd, block)) break;
+                written_ += block.size();
             } while (endless);
-            ::close(fd);
+            test::close_descriptor(fd);
         });
     }
     ~PipeFeed() {
         close_read_end();
         if (writer_.joinable()) writer_.join();
+#ifdef SIGPIPE
         std::signal(SIGPIPE, previousSigpipe_);
+#endif
     }
     PipeFeed(const PipeFeed&) = delete;
     PipeFeed& operator=(const PipeFeed&) = delete;
@@ -356,13 +488,13 @@ public:
     int read_end() const { return readEnd_; }
     // Once the tool holds the read end, this process lets go of it.
     void close_read_end() {
-        if (readEnd_ >= 0) ::close(readEnd_);
+        if (readEnd_ >= 0) test::close_descriptor(readEnd_);
         readEnd_ = -1;
     }
     std::size_t written() const { return written_; }
 
 private:
-    void (*previousSigpipe_)(int);
+    void (*previousSigpipe_)(int) = nullptr;
     int readEnd_ = -1;
     std::thread writer_;
     std::atomic<std::size_t> written_{0};
@@ -398,10 +530,10 @@ TEST_F(ExtractCommand, StandardInputAsCsv) {
         EXPECT_EQ(piped.out, written_text(dir.file("A.csv"), 1) + "\n");
         EXPECT_EQ(read("A.csv"), tc.output);
 
-        ::unlink(dir.file("A.csv").c_str());
-        const int file = ::open(dir.file("data.csv").c_str(), O_RDONLY | O_CLOEXEC);
+        test::remove_file(dir.file("A.csv"));
+        const int file = test::open_for_reading(dir.file("data.csv"));
         CliResult redirected = run_cli(tc.args, dir.path(), CliStart{file});
-        ::close(file);
+        test::close_descriptor(file);
         EXPECT_EQ(redirected.exitStatus, 0);
         EXPECT_EQ(redirected.out, written_text(dir.file("A.csv"), 1) + "\n");
         EXPECT_EQ(read("A.csv"), tc.output);
@@ -409,9 +541,9 @@ TEST_F(ExtractCommand, StandardInputAsCsv) {
 
     // Redirected from the very file the output would replace: "$.csv".
     write("A.csv", crlf_lines({"h", "x1"}));
-    const int itself = ::open(dir.file("A.csv").c_str(), O_RDONLY | O_CLOEXEC);
+    const int itself = test::open_for_reading(dir.file("A.csv"));
     CliResult r = run_cli({"-", "A.lst"}, dir.path(), CliStart{itself});
-    ::close(itself);
+    test::close_descriptor(itself);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.out, written_text(dir.file("A$.csv"), 1) + "\n");
     EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1"}));
@@ -422,20 +554,28 @@ TEST_F(ExtractCommand, StandardInputAsCsv) {
 // without a writer would block for ever, and a pipe read for the column names
 // would leave nothing for the pass.
 TEST_F(ExtractCommand, InputsThatAreNotFilesAreRefusedAtOnce) {
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(dir.file("fifo.csv").c_str(), 0644), 0);
     ASSERT_EQ(::mkfifo(dir.file("fifo.lst").c_str(), 0644), 0);
+#endif
     write("C.csv", "older\r\n");
     struct Case {
         std::vector<std::string> args;
         std::string out;
     };
     const Case cases[] = {
+#ifdef _WIN32
+        // A device name is a device in every folder.
+        {{"NUL", "A.lst"}, dir.file("NUL") + " を開けません（通常のファイルではありません）。\n"},
+        {{"--columns", "0", "nul", "A.lst"}, dir.file("nul") + " を開けません（通常のファイルではありません）。\n"},
+#else
         {{"/dev/stdin", "A.lst"}, "/dev/stdin を開けません（通常のファイルではありません）。\n"},
         {{"fifo.csv", "A.lst"}, dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。\n"},
         {{"--columns", "0", "fifo.csv", "A.lst"},
          dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。\n"},
         {{"data.csv", "fifo.lst", "C.lst"}, dir.file("fifo.lst") + " を開けません（通常のファイルではありません）。\n"},
         {{"/dev/zero", "A.lst"}, "/dev/zero を開けません（通常のファイルではありません）。\n"},
+#endif
     };
     const Names before = folder_entries(dir.path());
     for (const Case& tc : cases) {
@@ -458,8 +598,8 @@ TEST_F(ExtractCommand, FolderAsCsvIsNamed) {
         {{".", "A.lst"}, dir.path()},
         {{"./", "A.lst"}, dir.path()},
         {{"sub", "A.lst"}, dir.file("sub")},
-        {{"/", "A.lst"}, "/"},
-        {{"--columns", "0", "/", "A.lst"}, "/"},
+        {{"/", "A.lst"}, kRoot},
+        {{"--columns", "0", "/", "A.lst"}, kRoot},
         {{"--columns", "0", ".", "A.lst"}, dir.path()},
     };
     const Names before = folder_entries(dir.path());
@@ -479,25 +619,31 @@ TEST_F(ExtractCommand, StatusOutputThatCannotBeWrittenFails) {
         const char* what;
         bool fullDevice;  // else a pipe whose reader has closed
     };
-    const Case cases[] = {{"standard output is /dev/full", true}, {"the reader of the pipe has gone", false}};
+    const Case cases[] = {
+#ifndef _WIN32  // Windows has no device that is always full
+        {"standard output is /dev/full", true},
+#endif
+        {"the reader of the pipe has gone", false},
+    };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);
-        ::unlink(dir.file("A.csv").c_str());
-        ::unlink(dir.file("C.csv").c_str());
-        int out = -1, reader = -1;
+        test::remove_file(dir.file("A.csv"));
+        test::remove_file(dir.file("C.csv"));
+        int out = -1;
         if (tc.fullDevice) {
+#ifndef _WIN32
             out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+#endif
         } else {
             int ends[2];
-            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-            reader = ends[0];
+            ASSERT_TRUE(test::make_pipe(ends));
             out = ends[1];
-            ::close(reader);
+            test::close_descriptor(ends[0]);
         }
         ASSERT_GE(out, 0);
         CliResult r = run_cli({"data.csv", "A.lst", "C.lst"}, dir.path(), CliStart{-1, out});
         CliResult help = run_cli({"--help"}, dir.path(), CliStart{-1, out});
-        ::close(out);
+        test::close_descriptor(out);
         EXPECT_EQ(r.exitStatus, 1);
         EXPECT_TRUE(contains(r.err, "状態のメッセージを標準出力に書き込めませんでした（")) << r.err;
         EXPECT_EQ(read("A.csv"), crlf_lines({"id,name,city", "1,x,tokyo"}));
@@ -506,6 +652,8 @@ TEST_F(ExtractCommand, StatusOutputThatCannotBeWrittenFails) {
         EXPECT_TRUE(contains(help.err, "状態のメッセージを標準出力に書き込めませんでした（")) << help.err;
     }
 }
+
+#ifndef _WIN32  // these need POSIX: a limit on the address space, signals, a removed current folder
 
 // Lines are held whole: a first line longer than the memory the tool may use
 // ends the run with a status naming the file, and no temporary file is left.
@@ -591,6 +739,8 @@ TEST_F(ExtractCommand, RemovedCurrentFolder) {
     EXPECT_EQ(run_in_removed_folder("'" + dir.file("data.csv") + "' '" + dir.file("A.lst") + "'"), 0);
     EXPECT_EQ(read("A.csv"), crlf_lines({"id,name,city", "1,x,tokyo"}));
 }
+
+#endif
 
 }  // namespace
 }  // namespace tovrik

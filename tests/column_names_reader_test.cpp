@@ -131,7 +131,7 @@ TEST(ColumnNamesReader, LongNamesCutOnACharacterBoundary) {
 // gigabytes of zeros take no disk.
 TEST(ColumnNamesReader, ReadingIsBoundedWhateverTheFirstLinesLength) {
     if (!bytes_read_so_far()) GTEST_SKIP() << "/proc/self/io is not available";
-    const off_t kHuge = off_t{4} << 30;
+    const std::uintmax_t kHuge = std::uintmax_t{4} << 30;
     struct Case {
         const char* what;
         std::string start;  // then zeros up to kHuge bytes, no line end
@@ -150,7 +150,7 @@ TEST(ColumnNamesReader, ReadingIsBoundedWhateverTheFirstLinesLength) {
         SCOPED_TRACE(tc.what);
         const std::string path = dir.file("huge.csv");
         test::write_file(path, tc.start);
-        ASSERT_EQ(::truncate(path.c_str(), kHuge), 0);
+        std::filesystem::resize_file(test::fs_path(path), kHuge);
         const long long before = *bytes_read_so_far();
         ColumnNames got = read_column_names(path);
         const long long read = *bytes_read_so_far() - before;
@@ -162,7 +162,9 @@ TEST(ColumnNamesReader, ReadingIsBoundedWhateverTheFirstLinesLength) {
 
 TEST(ColumnNamesReader, FileThatCannotBeReadGivesStatusText) {
     test::TempFolder dir;
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(dir.file("fifo.csv").c_str(), 0644), 0);
+#endif
     struct Case {
         std::string path;
         std::string error;
@@ -171,8 +173,12 @@ TEST(ColumnNamesReader, FileThatCannotBeReadGivesStatusText) {
         {dir.file("none.csv"), dir.file("none.csv") + " を開けません（ファイルが見つかりません）。"},
         {dir.path(), dir.path() + " を開けません（フォルダーです）。"},
         // A FIFO without a writer must not block; a device has no end.
+#ifdef _WIN32
+        {"NUL", "NUL を開けません（通常のファイルではありません）。"},
+#else
         {dir.file("fifo.csv"), dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。"},
         {"/dev/zero", "/dev/zero を開けません（通常のファイルではありません）。"},
+#endif
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.path);

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "extract/condition_list.h"
 #include "extract/reference_selection.h"
@@ -31,6 +36,22 @@ using test::written_text;
 using Names = std::vector<std::string>;
 
 const std::string kAskForCsv = "CSVファイルを指定して下さい。";
+
+enum class Link { Symbolic, Hard, SymbolicToFolder };
+
+// Makes name a link to target. Windows lets only some users make symbolic
+// links: false there when it refuses; elsewhere a failure fails the test.
+bool make_link(Link kind, const std::string& target, const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path t = test::fs_path(target), n = test::fs_path(name);
+    if (kind == Link::Hard) std::filesystem::create_hard_link(t, n, ec);
+    else if (kind == Link::Symbolic) std::filesystem::create_symlink(t, n, ec);
+    else std::filesystem::create_directory_symlink(t, n, ec);
+#ifndef _WIN32
+    if (ec) ADD_FAILURE() << "cannot link " << name << ": " << ec.message();
+#endif
+    return !ec;
+}
 const std::string kAskForList = "リストファイルを指定して下さい。";
 
 class ExtractionRun : public ::testing::Test {
@@ -108,14 +129,20 @@ TEST_F(ExtractionRun, FoldersEndingInSlashGetNoSecondSlash) {
     write("data.csv", crlf_lines({"h", "x"}));
     write("A.lst", crlf_lines({"x"}));
     RunInputs in = inputs("data.csv", {"A.lst"});
-    in.csvFolder += "/";
-    in.listFolder += "/";
+    in.csvFolder += test::kSeparator;
+    in.listFolder += test::kSeparator;
     EXPECT_EQ(run(in), RunOutcome::Done);
     EXPECT_EQ(observer.texts, Names{written_text(dir.file("A.csv"), 1)});
 
+#ifdef _WIN32
+    EXPECT_EQ(join_path("C:\\data", "A.lst"), "C:\\data\\A.lst");
+    EXPECT_EQ(join_path("C:\\data\\", "A.lst"), "C:\\data\\A.lst");
+    EXPECT_EQ(join_path("C:\\", "A.lst"), "C:\\A.lst");
+#else
     EXPECT_EQ(join_path("/data", "A.lst"), "/data/A.lst");
     EXPECT_EQ(join_path("/data/", "A.lst"), "/data/A.lst");
     EXPECT_EQ(join_path("/", "A.lst"), "/A.lst");
+#endif
 }
 
 // ---------------------------------------------------------------- output names
@@ -137,6 +164,10 @@ TEST_F(ExtractionRun, OutputNameBesideListFile) {
     const std::string csvBytes = crlf_lines({"h", "x1", "y", "x2"});
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);
+#ifdef _WIN32
+        // a.csv and A.csv are one file there (PlatformFiles.OneFileToldFromAnother).
+        if (tc.csv == "a.csv") continue;
+#endif
         test::TempFolder folder;
         test::write_file(folder.file(tc.csv), csvBytes);
         test::write_file(folder.file(tc.list), crlf_lines({"x"}));
@@ -149,12 +180,14 @@ TEST_F(ExtractionRun, OutputNameBesideListFile) {
         EXPECT_EQ(read_file(folder.file(tc.output)), crlf_lines({"h", "x1", "x2"}));
         EXPECT_EQ(read_file(folder.file(tc.csv)), csvBytes);
         EXPECT_EQ(folder_entries(folder.path()).size(), 3u);
+#ifndef _WIN32
         // The output has the permissions of any new file, not those of a private temporary one.
         struct stat st {};
         ASSERT_EQ(::stat(folder.file(tc.output).c_str(), &st), 0);
         const mode_t mask = ::umask(0);
         ::umask(mask);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+#endif
     }
 }
 
@@ -162,18 +195,15 @@ TEST_F(ExtractionRun, OutputNameThatIsTheCsvThroughALinkGetsDollar) {
     const std::string csvBytes = crlf_lines({"h", "x1", "y"});
     struct Case {
         const char* what;
-        void (*link)(const std::string& target, const std::string& name);
+        Link link;
     };
-    const Case cases[] = {
-        {"symbolic link", [](const std::string& t, const std::string& n) { ASSERT_EQ(::symlink(t.c_str(), n.c_str()), 0); }},
-        {"hard link", [](const std::string& t, const std::string& n) { ASSERT_EQ(::link(t.c_str(), n.c_str()), 0); }},
-    };
+    const Case cases[] = {{"symbolic link", Link::Symbolic}, {"hard link", Link::Hard}};
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);
         test::TempFolder folder;
         test::write_file(folder.file("data.csv"), csvBytes);
         test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
-        tc.link(folder.file("data.csv"), folder.file("A.csv"));
+        if (!make_link(tc.link, folder.file("data.csv"), folder.file("A.csv"))) continue;
         RunInputs in = inputs("data.csv", {"A.lst"});
         in.csvFolder = in.listFolder = folder.path();
 
@@ -190,15 +220,15 @@ TEST_F(ExtractionRun, OutputNameLinkedToTheListFileLeavesTheList) {
     const std::string listBytes = crlf_lines({"x"});
     struct Case {
         const char* what;
-        int (*link)(const char* target, const char* name);
+        Link link;
     };
-    const Case cases[] = {{"symbolic link", ::symlink}, {"hard link", ::link}};
+    const Case cases[] = {{"symbolic link", Link::Symbolic}, {"hard link", Link::Hard}};
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);
         test::TempFolder folder;
         test::write_file(folder.file("data.csv"), crlf_lines({"h", "x1"}));
         test::write_file(folder.file("A.lst"), listBytes);
-        ASSERT_EQ(tc.link(folder.file("A.lst").c_str(), folder.file("A.csv").c_str()), 0);
+        if (!make_link(tc.link, folder.file("A.lst"), folder.file("A.csv"))) continue;
         RunInputs in = inputs("data.csv", {"A.lst"});
         in.csvFolder = in.listFolder = folder.path();
 
@@ -212,7 +242,8 @@ TEST_F(ExtractionRun, CsvNamedThroughAnotherFolderSpellingGetsDollar) {
     const std::string csvBytes = crlf_lines({"h", "x1"});
     write("A.csv", csvBytes);
     write("A.lst", crlf_lines({"x"}));
-    ASSERT_EQ(::symlink(dir.path().c_str(), dir.file("alias").c_str()), 0);
+    if (!make_link(Link::SymbolicToFolder, dir.path(), dir.file("alias")))
+        GTEST_SKIP() << "this user may not make symbolic links here";
     RunInputs in = inputs("A.csv", {"A.lst"});
     in.csvFolder = dir.file("alias");
 
@@ -225,7 +256,12 @@ TEST_F(ExtractionRun, NothingWrittenWhenBothOutputNamesAreTheCsv) {
     const std::string csvBytes = crlf_lines({"h", "x1"});
     write("A.csv", csvBytes);
     write("A.lst", crlf_lines({"x"}));
-    ASSERT_EQ(::symlink(dir.file("A.csv").c_str(), dir.file("A$.csv").c_str()), 0);
+#ifdef _WIN32
+    // Symbolic links need a privilege there; a hard link is another name too.
+    ASSERT_TRUE(make_link(Link::Hard, dir.file("A.csv"), dir.file("A$.csv")));
+#else
+    make_link(Link::Symbolic, dir.file("A.csv"), dir.file("A$.csv"));
+#endif
 
     EXPECT_EQ(run(inputs("A.csv", {"A.lst"})), RunOutcome::FileFailed);
     ASSERT_EQ(observer.texts.size(), 1u);
@@ -241,32 +277,32 @@ TEST_F(ExtractionRun, NothingWrittenWhenBothOutputNamesAreTheCsv) {
 // piping into standard input does.
 class PipeFeed {
 public:
-    explicit PipeFeed(std::string bytes) : previousSigpipe_(std::signal(SIGPIPE, SIG_IGN)) {
+    explicit PipeFeed(std::string bytes) {
+#ifdef SIGPIPE
+        previousSigpipe_ = std::signal(SIGPIPE, SIG_IGN);
+#endif
         int ends[2];
-        if (::pipe(ends) != 0) {
+        if (!test::make_pipe(ends)) {
             ADD_FAILURE() << "pipe";
             return;
         }
         readEnd_ = ends[0];
         writer_ = std::thread([bytes = std::move(bytes), fd = ends[1]] {
-            std::string_view rest = bytes;
-            while (!rest.empty()) {
-                const ssize_t done = ::write(fd, rest.data(), rest.size());
-                if (done <= 0) break;  // the reader closed its end
-                rest.remove_prefix(static_cast<std::size_t>(done));
-            }
-            ::close(fd);
+            test::write_to(fd, bytes);  // stops when the reader closes its end
+            test::close_descriptor(fd);
         });
     }
     ~PipeFeed() {
-        if (readEnd_ >= 0) ::close(readEnd_);  // a writer still writing stops on EPIPE
+        if (readEnd_ >= 0) test::close_descriptor(readEnd_);  // a writer still writing stops on EPIPE
         if (writer_.joinable()) writer_.join();
+#ifdef SIGPIPE
         std::signal(SIGPIPE, previousSigpipe_);
+#endif
     }
     int fd() const { return readEnd_; }
 
 private:
-    void (*previousSigpipe_)(int);  // a run that reads nothing closes the pipe on a writer
+    void (*previousSigpipe_)(int) = nullptr;  // a run that reads nothing closes the pipe on a writer
     int readEnd_ = -1;
     std::thread writer_;
 };
@@ -323,14 +359,14 @@ TEST_F(ExtractionRun, CsvFromAStreamTakesOneListFile) {
 TEST_F(ExtractionRun, CsvStreamFromTheOutputFileGetsDollar) {
     write("A.csv", crlf_lines({"h", "x1", "y1"}));
     write("A.lst", crlf_lines({"x"}));
-    const int fd = ::open(dir.file("A.csv").c_str(), O_RDONLY);
+    const int fd = test::open_for_reading(dir.file("A.csv"));
     ASSERT_GE(fd, 0);
     RunInputs in = inputs("", {"A.lst"});
     in.csvFd = fd;
     in.csvFileName = "標準入力";
 
     EXPECT_EQ(run(in), RunOutcome::Done);
-    ::close(fd);
+    test::close_descriptor(fd);
     EXPECT_EQ(observer.texts, Names{written_text(dir.file("A$.csv"), 1)});
     EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1", "y1"}));
     EXPECT_EQ(read("A$.csv"), crlf_lines({"h", "x1"}));
@@ -614,20 +650,21 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
         std::string (*status)(const test::TempFolder&);
     };
     const Case cases[] = {
-        {"CSV missing", [](const test::TempFolder& d) { ::unlink(d.file("data.csv").c_str()); },
+        {"CSV missing", [](const test::TempFolder& d) { test::remove_file(d.file("data.csv")); },
          [](const test::TempFolder& d) { return d.file("data.csv") + " を開けません（ファイルが見つかりません）。"; }},
         {"CSV is a folder",
          [](const test::TempFolder& d) {
-             ::unlink(d.file("data.csv").c_str());
-             ::mkdir(d.file("data.csv").c_str(), 0755);
+             test::remove_file(d.file("data.csv"));
+             test::make_folder(d.file("data.csv"));
          },
          [](const test::TempFolder& d) { return d.file("data.csv") + " を開けません（フォルダーです）。"; }},
         {"list is a folder",
          [](const test::TempFolder& d) {
-             ::unlink(d.file("A.lst").c_str());
-             ::mkdir(d.file("A.lst").c_str(), 0755);
+             test::remove_file(d.file("A.lst"));
+             test::make_folder(d.file("A.lst"));
          },
          [](const test::TempFolder& d) { return d.file("A.lst") + " を開けません（フォルダーです）。"; }},
+#ifndef _WIN32  // no /proc, FIFOs or device files there: see FileUsedByAnotherProgram
         // Reading a process's memory at address 0 fails with EIO, even for root.
         {"CSV cannot be read",
          [](const test::TempFolder& d) {
@@ -661,6 +698,7 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
              ASSERT_EQ(::symlink("/dev/zero", d.file("data.csv").c_str()), 0);
          },
          [](const test::TempFolder& d) { return d.file("data.csv") + " を開けません（通常のファイルではありません）。"; }},
+#endif
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);
@@ -683,7 +721,7 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
 TEST_F(ExtractionRun, OutputNameTakenByAFolder) {
     write("data.csv", crlf_lines({"h", "x1"}));
     write("A.lst", crlf_lines({"x"}));
-    ASSERT_EQ(::mkdir(dir.file("A.csv").c_str(), 0755), 0);
+    test::make_folder(dir.file("A.csv"));
     write("A.csv/inside", "kept");
 
     EXPECT_EQ(run(inputs("data.csv", {"A.lst"})), RunOutcome::FileFailed);
@@ -694,7 +732,7 @@ TEST_F(ExtractionRun, OutputNameTakenByAFolder) {
 }
 
 TEST_F(ExtractionRun, FolderThatCannotBeWrittenTo) {
-    ASSERT_EQ(::mkdir(dir.file("lists").c_str(), 0755), 0);
+    test::make_folder(dir.file("lists"));
     write("data.csv", crlf_lines({"h", "x1"}));
     write("lists/A.lst", crlf_lines({"x"}));
     write("lists/A.csv", "older\r\n");
@@ -710,6 +748,29 @@ TEST_F(ExtractionRun, FolderThatCannotBeWrittenTo) {
     EXPECT_EQ(folder_entries(dir.file("lists")), (Names{"A.csv", "A.lst"}));
 }
 
+#ifdef _WIN32
+// Another program holds the file open without sharing it (Excel does so with
+// the CSVs it has open).
+TEST_F(ExtractionRun, FileUsedByAnotherProgram) {
+    for (const char* name : {"data.csv", "A.lst"}) {
+        SCOPED_TRACE(name);
+        test::TempFolder folder;
+        test::write_file(folder.file("data.csv"), crlf_lines({"h", "x1"}));
+        test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
+        test::write_file(folder.file("A.csv"), "older\r\n");
+        const HANDLE held = ::CreateFileW(test::fs_path(folder.file(name)).c_str(), GENERIC_READ, 0, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        RunInputs in = inputs("data.csv", {"A.lst"});
+        in.csvFolder = in.listFolder = folder.path();
+        EXPECT_EQ(run(in), RunOutcome::FileFailed);
+        ::CloseHandle(held);
+        EXPECT_EQ(observer.texts, Names{folder.file(name) + " を開けません（別のプログラムが使用中です）。"});
+        EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
+        EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "data.csv"}));
+    }
+}
+#else
 // Lowers this process's file size limit for the length of a test, so that
 // writing fails the way it does on a full disk.
 class FileSizeLimit {
@@ -762,6 +823,8 @@ TEST_F(ExtractionRun, WriteFailureLeavesExistingOutputAndNoTemporaryFile) {
         EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "B.lst", "data.csv"}));
     }
 }
+
+#endif
 
 }  // namespace
 }  // namespace tovrik

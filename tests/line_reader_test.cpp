@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "extract/file_error.h"
 #include "extract/first_line.h"
@@ -45,13 +51,7 @@ Lines lines_by_taken_blocks(const std::string& path) {
     return lines;
 }
 
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-        if (done <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(done));
-    }
-}
+void write_all(int fd, std::string_view bytes) { test::write_to(fd, bytes); }
 
 struct LineEndCase {
     const char* what;
@@ -148,7 +148,14 @@ TEST(LineReader, LongFilesReadAcrossBuffers) {
 
 TEST(LineReader, OpenFailuresNameFileAndReason) {
     test::TempFolder dir;
+#ifdef _WIN32
+    const std::string pipe = "\\\\.\\pipe\\tovrik-test-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeW(test::fs_path(pipe).c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                             4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+#else
     ASSERT_EQ(::mkfifo(dir.file("fifo.csv").c_str(), 0644), 0);
+#endif
     struct Case {
         std::string path;
         std::string text;
@@ -158,8 +165,14 @@ TEST(LineReader, OpenFailuresNameFileAndReason) {
         {dir.path(), dir.path() + " を開けません（フォルダーです）。"},
         // Refused before anything is read: a FIFO without a writer would block
         // in open(), a pipe would be drained by a first pass, a device has no end.
+#ifdef _WIN32
+        {pipe, pipe + " を開けません（通常のファイルではありません）。"},
+        {"NUL", "NUL を開けません（通常のファイルではありません）。"},
+        {dir.file("sub/missing.csv"), dir.file("sub/missing.csv") + " を開けません（フォルダーが見つかりません）。"},
+#else
         {dir.file("fifo.csv"), dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。"},
         {"/dev/null", "/dev/null を開けません（通常のファイルではありません）。"},
+#endif
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.path);
@@ -170,6 +183,9 @@ TEST(LineReader, OpenFailuresNameFileAndReason) {
             EXPECT_EQ(std::string(e.what()), tc.text);
         }
     }
+#ifdef _WIN32
+    ::CloseHandle(server);
+#endif
 }
 
 // A stream such as standard input is read once, from where it stands: a pipe
@@ -177,10 +193,10 @@ TEST(LineReader, OpenFailuresNameFileAndReason) {
 TEST(LineReader, ReadsAnOpenStream) {
     const std::string bytes = "h,i\r\n" + std::string(3 * kMiB, 'x') + "\r\nlast";
     int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_TRUE(test::make_pipe(ends));
     std::thread feeder([&] {
         write_all(ends[1], bytes);
-        ::close(ends[1]);
+        test::close_descriptor(ends[1]);
     });
     {
         LineReader reader(ends[0], "標準入力", 4096);
@@ -195,12 +211,16 @@ TEST(LineReader, ReadsAnOpenStream) {
         EXPECT_EQ(reader.file_size(), 0u);  // a pipe's size is not known
     }
     feeder.join();
-    EXPECT_EQ(::fcntl(ends[0], F_GETFD), 0) << "the reader closed the descriptor it was given";
-    ::close(ends[0]);
+#ifdef _WIN32
+    EXPECT_NE(::_get_osfhandle(ends[0]), -1) << "the reader closed the descriptor it was given";
+#else
+    EXPECT_NE(::fcntl(ends[0], F_GETFD), -1) << "the reader closed the descriptor it was given";
+#endif
+    test::close_descriptor(ends[0]);
 
     test::TempFolder dir;
     test::write_file(dir.file("t.csv"), "skipped\r\na\r\nb\r\n");
-    const int fd = ::open(dir.file("t.csv").c_str(), O_RDONLY);
+    const int fd = test::open_for_reading(dir.file("t.csv"));
     ASSERT_EQ(::lseek(fd, 9, SEEK_SET), 9);
     {
         LineReader reader(fd, "標準入力");
@@ -213,7 +233,7 @@ TEST(LineReader, ReadsAnOpenStream) {
         ASSERT_TRUE(reader.take_block(storage, block));  // the peeked line is in the block
         EXPECT_EQ(block, "a\r\nb\r\n");
     }
-    ::close(fd);
+    test::close_descriptor(fd);
 }
 
 TEST(FirstLine, ReadsJustTheFirstLine) {

@@ -10,14 +10,73 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <linux/fs.h>
+#include <random>
 #include <sstream>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+#endif
+
+#include "extract/utf16.h"
 
 namespace tovrik::test {
 
+std::string native(std::string path) {
+    std::replace(path.begin(), path.end(), '/', kSeparator);
+    return path;
+}
+
+std::filesystem::path fs_path(const std::string& path) {
+#ifdef _WIN32
+    const std::u16string wide = utf16_of(path);
+    return std::filesystem::path(std::wstring(wide.begin(), wide.end()));
+#else
+    return std::filesystem::path(path);
+#endif
+}
+
+namespace {
+
+std::string program_path(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::wstring wide = path.wstring();
+    return utf8_of(std::u16string(wide.begin(), wide.end()));
+#else
+    return path.string();
+#endif
+}
+
+}  // namespace
+
+#ifdef _WIN32
+TempFolder::TempFolder() {
+    wchar_t base[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
+    if (length == 0 || length > MAX_PATH) {
+        ADD_FAILURE() << "GetTempPathW failed";
+        return;
+    }
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring folder = std::wstring(base, length) + L"tovrik-test-" + std::to_wstring(random());
+        if (::CreateDirectoryW(folder.c_str(), nullptr)) {
+            // The long form of every name on the way, as GetCurrentDirectory reports it.
+            std::error_code ec;
+            const std::filesystem::path real = std::filesystem::canonical(folder, ec);
+            path_ = program_path(ec ? std::filesystem::path(folder) : real);
+            return;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    ADD_FAILURE() << "CreateDirectoryW failed: " << ::GetLastError();
+}
+#else
 TempFolder::TempFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/tovrik-test-XXXXXX";
@@ -28,14 +87,20 @@ TempFolder::TempFolder() {
     char real[PATH_MAX];
     path_ = ::realpath(pattern.c_str(), real) ? std::string(real) : pattern;
 }
+#endif
 
 TempFolder::~TempFolder() {
     if (path_.empty()) return;
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(fs_path(path_), ec);
 }
 
 namespace {
+
+#ifdef _WIN32
+// Windows has no flag that keeps the owner of a folder from writing to it.
+bool set_immutable(const std::string&, bool) { return false; }
+#else
 
 bool set_immutable(const std::string& path, bool on) {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -49,6 +114,7 @@ bool set_immutable(const std::string& path, bool on) {
     ::close(fd);
     return ok;
 }
+#endif
 
 }  // namespace
 
@@ -61,13 +127,13 @@ ImmutableFolder::~ImmutableFolder() {
 }
 
 void write_file(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fs_path(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) ADD_FAILURE() << "cannot write " << path;
 }
 
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fs_path(path), std::ios::binary);
     if (!in) {
         ADD_FAILURE() << "cannot read " << path;
         return {};
@@ -78,20 +144,72 @@ std::string read_file(const std::string& path) {
 }
 
 bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(fs_path(path), ec));
 }
 
 std::vector<std::string> folder_entries(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(fs_path(folder), ec))
+        names.push_back(program_path(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::string fixture_path(const std::string& name) { return std::string(TOVRIK_FIXTURES) + "/" + name; }
+void make_folder(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::create_directory(fs_path(path), ec)) ADD_FAILURE() << "cannot make the folder " << path;
+}
+
+void remove_file(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(fs_path(path), ec);
+}
+
+#ifdef _WIN32
+int open_for_reading(const std::string& path) {
+    return ::_wopen(fs_path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+bool make_pipe(int ends[2]) { return ::_pipe(ends, 1 << 16, _O_BINARY | _O_NOINHERIT) == 0; }
+
+bool write_to(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const int done = ::_write(fd, bytes.data(), static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1 << 20)));
+        if (done <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return true;
+}
+
+void close_descriptor(int fd) { ::_close(fd); }
+#else
+int open_for_reading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+bool make_pipe(int ends[2]) { return ::pipe2(ends, O_CLOEXEC) == 0; }
+
+bool write_to(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return true;
+}
+
+void close_descriptor(int fd) { ::close(fd); }
+#endif
+
+std::string build_path(const char* path) {
+#ifdef _WIN32
+    return "Z:" + native(path);  // wine shows the Linux file system as drive Z:
+#else
+    return path;
+#endif
+}
+
+std::string fixture_path(const std::string& name) { return build_path(TOVRIK_FIXTURES) + kSeparator + name; }
 
 std::string fixture_bytes(const std::string& name) { return read_file(fixture_path(name)); }
 

@@ -2,6 +2,8 @@
 // Shared helpers for the extraction tests: a temporary folder that cleans up
 // after itself, byte-exact file reading and writing, and a status recorder.
 
+#include <cstddef>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -11,8 +13,18 @@
 
 namespace tovrik::test {
 
-// A fresh folder made with mkdtemp, removed with everything in it at the end.
-// path() is the folder's real path (no links), as getcwd would report it.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// A path as the program spells it: "/" in name becomes the system's separator.
+std::string native(std::string path);
+
+// A fresh folder made with mkdtemp (on Windows in the user's temporary
+// folder), removed with everything in it at the end. path() is the folder's
+// real path (no links), as getcwd would report it.
 class TempFolder {
 public:
     TempFolder();
@@ -21,7 +33,8 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // name may hold "/" between folders, on every system.
+    std::string file(const std::string& name) const { return path_ + kSeparator + native(name); }
 
 private:
     std::string path_;
@@ -42,12 +55,30 @@ private:
     bool ok_ = false;
 };
 
+// The paths below are the program's: the file system's bytes on POSIX
+// systems, UTF-8 on Windows.
+std::filesystem::path fs_path(const std::string& path);
+
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);  // fails the test when it cannot
 bool exists(const std::string& path);
 // Names in a folder, dot files included, sorted.
 std::vector<std::string> folder_entries(const std::string& folder);
 
+void make_folder(const std::string& path);  // fails the test when it cannot
+void remove_file(const std::string& path);
+
+// Descriptors of the C runtime, as the program takes standard input: opened
+// for reading as bytes (-1 when the file cannot be opened), and a pipe's two
+// ends.
+int open_for_reading(const std::string& path);
+bool make_pipe(int ends[2]);
+// Writes what it can to a descriptor; false once a write fails (the reader is gone).
+bool write_to(int fd, std::string_view bytes);
+void close_descriptor(int fd);
+
+// A path of the build (the tool, the fixtures) as this program names it.
+std::string build_path(const char* path);
 std::string fixture_path(const std::string& name);
 std::string fixture_bytes(const std::string& name);
 

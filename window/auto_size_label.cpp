@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "window/path_elision.h"
-#include "window/tool_tip_text.h"
 
 namespace tovrik {
 
@@ -47,7 +46,7 @@ void AutoSizeLabel::fitWidth() {
         wanted = std::min(width_for(shown), maximumTextWidth_);
     }
     setText(shown);
-    setToolTip(shown == fullText_ ? QString() : plain_tool_tip(fullText_));
+    setToolTip(shown == fullText_ ? QString() : fullText_);
     resize(std::max(wanted, minimumTextWidth_), height());
 }
 

@@ -11,7 +11,6 @@
 
 #include "window/file_name_display.h"
 #include "window/file_system_path.h"
-#include "window/tool_tip_text.h"
 
 namespace tovrik {
 
@@ -94,7 +93,7 @@ void FileListBox::fill() {
     for (const Entry& file : files) {
         auto* item = new QListWidgetItem(file.shown, this);
         item->setData(File_Name_Role, file.bytes);
-        item->setToolTip(plain_tool_tip(file.shown));
+        item->setToolTip(file.shown);
     }
 }
 

@@ -1,3 +1,6 @@
+// extract/signal_cleanup.h on POSIX systems: signals held with the thread's
+// signal mask, the file removed by the handler itself.
+
 #include "extract/signal_cleanup.h"
 
 #include <atomic>

@@ -1,0 +1,82 @@
+// cli/console.h on POSIX systems.
+
+#include "cli/console.h"
+
+#include <cerrno>
+#include <csignal>
+#include <string_view>
+#include <unistd.h>
+
+#include "cli/locale_text.h"
+#include "extract/signal_cleanup.h"
+
+namespace tovrik::cli {
+
+namespace {
+
+// Writes all of text to a descriptor; 0, or the errno of the write that failed.
+int write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t done = ::write(fd, text.data(), text.size());
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        text.remove_prefix(static_cast<std::size_t>(done));
+    }
+    return 0;
+}
+
+// Ctrl-C, SIGTERM or SIGHUP in the middle of a run: the temporary output file
+// goes with the process; earlier outputs and the one being replaced stay.
+extern "C" void end_on_signal(int sig) {
+    signal_cleanup::remove_registered_file();
+    ::_exit(128 + sig);
+}
+
+}  // namespace
+
+bool write_text(Stream stream, const std::string& utf8, ErrorCause& failure) {
+    const int err = write_all(stream == Stream::Out ? STDOUT_FILENO : STDERR_FILENO, to_locale(utf8));
+    if (err == 0) return true;
+    failure = err;
+    return false;
+}
+
+bool error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+void show_in_place(const std::string& utf8) {
+    std::string text = "\r";
+    text += to_locale(utf8);
+    text += "\x1b[K";  // clear what a longer earlier text left
+    write_all(STDERR_FILENO, text);
+}
+
+void clear_in_place() { write_all(STDERR_FILENO, "\r\x1b[K"); }
+
+std::string current_folder() {
+    std::string cwd(4096, '\0');
+    while (!::getcwd(cwd.data(), cwd.size())) {
+        if (errno != ERANGE) return {};
+        cwd.resize(cwd.size() * 2);
+    }
+    cwd.resize(cwd.find('\0'));
+    return cwd;
+}
+
+void end_on_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = end_on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        // A signal ignored on entry (nohup, a background job) stays ignored.
+        if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &action, nullptr);
+    }
+    // A reader that has gone makes the status write fail instead of killing the process.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace tovrik::cli

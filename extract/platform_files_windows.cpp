@@ -1,0 +1,228 @@
+// The file-system calls of extract/platform_files.h on Windows: the W
+// functions with UTF-16 paths, handles read and written as bytes.
+
+#include "extract/platform_files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <io.h>
+#include <mutex>
+#include <random>
+
+#include "extract/file_error.h"
+#include "extract/utf16.h"
+
+namespace tovrik::platform {
+
+namespace {
+
+ErrorCause last_error() { return ErrorCause::windows(::GetLastError()); }
+
+HANDLE handle_of(NativeFile file) { return static_cast<HANDLE>(file); }
+
+// ReadFile and WriteFile take a DWORD count.
+constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+
+std::wstring wide(const std::string& utf8) {
+    const std::u16string text = utf16_of(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+
+bool attributes_say_folder(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(windows_path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The volume and index of an open file: what tells one file from another.
+bool identity_of(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
+    return ::GetFileInformationByHandle(file, &info) != 0;
+}
+
+bool same_identity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Opens any file or folder just to look at it.
+HANDLE open_to_look_at(const std::string& path) {
+    return ::CreateFileW(windows_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Six characters for a temporary name. Letters of one case only: Windows
+// names do not tell cases apart.
+std::string random_suffix() {
+    static std::mutex lock;
+    static std::mt19937_64 generator([] {
+        std::random_device device;
+        return (std::uint64_t{device()} << 32) ^ device() ^ ::GetCurrentProcessId() ^
+               static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }());
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::lock_guard<std::mutex> held(lock);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) suffix += kChars[generator() % (sizeof kChars - 1)];
+    return suffix;
+}
+
+}  // namespace
+
+std::wstring windows_path(const std::string& path) {
+    std::wstring text = wide(path);
+    if (text.size() < MAX_PATH - 12 || text.rfind(L"\\\\?\\", 0) == 0) return text;
+    // The prefix turns off the system's clean-up of the path: do it first.
+    const DWORD needed = ::GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return text;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(text.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return text;
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+InputFile InputFile::open_regular(const std::string& path) {
+    const HANDLE file = ::CreateFileW(windows_path(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const ErrorCause cause = last_error();
+        // A folder cannot be opened as a file: Windows says access is denied.
+        if (attributes_say_folder(path)) throw_open_error(path, EISDIR);
+        throw_open_error(path, cause);
+    }
+    // A console, a printer port, NUL or a named pipe is no file.
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        throw_not_a_file_error(path);
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file, &size)) {
+        const ErrorCause cause = last_error();
+        ::CloseHandle(file);
+        throw_open_error(path, cause);
+    }
+    return InputFile(file, true, path, static_cast<std::uint64_t>(size.QuadPart));
+}
+
+InputFile InputFile::from_stream(int fd, const std::string& name) {
+    const auto file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (file == INVALID_HANDLE_VALUE) throw_open_error(name, EBADF);
+    std::uint64_t left = 0;
+    if (::GetFileType(file) == FILE_TYPE_DISK) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (identity_of(file, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            throw_open_error(name, EISDIR);
+        LARGE_INTEGER size{}, at{};
+        if (::GetFileSizeEx(file, &size) && ::SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT) &&
+            at.QuadPart <= size.QuadPart)
+            left = static_cast<std::uint64_t>(size.QuadPart - at.QuadPart);
+    }
+    return InputFile(file, false, name, left);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : file_(other.file_), owned_(other.owned_), name_(std::move(other.name_)), sizeLeft_(other.sizeLeft_) {
+    other.owned_ = false;
+}
+
+InputFile::~InputFile() {
+    if (owned_) ::CloseHandle(handle_of(file_));
+}
+
+std::size_t InputFile::read(char* into, std::size_t size) {
+    DWORD got = 0;
+    if (::ReadFile(handle_of(file_), into, static_cast<DWORD>(std::min(size, kMostAtOnce)), &got, nullptr))
+        return got;
+    const DWORD error = ::GetLastError();
+    // The writing end of a pipe was closed: that is its end.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    throw_read_error(name_, ErrorCause::windows(error));
+}
+
+TemporaryFile::TemporaryFile(const std::string& base, const std::string& target) : target_(target) {
+    for (int attempt = 0;; ++attempt) {
+        path_ = base + random_suffix();
+        // Shared for deleting: the file can be removed while it is open, by a
+        // console handler that ends the program, say.
+        const HANDLE file = ::CreateFileW(windows_path(path_).c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            file_ = file;
+            open_ = true;
+            return;
+        }
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
+            throw_create_error(target, ErrorCause::windows(error));
+    }
+}
+
+TemporaryFile::~TemporaryFile() { close_quietly(); }
+
+void TemporaryFile::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD done = 0;
+        if (!::WriteFile(handle_of(file_), bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMostAtOnce)),
+                         &done, nullptr))
+            throw_write_error(target_, last_error());
+        bytes.remove_prefix(done);
+    }
+}
+
+void TemporaryFile::close() {
+    open_ = false;
+    if (!::CloseHandle(handle_of(file_))) throw_write_error(target_, last_error());
+}
+
+void TemporaryFile::replace_target() {
+    // In one step, and on disk before it returns, as rename is on POSIX
+    // systems; a plain rename onto an existing name fails on Windows.
+    if (!::MoveFileExW(windows_path(path_).c_str(), windows_path(target_).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw_create_error(target_, last_error());
+}
+
+void TemporaryFile::close_quietly() noexcept {
+    if (open_) ::CloseHandle(handle_of(file_));
+    open_ = false;
+}
+
+bool remove_file(const std::string& path) noexcept {
+    try {
+        return ::DeleteFileW(windows_path(path).c_str()) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    const HANDLE fa = open_to_look_at(a);
+    if (fa == INVALID_HANDLE_VALUE) return false;
+    const HANDLE fb = open_to_look_at(b);
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    const bool same = fb != INVALID_HANDLE_VALUE && identity_of(fa, ia) && identity_of(fb, ib) && same_identity(ia, ib);
+    ::CloseHandle(fa);
+    if (fb != INVALID_HANDLE_VALUE) ::CloseHandle(fb);
+    return same;
+}
+
+bool same_file(int fd, const std::string& path) {
+    const auto stream = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (stream == INVALID_HANDLE_VALUE || ::GetFileType(stream) != FILE_TYPE_DISK) return false;
+    const HANDLE file = open_to_look_at(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION is{}, ip{};
+    const bool same = identity_of(stream, is) && identity_of(file, ip) && same_identity(is, ip);
+    ::CloseHandle(file);
+    return same;
+}
+
+// Names hold up to 255 UTF-16 units.
+bool name_fits(const std::string& name, std::size_t extraAscii) { return utf16_of(name).size() + extraAscii <= 255; }
+
+}  // namespace tovrik::platform

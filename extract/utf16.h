@@ -1,0 +1,16 @@
+#pragma once
+// UTF-8 and UTF-16, for the Windows calls: paths are UTF-8 inside the
+// program and UTF-16 in every call to Windows. A name Windows gives may hold
+// a lone surrogate; it is kept as the three bytes UTF-8 would give it, so
+// that every name read from Windows comes back to Windows unchanged.
+
+#include <string>
+#include <string_view>
+
+namespace tovrik {
+
+// Bytes that are not UTF-8 become U+FFFD, one for each byte.
+std::u16string utf16_of(std::string_view utf8);
+std::string utf8_of(std::u16string_view utf16);
+
+}  // namespace tovrik
