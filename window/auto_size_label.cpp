@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "window/path_elision.h"
+#include "window/tool_tip_text.h"
 
 namespace tovrik {
 
@@ -46,7 +47,7 @@ void AutoSizeLabel::fitWidth() {
         wanted = std::min(width_for(shown), maximumTextWidth_);
     }
     setText(shown);
-    setToolTip(shown == fullText_ ? QString() : fullText_);
+    setToolTip(shown == fullText_ ? QString() : plain_tool_tip(fullText_));
     resize(std::max(wanted, minimumTextWidth_), height());
 }
 

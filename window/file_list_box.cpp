@@ -11,6 +11,7 @@
 
 #include "window/file_name_display.h"
 #include "window/file_system_path.h"
+#include "window/tool_tip_text.h"
 
 namespace tovrik {
 
@@ -93,7 +94,7 @@ void FileListBox::fill() {
     for (const Entry& file : files) {
         auto* item = new QListWidgetItem(file.shown, this);
         item->setData(File_Name_Role, file.bytes);
-        item->setToolTip(file.shown);
+        item->setToolTip(plain_tool_tip(file.shown));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "window/file_name_display.h"
 #include "window/file_system_path.h"
 #include "window/path_elision.h"
+#include "window/tool_tip_text.h"
 
 namespace tovrik {
 
@@ -118,7 +119,7 @@ bool FolderListBox::setFolder(const QByteArray& folder, const QByteArray& driveR
         item->setIcon(0, icon);
         item->setData(0, Folder_Role, path);
         item->setData(0, Shown_Folder_Role, shown);
-        item->setToolTip(0, shown);
+        item->setToolTip(0, plain_tool_tip(shown));
     };
 
     // The chain from the drive root down to the current folder, each a child of the one before.

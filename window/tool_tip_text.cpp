@@ -1,12 +1,40 @@
 #include "window/tool_tip_text.h"
 
+#include <QStringList>
 #include <QTextDocument>
 
 namespace tovrik {
 
+namespace {
+
+constexpr qsizetype Line_Characters = 64;
+
+QStringList in_lines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    while (text.size() - start > Line_Characters) {
+        qsizetype end = start + Line_Characters;
+        const qsizetype slash = text.lastIndexOf(QLatin1Char('/'), end - 1);
+        if (slash >= start + Line_Characters / 2) {
+            end = slash + 1;
+        } else if (text.at(end - 1).isHighSurrogate()) {
+            --end;  // a character beyond the BMP stays whole
+        }
+        lines.append(text.mid(start, end - start));
+        start = end;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+}  // namespace
+
 QString plain_tool_tip(const QString& text) {
-    if (!Qt::mightBeRichText(text)) return text;
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
+    const QStringList lines = in_lines(text);
+    if (!Qt::mightBeRichText(text)) return lines.join(QLatin1Char('\n'));
+    QStringList escaped;
+    for (const QString& line : lines) escaped.append(line.toHtmlEscaped());
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(escaped.join(QStringLiteral("<br>")));
 }
 
 }  // namespace tovrik

@@ -165,6 +165,7 @@ void check(const FuzzCase& fuzzCase) {
     inputs.listEntries = {ListEntry{Workspace::kList, true}};
     inputs.headerOption = fuzzCase.headerOption;
     inputs.columnsFromFirstLine = fuzzCase.columnsFromFirstLine;
+    inputs.encoding = fuzzCase.encoding;
     inputs.columns = fuzzCase.columns;
     StatusRecorder observer;
     const RunOutcome outcome = run_extraction(inputs, observer, RunTuning{fuzzCase.blockSize, fuzzCase.workers, {}});
@@ -177,8 +178,8 @@ void check(const FuzzCase& fuzzCase) {
     if (std::getenv("TOVRIK_FUZZ_SHOW")) std::fprintf(stderr, "%s\n", context().c_str());
     if (outcome != RunOutcome::Done) fail("the run did not finish; its status: " + observer.last + context());
 
-    const PlainOutput plain = plain_extraction(fuzzCase.list, fuzzCase.csv, fuzzCase.headerOption,
-                                                 fuzzCase.columnsFromFirstLine, fuzzCase.columns);
+    const PlainOutput plain = plain_extraction(fuzzCase);
+    if (std::getenv("TOVRIK_FUZZ_SHOW")) std::fprintf(stderr, "  plain reading: %s\n", shown(plain.bytes).c_str());
     const std::string written = read_file(workspace.file(Workspace::kOutput));
     if (written != plain.bytes) {
         std::size_t at = 0;
@@ -188,10 +189,12 @@ void check(const FuzzCase& fuzzCase) {
              ")\n  plain reading: " + shown(line_around(plain.bytes, at)) +
              "\n  run wrote:     " + shown(line_around(written, at)) + context());
     }
-    // The count must be the plain reading's; a remark may follow the text.
-    const std::string expectedStatus =
+    // The count, and the remark on the conditions the CSV's encoding cannot hold.
+    std::string expectedStatus =
         workspace.file(Workspace::kOutput) + "へ " + std::to_string(plain.count) + "件　出力しました。";
-    if (observer.last.compare(0, expectedStatus.size(), expectedStatus) != 0)
+    if (plain.unconverted > 0)
+        expectedStatus += "（CSVの文字コードにない文字を含む条件 " + std::to_string(plain.unconverted) + "個は一致しません）";
+    if (observer.last != expectedStatus)
         fail("the status text is \"" + observer.last + "\", not \"" + expectedStatus + "\"" + context());
 }
 

@@ -69,6 +69,11 @@ FuzzCase decode_case(const std::uint8_t* data, std::size_t size) {
         fuzzCase.list = file_bytes(body, separator, trouble, option[0] >> 6);
         fuzzCase.csv = file_bytes(separator + 1, end, trouble, option[0] & 3u);
     }
+    if (option[1] >> 7) {
+        const std::string_view start = std::string_view(fuzzCase.csv).substr(0, kEncodingSampleBytes);
+        const bool utf8 = detect_encoding(start, start.size() < kEncodingSampleBytes).encoding == Encoding::Utf8;
+        fuzzCase.encoding = utf8 ? Encoding::Cp932 : Encoding::Utf8;
+    }
     return fuzzCase;
 }
 
@@ -88,7 +93,8 @@ std::string describe(const FuzzCase& fuzzCase) {
            " worker(s), header option " + (fuzzCase.headerOption ? "on" : "off") + ", columns " +
            (fuzzCase.columnsFromFirstLine ? "named by the first line" : columns.empty() ? "none" : columns) +
            ", list " + std::to_string(fuzzCase.list.size()) + " bytes, CSV " + std::to_string(fuzzCase.csv.size()) +
-           " bytes read " + source;
+           " bytes read " + source + ", encoding " +
+           (fuzzCase.encoding ? std::string(encoding_name(*fuzzCase.encoding)) + " given" : "of each file");
 }
 
 }  // namespace tovrik::fuzz

@@ -13,6 +13,8 @@
 //            bit 4     columns named by the CSV's first line, in place of byte 3's
 //            bits 5-6  the CSV is read: 0 or 3 by its path, 1 through a file
 //                      descriptor open on it, 2 from a pipe
+//            bit 7     the encoding of the files is given: the one the CSV's
+//                      start does not show (without it each file's own)
 //   byte 3   bits 6-7  columns: 0 all, 1 the first n modulo 45, 2 column c when
 //                      bit c modulo 6 of n is set, 3 from n modulo 44 to the last
 //            bits 0-5  n
@@ -23,17 +25,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "extract/csv_columns.h"
+#include "extract/text_encoding.h"
 
 namespace tovrik::fuzz {
 
 // The bytes that have broken or could break the selection: the letters of the
-// conditions A and AB, filler, the separators, the comment mark, lead bytes,
-// trail bytes that equal "@", "|", "\" or none of those, line-end bytes, NUL,
-// digits, and bytes that are no part of CP932.
+// conditions A and AB, filler, the separators, the comment mark, CP932 lead
+// bytes, trail bytes that equal "@", "|", "\" or none of those, line-end
+// bytes, NUL, digits, bytes that are no part of CP932, and UTF-8 lead bytes
+// (with 0x80 and 0xA0, E0 A0 80 and E3 80 80 are characters; EF BB BF the
+// byte-order mark).
 inline constexpr std::string_view kTroubleBytes{
     "AB"
     "x,|'"
@@ -42,8 +48,8 @@ inline constexpr std::string_view kTroubleBytes{
     "\r\n"
     "\0"
     "019"
-    "\xFD\x7F\xEF"
-    "Cay \"",
+    "\xFD\xC3\xEF"
+    "\xE3" "a" "\xBB \xBF",
     32};
 
 inline constexpr unsigned char kSeparator = 0xFF;
@@ -54,6 +60,7 @@ struct FuzzCase {
     std::string list;  // bytes of the list file
     std::string csv;   // bytes of the CSV
     CsvSource csvSource = CsvSource::Path;
+    std::optional<Encoding> encoding;  // given for both files; none: each file's own
     bool headerOption = false;
     bool columnsFromFirstLine = false;
     ColumnSelection columns{};

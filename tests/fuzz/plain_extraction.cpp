@@ -1,10 +1,12 @@
 #include "tests/fuzz/plain_extraction.h"
 
 #include <memory>
+#include <optional>
 
 #include "extract/condition_list.h"
 #include "extract/limits.h"
 #include "extract/reference_selection.h"
+#include "extract/text_encoding.h"
 
 namespace tovrik::fuzz {
 
@@ -33,26 +35,54 @@ std::vector<std::string_view> file_lines(std::string_view text) {
     return lines;
 }
 
-PlainOutput plain_extraction(std::string_view list, std::string_view csv, bool headerOption,
-                             bool columnsFromFirstLine, ColumnSelection columns) {
+namespace {
+
+// A file's encoding, and its text without a UTF-8 byte-order mark.
+struct EncodedText {
+    Encoding encoding;
+    bool byteOrderMark;  // left out of text
+    std::string_view text;
+};
+
+EncodedText encoded(std::string_view file, std::optional<Encoding> given) {
+    const std::string_view start = file.substr(0, kEncodingSampleBytes);
+    const DetectedEncoding detected = detect_encoding(start, start.size() < kEncodingSampleBytes);
+    EncodedText result{given.value_or(detected.encoding), false, file};
+    if (detected.byteOrderMark && result.encoding == Encoding::Utf8) {
+        result.byteOrderMark = true;
+        result.text.remove_prefix(kUtf8Bom.size());
+    }
+    return result;
+}
+
+}  // namespace
+
+PlainOutput plain_extraction(const FuzzCase& fuzzCase) {
+    const EncodedText list = encoded(fuzzCase.list, fuzzCase.encoding);
+    const EncodedText csv = encoded(fuzzCase.csv, fuzzCase.encoding);
+
     auto table = std::make_unique<ConditionTable>();
-    for (std::string_view line : file_lines(list)) {
+    table->encoding = list.encoding;
+    for (std::string_view line : file_lines(list.text)) {
         if (table->S_Cnt == S_Max1) break;
         if (!line.empty() && line.front() == '\'') continue;
         ++table->S_Cnt;
         split_row(line, *table, table->S_Cnt);
     }
+    PlainOutput out;
+    out.unconverted = convert_conditions(*table, csv.encoding);
 
-    const std::vector<std::string_view> lines = file_lines(csv);
-    if (columnsFromFirstLine) {
+    const std::vector<std::string_view> lines = file_lines(csv.text);
+    ColumnSelection columns = fuzzCase.columns;
+    if (fuzzCase.columnsFromFirstLine) {
         const std::size_t named = lines.empty() ? 0 : column_names(lines.front()).size();
         for (std::size_t c = 0; c < columns.size(); ++c) columns[c] = c < named;
     }
 
-    PlainOutput out;
+    if (csv.byteOrderMark) out.bytes += kUtf8Bom;
     bool first = true;
     for (std::string_view line : lines) {
-        const bool header = first && headerOption;
+        const bool header = first && fuzzCase.headerOption;
         first = false;
         if (!header && !reference_selects(*table, line)) continue;
         out.bytes += projection(line, columns);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/csv_columns.h"
+#include "tests/fuzz/fuzz_case.h"
 
 namespace tovrik::fuzz {
 
@@ -17,13 +17,16 @@ namespace tovrik::fuzz {
 std::vector<std::string_view> file_lines(std::string_view text);
 
 struct PlainOutput {
-    std::string bytes;  // the output file
-    long count = 0;     // selected lines, the header not counted
+    std::string bytes;    // the output file
+    long count = 0;       // selected lines, the header not counted
+    int unconverted = 0;  // conditions the CSV's encoding cannot write
 };
 
-// columnsFromFirstLine: write columns 0 to n - 1, where n is the number of
-// column names in the CSV's first line (none without a line), not `columns`.
-PlainOutput plain_extraction(std::string_view list, std::string_view csv, bool headerOption,
-                             bool columnsFromFirstLine, ColumnSelection columns);
+// Each file is read in the case's encoding, or the one its start shows (a
+// UTF-8 byte-order mark is no part of its first line, and a CSV's starts the
+// output); the conditions are matched in the CSV's encoding. With
+// columnsFromFirstLine, columns 0 to n - 1 are written, where the CSV's first
+// line names n columns (none without a line).
+PlainOutput plain_extraction(const FuzzCase& fuzzCase);
 
 }  // namespace tovrik::fuzz

@@ -22,6 +22,7 @@
 
 using tovrik::Form1;
 using tovrik::testing::click_entry;
+using tovrik::testing::tool_tip_shown;
 using tovrik::testing::write_file;
 
 namespace {
@@ -53,7 +54,7 @@ void check_status_fits(const Form1& form, const QString& full, const QString& sh
     QCOMPARE(status->fullText(), full);
     QVERIFY2(shown.endsWith(shownEnd), qPrintable(shown));
     QVERIFY2(shown.contains(Ellipsis), qPrintable(shown));
-    QCOMPARE(status->toolTip(), full);
+    QCOMPARE(tool_tip_shown(status->toolTip()), full);
     QVERIFY2(status->geometry().right() < form.width(), qPrintable(shown));
     QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width());
 }
@@ -139,7 +140,7 @@ void Form1LongTextsTest::progressWiderThanTheWindowLosesItsPathsMiddle() {
         const QRegularExpression percent(QStringLiteral("/find\\.lst を処理中… \\d+%$"));
         QVERIFY2(percent.match(form.Label1->text()).hasMatch(), qPrintable(form.Label1->text()));
         QVERIFY(form.Label1->text().contains(Ellipsis));
-        QCOMPARE(form.Label1->toolTip(), full);
+        QCOMPARE(tool_tip_shown(form.Label1->toolTip()), full);
         QVERIFY(form.Label1->geometry().right() < form.width());
     });
     watcher.start();
@@ -166,7 +167,7 @@ void Form1LongTextsTest::deepFolderShowsTheCurrentFolderWithItsParentAndSubfolde
         QTreeWidgetItem* current = folders->currentItem();
         QVERIFY(current);
         QCOMPARE(tovrik::FolderListBox::folderOf(current), deep.path);
-        QCOMPARE(current->toolTip(0), deep.path);
+        QCOMPARE(tool_tip_shown(current->toolTip(0)), deep.path);
         const QRect view = folders->viewport()->rect();
         for (const QTreeWidgetItem* shown : {current->parent(), current, current->child(0)}) {
             QVERIFY(shown);
@@ -202,9 +203,9 @@ void Form1LongTextsTest::longMountPointsStayApartInDrive1() {
         const QString text = form.Drive1->shownText();
         shown.append(text);
         QVERIFY2(form.Drive1->fontMetrics().horizontalAdvance(text) < form.Drive1->width(), qPrintable(text));
-        QCOMPARE(form.Drive1->toolTip(), drive);
+        QCOMPARE(tool_tip_shown(form.Drive1->toolTip()), drive);
         // Dir1's top entry is the drive: its tool tip names it whole.
-        QCOMPARE(form.Dir1->topLevelItem(0)->toolTip(0), drive);
+        QCOMPARE(tool_tip_shown(form.Dir1->topLevelItem(0)->toolTip(0)), drive);
     }
     // The ends of the names tell the drives apart.
     QVERIFY2(shown[0].endsWith(QStringLiteral("STON_USB")), qPrintable(shown[0]));
@@ -238,11 +239,11 @@ void Form1LongTextsTest::longColumnNameIsShortenedWithTheWholeNameAsToolTip() {
         QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) <= box->width());
     }
     // The window reads the first KiB of a name: as much shows in the tool tip, marked as going on.
-    const QString longTip = form.km[0]->toolTip();
+    const QString longTip = tool_tip_shown(form.km[0]->toolTip());
     QVERIFY(longTip.size() > 300 && longTip.size() < 1000);
     QVERIFY(longTip.endsWith(Ellipsis));
     QVERIFY(longName.startsWith(longTip.chopped(1)));
-    QCOMPARE(form.km[1]->toolTip(), wideName);
+    QCOMPARE(tool_tip_shown(form.km[1]->toolTip()), wideName);
     QCOMPARE(form.km[2]->text(), QStringLiteral("番号"));
     QCOMPARE(form.km[2]->toolTip(), QString());
     QVERIFY(!form.Frame1->grab().isNull());

@@ -645,7 +645,7 @@ void Form1Test::folderNamedInShiftJisIsListedShownAndOpened() {
     QCOMPARE(form.Dir1->folder(), sjis.folder);
     QCOMPARE(form.Dir1->path(), sjis.shown);
     QCOMPARE(form.Dir1->currentItem()->text(0), QStringLiteral("受注データ"));
-    QCOMPARE(form.Dir1->currentItem()->toolTip(0), sjis.shown);
+    QCOMPARE(tovrik::testing::tool_tip_shown(form.Dir1->currentItem()->toolTip(0)), sjis.shown);
     QCOMPARE(folder_entries(form.Dir1).last().trimmed(), QStringLiteral("十二月"));
     QCOMPARE(form.File1->path(), sjis.shown);
     QCOMPARE(form.File1->names(), QStringList{"orders.csv"});

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -18,13 +19,9 @@
 #include "window_test_support.h"
 
 using tovrik::testing::to_cp932;
+using tovrik::testing::tool_tip_shown;
 
 namespace {
-
-// What a tool tip shows: markup read as Qt reads it, plain text as it is.
-QString shown_tool_tip(const QString& toolTip) {
-    return Qt::mightBeRichText(toolTip) ? QTextDocumentFragment::fromHtml(toolTip).toPlainText() : toolTip;
-}
 
 // What a button shows: the caption with Qt's "&&" read back as the one "&" it stands for.
 QString shown_caption(const QAbstractButton* button) {
@@ -49,7 +46,8 @@ private slots:
 
     void columnBoxShortensALongNameAndShowsItWholeAsToolTip_data();
     void columnBoxShortensALongNameAndShowsItWholeAsToolTip();
-    void toolTipsShowMarkupAsText();
+    void toolTipsShowTextAsItIsInLinesThatFit_data();
+    void toolTipsShowTextAsItIsInLinesThatFit();
 
     void enterPressesTheFocusedButtonOnce_data();
     void enterPressesTheFocusedButtonOnce();
@@ -188,7 +186,7 @@ void WindowControlsTest::columnBoxShortensALongNameAndShowsItWholeAsToolTip() {
     QVERIFY(name.startsWith(caption.chopped(1)));
     QVERIFY(!box.grab().isNull());
 
-    const QString tip = shown_tool_tip(box.toolTip());
+    const QString tip = tool_tip_shown(box.toolTip());
     if (!cut && name.size() <= 4000) {
         QCOMPARE(tip, name);
     } else {
@@ -204,10 +202,28 @@ void WindowControlsTest::columnBoxShortensALongNameAndShowsItWholeAsToolTip() {
     QCOMPARE(box.toolTip(), QString());
 }
 
-void WindowControlsTest::toolTipsShowMarkupAsText() {
-    for (const QString& text : {QStringLiteral("<b>太字</b>"), QStringLiteral("a < b"), QStringLiteral("<html>x"),
-                                QStringLiteral("  空白  と&amp;")}) {
-        QCOMPARE(shown_tool_tip(tovrik::plain_tool_tip(text)), text);
+void WindowControlsTest::toolTipsShowTextAsItIsInLinesThatFit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << QStringLiteral("受注番号");
+    QTest::newRow("markup") << QStringLiteral("<b>太字</b>");
+    QTest::newRow("a less-than sign") << QStringLiteral("a < b");
+    QTest::newRow("spaces and an entity") << QStringLiteral("<i>  空白  と&amp;</i>");
+    QTest::newRow("long, without a place to break") << QString(300, QLatin1Char('x'));
+    QTest::newRow("long markup") << QStringLiteral("<b>") + QString(200, QLatin1Char('y'));
+    QTest::newRow("long path")
+        << QStringLiteral("/media/user/TRANSCEND_USB/受注データ/二〇二六年度/営業部/東京支店/十二月/最終版/集計/orders.csv");
+    QTest::newRow("characters beyond the BMP") << QString(100, QLatin1Char('a')).replace(
+        QLatin1Char('a'), QStringLiteral("\U00020B9F"));
+}
+
+void WindowControlsTest::toolTipsShowTextAsItIsInLinesThatFit() {
+    QFETCH(QString, text);
+    const QString tip = tovrik::plain_tool_tip(text);
+    QCOMPARE(tool_tip_shown(tip), text);
+    const QString lines = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+    for (const QString& line : lines.split(QRegularExpression(QStringLiteral("[\\n\\x{2028}]")))) {
+        QVERIFY2(line.size() <= 64, qPrintable(line));
+        QVERIFY(!line.isEmpty() && !line.back().isHighSurrogate());
     }
 }
 

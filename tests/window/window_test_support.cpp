@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QListWidget>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTreeWidget>
 
 #include <dirent.h>
@@ -82,6 +84,11 @@ bool remove_folder_named(const QByteArray& path) {
     }
     ::closedir(dir);
     return ::rmdir(path.constData()) == 0 && removed;
+}
+
+QString tool_tip_shown(const QString& toolTip) {
+    QString text = Qt::mightBeRichText(toolTip) ? QTextDocumentFragment::fromHtml(toolTip).toPlainText() : toolTip;
+    return text.remove(QLatin1Char('\n')).remove(QChar::LineSeparator);
 }
 
 bool click_entry(QListWidget* list, const QString& name, Qt::KeyboardModifiers keys) {

@@ -27,6 +27,10 @@ bool make_folder_named(const QByteArray& path);
 // Removes a folder and all it holds; QDir cannot, where a name is not UTF-8.
 bool remove_folder_named(const QByteArray& path);
 
+// The text a tool tip shows, markup read as Qt reads it, without the line breaks
+// that the window puts into long tool tips.
+QString tool_tip_shown(const QString& toolTip);
+
 // Clicks the named entry of a file list, with the given keys held down.
 bool click_entry(QListWidget* list, const QString& name, Qt::KeyboardModifiers keys = Qt::NoModifier);
 
