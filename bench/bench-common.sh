@@ -53,12 +53,14 @@ build_missing_programs() {
         echo "note: the cmake build failed (see $data_root/cmake-configure.log and cmake-build.log)"
     fi
     if [[ -n $generator && ! -x $generator ]]; then
-        # The generator has no dependency beyond the C++ library, so it can still be
-        # built on its own while the rest of the project does not build.
+        # The generator needs only the C++ library and the program's text
+        # conversion, so it can still be built on its own while the rest of the
+        # project does not build.
         command -v g++ >/dev/null || die "the data generator could not be built: g++ is missing"
         generator="$data_root/generate_bench_data"
         echo "building the data generator on its own with g++ ..."
-        g++ -std=c++20 -O2 -I"$repo_root" "$repo_root"/bench/*.cpp -o "$generator" ||
+        g++ -std=c++20 -O2 -I"$repo_root" "$repo_root"/bench/*.cpp "$repo_root"/extract/text_conversion.cpp \
+            "$repo_root"/extract/text_encoding.cpp -o "$generator" ||
             die "the data generator could not be built"
     fi
     if [[ $with_tool -eq 1 && ! -x $tool ]]; then

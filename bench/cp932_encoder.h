@@ -1,6 +1,6 @@
 #pragma once
-// Turns the generator's UTF-8 words into CP932 bytes with glibc's iconv, once at
-// start-up, so the sources stay readable while the data files are real CP932.
+// Turns the generator's UTF-8 words into CP932 bytes, once at start-up, so the
+// sources stay readable while the data files are real CP932.
 
 #include <string>
 #include <string_view>
@@ -16,9 +16,6 @@ public:
 
     // Throws std::runtime_error when the text has a character CP932 lacks.
     std::string encode(std::string_view utf8);
-
-private:
-    void* converter_;  // iconv_t, kept opaque so iconv.h stays out of the header
 };
 
 }  // namespace tovrik::bench

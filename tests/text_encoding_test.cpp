@@ -77,3 +77,20 @@ TEST(TextConversion, BetweenCp932AndUtf8) {
 
 }  // namespace
 }  // namespace tovrik
+
+namespace tovrik {
+namespace {
+
+// Text shown to the user: one rule for names and paths everywhere.
+TEST(TextConversion, ForDisplay) {
+    EXPECT_EQ(decode_for_display("ok,\x80x,\x82", Encoding::Cp932), "ok,\xEF\xBF\xBDx,\xEF\xBF\xBD");
+    EXPECT_EQ(decode_for_display("\x93\x8C\x8B\x9E", Encoding::Cp932), "東京");
+    EXPECT_EQ(decode_for_display("東\xE6" "A", Encoding::Utf8), "東\xEF\xBF\xBD" "A");
+    EXPECT_EQ(display_name("注文.csv"), "注文.csv");
+    EXPECT_EQ(display_name("\x92\x8D\x95\xB6.csv"), "注文.csv");  // a name from Windows, in CP932
+    EXPECT_EQ(display_path("/データ/\x8F\xF0\x8C\x8F\x83\x7C.lst"), "/データ/条件ポ.lst");
+    EXPECT_EQ(display_path("C:\\\x92\x8D\x95\xB6\\a.csv", '\\'), "C:\\注文\\a.csv");
+}
+
+}  // namespace
+}  // namespace tovrik

@@ -1,28 +1,24 @@
 #include "window/file_name_display.h"
 
+#include <string>
 #include <string_view>
 
-#include "window/cp932_display.h"
+#include "extract/text_conversion.h"
 
 namespace tovrik {
 
-QString shown_file_name(const QByteArray& name) {
-    QString text = QString::fromUtf8(name);
-    if (text.toUtf8() == name) return text;
-    return cp932_for_display(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+namespace {
+
+std::string_view bytes_of(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-QString shown_path(const QByteArray& path) {
-    QString shown;
-    qsizetype start = 0;
-    while (start <= path.size()) {
-        qsizetype slash = path.indexOf('/', start);
-        if (slash < 0) slash = path.size();
-        shown += shown_file_name(path.mid(start, slash - start));
-        if (slash < path.size()) shown += QLatin1Char('/');
-        start = slash + 1;
-    }
-    return shown;
-}
+QString from_utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+QString shown_file_name(const QByteArray& name) { return from_utf8(display_name(bytes_of(name))); }
+
+QString shown_path(const QByteArray& path) { return from_utf8(display_path(bytes_of(path))); }
 
 }  // namespace tovrik

@@ -8,29 +8,23 @@
 #include <QTreeWidget>
 
 #include <dirent.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "extract/text_conversion.h"
 
 namespace tovrik::testing {
 
 QByteArray to_cp932(const QString& text) {
-    QByteArray utf8 = text.toUtf8();
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-    QByteArray out(utf8.size() * 2 + 8, '\0');
-    char* in = utf8.data();
-    size_t inLeft = static_cast<size_t>(utf8.size());
-    char* outPtr = out.data();
-    size_t outLeft = static_cast<size_t>(out.size());
-    const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (result == static_cast<size_t>(-1)) return {};
-    out.truncate(out.size() - static_cast<qsizetype>(outLeft));
-    return out;
+    const QByteArray utf8 = text.toUtf8();
+    const std::optional<std::string> cp932 =
+        convert_text(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), Encoding::Utf8,
+                     Encoding::Cp932);
+    return cp932 ? QByteArray(cp932->data(), static_cast<qsizetype>(cp932->size())) : QByteArray();
 }
 
 bool write_file(const QString& path, const QByteArray& bytes) {
