@@ -12,6 +12,7 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "extract/extraction_run.h"
+#include "extract/text_conversion.h"
 #include "extract/file_error.h"
 #include "extract/utf16.h"
 
@@ -27,7 +28,9 @@ class PrintingObserver : public tovrik::RunObserver {
 public:
     explicit PrintingObserver(bool showProgress) : showProgress_(showProgress) {}
 
-    void status(const std::string& text) override {
+    void report(const tovrik::RunMessage& message) override {
+        // Paths are shown by one rule: UTF-8 where valid, else CP932 (names from Windows).
+        const std::string text = tovrik::status_text(message, [](const std::string& path) { return tovrik::display_path(path); });
         clear_progress();
         tovrik::ErrorCause cause = 0;
         if (!tovrik::cli::write_text(Stream::Out, text + "\n", cause) && !outputError_) outputError_ = cause;
@@ -46,7 +49,7 @@ public:
                                  : static_cast<long>(p.csvBytesRead >> 20);
         if (shown_ && shown == shownValue_) return;
         shownValue_ = shown;
-        std::string message = p.listPath + " を処理中… ";
+        std::string message = tovrik::display_path(p.listPath) + " を処理中… ";
         message += std::to_string(shown);
         message += sized ? "%" : " MB";
         tovrik::cli::show_in_place(message);

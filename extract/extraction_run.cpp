@@ -37,21 +37,29 @@ bool is_csv_itself(const std::string& outPath, const CsvSource& csv) {
 
 // The list file's name with ".csv" for ".lst", or "$.csv" when that is the CSV.
 std::string output_path(const std::string& lstPath, const CsvSource& csv) {
-    if (!has_list_extension(lstPath)) throw FileError(lstPath + " はリストファイル（.lst）ではありません。");
+    if (!has_list_extension(lstPath)) throw FileError({RunMessage::Kind::NotAListFile, lstPath, 0, 0, {}});
     std::string stem = lstPath.substr(0, lstPath.size() - 4);
     std::string outPath = stem + ".csv";
     if (!is_csv_itself(outPath, csv)) return outPath;
     outPath = stem + "$.csv";
     if (is_csv_itself(outPath, csv))
-        throw FileError(outPath + " はCSVファイルそのものなので、出力しませんでした。");
+        throw FileError({RunMessage::Kind::OutputIsTheCsv, outPath, 0, 0, {}});
     return outPath;
 }
 
-std::string done_text(const std::string& outPath, long count, int unconverted) {
-    std::string text = outPath + "へ" + " " + std::to_string(count) + "件　出力しました。";
-    if (unconverted > 0)
-        text += "（CSVの文字コードにない文字を含む条件 " + std::to_string(unconverted) + "個は一致しません）";
-    return text;
+// The reason of a std::system_error in Japanese: its code is an errno value,
+// or on Windows, when it comes from the system, a Windows error code.
+std::string system_error_reason(const std::system_error& e) {
+    const int value = e.code().value();
+    if (e.code().category() == std::generic_category()) return reason_text(value);
+    if (e.code().category() == std::system_category()) {
+#ifdef _WIN32
+        return windows_reason_text(static_cast<unsigned long>(value));
+#else
+        return reason_text(value);
+#endif
+    }
+    return e.what();
 }
 
 struct PassResult {
@@ -139,7 +147,7 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
                                             : CsvSource{join_path(inputs.csvFolder, inputs.csvFileName), -1};
     if (csv.fd >= 0 && std::count_if(inputs.listEntries.begin(), inputs.listEntries.end(),
                                      [](const ListEntry& e) { return e.chosen; }) > 1) {
-        observer.status(csv.path + " は一度しか読めないため、リストファイルは1つだけにして下さい。");
+        observer.report({RunMessage::Kind::StreamTakesOneList, csv.path, 0, 0, {}});
         return RunOutcome::FileFailed;
     }
     for (const ListEntry& entry : inputs.listEntries) {
@@ -147,7 +155,7 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
         ++Lst_Cnt;
         std::string lstPath = join_path(inputs.listFolder, entry.name);
         if (csv.fd < 0 && inputs.csvFileName.empty()) {
-            observer.status("CSVファイルを指定して下さい。");
+            observer.report({RunMessage::Kind::NoCsvChosen, {}, 0, 0, {}});
             return RunOutcome::NoCsvChosen;
         }
         try {
@@ -159,29 +167,25 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
             }
             const PassResult pass = extract_to(csv, outPath, lstPath, *table, inputs, observer, tuning);
             const long Out_Cnt = pass.count;
-            observer.status(done_text(outPath, Out_Cnt, pass.unconverted));
+            observer.report({RunMessage::Kind::Written, outPath, Out_Cnt, pass.unconverted, {}});
         } catch (const FileError& e) {
-            observer.status(e.what());
+            observer.report(e.message());
             return RunOutcome::FileFailed;
         } catch (const std::bad_alloc&) {
-            observer.status(lstPath + " を処理できません（" + reason_text(ENOMEM) + "）。");
+            observer.report({RunMessage::Kind::CannotProcess, lstPath, 0, 0, reason_text(ENOMEM)});
             return RunOutcome::FileFailed;
         } catch (const std::system_error& e) {
             // A worker thread that could not start, say.
-            const int err = e.code().category() == std::generic_category() ||
-                                    e.code().category() == std::system_category()
-                                ? e.code().value()
-                                : 0;
-            observer.status(lstPath + " を処理できません（" + (err ? reason_text(err) : std::string(e.what())) + "）。");
+            observer.report({RunMessage::Kind::CannotProcess, lstPath, 0, 0, system_error_reason(e)});
             return RunOutcome::FileFailed;
         } catch (const std::exception& e) {
             // Nothing else is expected; still, the user learns which list file it was.
-            observer.status(lstPath + " を処理できません（" + e.what() + "）。");
+            observer.report({RunMessage::Kind::CannotProcess, lstPath, 0, 0, e.what()});
             return RunOutcome::FileFailed;
         }
     }
     if (Lst_Cnt == 0) {
-        observer.status("リストファイルを指定して下さい。");
+        observer.report({RunMessage::Kind::NoListChosen, {}, 0, 0, {}});
         return RunOutcome::NoListChosen;
     }
     return RunOutcome::Done;

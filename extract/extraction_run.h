@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extract/csv_columns.h"
+#include "extract/run_message.h"
 #include "extract/text_encoding.h"
 
 namespace tovrik {
@@ -53,8 +54,13 @@ struct RunProgress {
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
-    // Each status text replaces the one before; the last one is the result.
-    virtual void status(const std::string& text) = 0;
+    // What the run has to say, as data; each message replaces the one before,
+    // the last one is the result. A front end shows it through status_text with
+    // its own way of showing paths; by default it goes to status() with the
+    // path's bytes as they are.
+    virtual void report(const RunMessage& message) { status(status_text(message)); }
+    // The status text of each message, UTF-8 but for the path's bytes.
+    virtual void status(const std::string&) {}
     // Called now and then during a pass over the CSV (about every few MB).
     virtual void progress(const RunProgress&) {}
 };

@@ -85,23 +85,23 @@ std::string ErrorCause::text() const {
 }
 
 void throw_open_error(const std::string& path, ErrorCause cause) {
-    throw FileError(path + " を開けません（" + cause.text() + "）。");
+    throw FileError({RunMessage::Kind::CannotOpen, path, 0, 0, cause.text()});
 }
 
 void throw_not_a_file_error(const std::string& path) {
-    throw FileError(path + " を開けません（通常のファイルではありません）。");
+    throw FileError({RunMessage::Kind::CannotOpen, path, 0, 0, "通常のファイルではありません"});
 }
 
 void throw_read_error(const std::string& path, ErrorCause cause) {
-    throw FileError(path + " を読み込めません（" + cause.text() + "）。");
+    throw FileError({RunMessage::Kind::CannotRead, path, 0, 0, cause.text()});
 }
 
 void throw_create_error(const std::string& path, ErrorCause cause) {
-    throw FileError(path + " を作成できません（" + cause.text() + "）。");
+    throw FileError({RunMessage::Kind::CannotCreate, path, 0, 0, cause.text()});
 }
 
 void throw_write_error(const std::string& path, ErrorCause cause) {
-    throw FileError(path + " に書き込めません（" + cause.text() + "）。");
+    throw FileError({RunMessage::Kind::CannotWrite, path, 0, 0, cause.text()});
 }
 
 }  // namespace tovrik

@@ -1,15 +1,22 @@
 #pragma once
-// A file that could not be opened, read or written. what() is the status text
-// shown to the user: UTF-8 Japanese, naming the file and the reason.
+// A file that could not be opened, read or written, or a run that cannot go
+// on for the file it names. message() says so as data; what() is its status
+// text with the path's bytes as they are.
 
 #include <stdexcept>
 #include <string>
+
+#include "extract/run_message.h"
 
 namespace tovrik {
 
 class FileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileError(RunMessage message) : std::runtime_error(status_text(message)), message_(std::move(message)) {}
+    const RunMessage& message() const { return message_; }
+
+private:
+    RunMessage message_;
 };
 
 // Why a system call failed: an errno value (every system has them: ENOMEM for

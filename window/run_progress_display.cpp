@@ -1,10 +1,10 @@
 #include "window/run_progress_display.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <algorithm>
 
+#include "extract/text_conversion.h"
 #include "window/auto_size_label.h"
 
 namespace tovrik {
@@ -14,8 +14,8 @@ QString progress_text(const RunProgress& progress) {
     if (progress.csvBytesTotal > 0) {
         percent = std::min<std::uint64_t>(100, progress.csvBytesRead * 100 / progress.csvBytesTotal);
     }
-    return QFile::decodeName(QByteArray::fromStdString(progress.listPath))
-           + QStringLiteral(" を処理中… %1%").arg(percent);
+    const std::string path = display_path(progress.listPath);
+    return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())) + QStringLiteral(" を処理中… %1%").arg(percent);
 }
 
 RunProgressDisplay::RunProgressDisplay(AutoSizeLabel* statusLine, int delayMs)
@@ -23,9 +23,10 @@ RunProgressDisplay::RunProgressDisplay(AutoSizeLabel* statusLine, int delayMs)
     sinceStart_.start();
 }
 
-void RunProgressDisplay::status(const std::string& text) {
+void RunProgressDisplay::report(const RunMessage& message) {
     if (!statusLine_) return;
-    statusLine_->setAutoSizedText(QString::fromStdString(text));
+    const std::string text = status_text(message, [](const std::string& path) { return display_path(path); });
+    statusLine_->setAutoSizedText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     if (sinceStart_.elapsed() >= delayMs_) repaint();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Shows what a run has to say in the status line: each status text as it
-// comes, and, once the run has gone on for a while, how far it has come.
+// Shows what a run has to say in the status line: each message as it comes,
+// and, once the run has gone on for a while, how far it has come. Paths are
+// shown by the rule of the file lists: UTF-8 where valid, else CP932.
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -19,7 +20,7 @@ public:
     // Progress shows only once the run is older than delayMs, so short runs do not flicker.
     RunProgressDisplay(AutoSizeLabel* statusLine, int delayMs);
 
-    void status(const std::string& text) override;
+    void report(const RunMessage& message) override;
     void progress(const RunProgress& progress) override;
 
 private:

@@ -404,6 +404,8 @@ void Form1Test::filesNamedInShiftJisAreListedAndUsed() {
     std::fclose(raw);
     QCOMPARE(QByteArray(bytes, static_cast<int>(got)), to_cp932(QStringLiteral("地域,品名\r\n東京,電源\r\n")));
     QVERIFY(form.Label1->text().endsWith(QStringLiteral("へ 1件　出力しました。")));
+    // The path in the status line is shown by the file lists' rule, not as mojibake.
+    QCOMPARE(form.Label1->fullText(), dir.path() + QStringLiteral("/東京.csvへ 1件　出力しました。"));
 }
 
 void Form1Test::csvThatCannotBeOpenedLeavesBoxesBlankAndSaysWhy() {

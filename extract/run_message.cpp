@@ -1,0 +1,29 @@
+#include "extract/run_message.h"
+
+namespace tovrik {
+
+std::string status_text(const RunMessage& m, const PathShower& showPath) {
+    const std::string path = showPath ? showPath(m.path) : m.path;
+    using Kind = RunMessage::Kind;
+    switch (m.kind) {
+    case Kind::Written: {
+        std::string text = path + "へ" + " " + std::to_string(m.count) + "件　出力しました。";
+        if (m.unconverted > 0)
+            text += "（CSVの文字コードにない文字を含む条件 " + std::to_string(m.unconverted) + "個は一致しません）";
+        return text;
+    }
+    case Kind::NoCsvChosen: return "CSVファイルを指定して下さい。";
+    case Kind::NoListChosen: return "リストファイルを指定して下さい。";
+    case Kind::CannotOpen: return path + " を開けません（" + m.reason + "）。";
+    case Kind::CannotRead: return path + " を読み込めません（" + m.reason + "）。";
+    case Kind::CannotCreate: return path + " を作成できません（" + m.reason + "）。";
+    case Kind::CannotWrite: return path + " に書き込めません（" + m.reason + "）。";
+    case Kind::NotAListFile: return path + " はリストファイル（.lst）ではありません。";
+    case Kind::OutputIsTheCsv: return path + " はCSVファイルそのものなので、出力しませんでした。";
+    case Kind::StreamTakesOneList: return path + " は一度しか読めないため、リストファイルは1つだけにして下さい。";
+    case Kind::CannotProcess: return path + " を処理できません（" + m.reason + "）。";
+    }
+    return path;
+}
+
+}  // namespace tovrik

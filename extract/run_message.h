@@ -1,0 +1,40 @@
+#pragma once
+// What a run has to say, as data: what happened, the file it is about (as the
+// file system's bytes, never decoded here), the count and the reason. Each
+// front end turns a message into the text it shows in one place, showing the
+// path by its own rule.
+
+#include <functional>
+#include <string>
+
+namespace tovrik {
+
+struct RunMessage {
+    enum class Kind {
+        Written,             // path: the output; count; unconverted
+        NoCsvChosen,         // no path
+        NoListChosen,        // no path
+        CannotOpen,          // path, reason
+        CannotRead,          // path, reason
+        CannotCreate,        // path, reason
+        CannotWrite,         // path, reason
+        NotAListFile,        // path: the list file
+        OutputIsTheCsv,      // path: the output the CSV would be
+        StreamTakesOneList,  // path: the name of the stream (standard input)
+        CannotProcess,       // path: the list file; reason
+    };
+    Kind kind = Kind::Written;
+    std::string path;
+    long count = 0;
+    int unconverted = 0;  // conditions the CSV's encoding cannot hold
+    std::string reason;   // UTF-8 Japanese
+};
+
+// Shows a path as text; without one, the path's bytes are taken as they are.
+using PathShower = std::function<std::string(const std::string&)>;
+
+// The status text of a message, UTF-8 but for the path, which showPath turns
+// into text: "<path>へ 12件　出力しました。", "<path> を開けません（理由）。", ...
+std::string status_text(const RunMessage& message, const PathShower& showPath = {});
+
+}  // namespace tovrik
