@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <charconv>
+#include <optional>
 
 #include "cli/path_spelling.h"
 #include "extract/column_names_reader.h"
@@ -8,17 +9,19 @@
 namespace tovrik::cli {
 
 const char* const kUsage =
-    "使い方: tovrik-extract [--no-header] [--columns 列] CSVファイル [リストファイル ...]\n"
-    "        tovrik-extract [--no-header] [--columns 列] - リストファイル\n"
-    "Usage:  tovrik-extract [--no-header] [--columns COLS] CSV [LIST ...]\n"
-    "        tovrik-extract [--no-header] [--columns COLS] - LIST\n"
+    "使い方: tovrik-extract [--no-header] [--columns 列] [--encoding 文字コード] CSVファイル [リストファイル ...]\n"
+    "        tovrik-extract [--no-header] [--columns 列] [--encoding 文字コード] - リストファイル\n"
+    "Usage:  tovrik-extract [--no-header] [--columns COLS] [--encoding ENC] CSV [LIST ...]\n"
+    "        tovrik-extract [--no-header] [--columns COLS] [--encoding ENC] - LIST\n"
     "\n"
     "リストファイルごとに、その行のどれかの条件をすべて含むCSVの行を、選んだ列だけにして\n"
     "リストファイルと同じフォルダーの「リストファイル名.csv」に書き出します（それがCSVファイル\n"
-    "そのものなら「リストファイル名$.csv」）。ファイルはすべてShift JIS（CP932）です。\n"
+    "そのものなら「リストファイル名$.csv」）。ファイルはShift JIS（CP932）かUTF-8で、ファイルごとに\n"
+    "先頭から見分けます。\n"
     "For every list file, writes the CSV lines that hold all the conditions of at least one of\n"
     "its rows, cut down to the chosen columns, to the list file's name with .csv for .lst,\n"
-    "beside it (\"$.csv\" when that would be the CSV itself). All files are Shift JIS (CP932).\n"
+    "beside it (\"$.csv\" when that would be the CSV itself). Files are Shift JIS (CP932) or\n"
+    "UTF-8, told apart by each file's start.\n"
     "\n"
     "  CSV             CSVファイルのパス。空文字列はCSVファイルを選んでいないことを表します。\n"
     "                  Path of the CSV file; an empty string means no CSV file is chosen.\n"
@@ -33,6 +36,10 @@ const char* const kUsage =
     "                  Columns to write: indices 0 to 43 and ranges, comma-separated\n"
     "                  (0,2,5-7), all (0-43) or none. Default: every column the CSV's\n"
     "                  first line names.\n"
+    "  --encoding ENC  CSVとリストファイルの文字コードを見分けずに決めます: cp932、utf-8 または\n"
+    "                  auto（既定、ファイルごとに見分けます）。\n"
+    "                  The encoding of the CSV and the list files instead of telling it\n"
+    "                  from each file: cp932, utf-8 or auto (the default).\n"
     "  --help          この説明を表示します。 Show this help.\n"
     "\n"
     "状態のメッセージを1行ずつ標準出力に表示します。終了コード: 0 すべてのリストファイルを\n"
@@ -103,6 +110,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
     ColumnSelection columns{};
     std::vector<std::string> operands;
     bool optionsEnded = false;
+    std::optional<Encoding> encoding;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -114,6 +122,27 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
             return result;
         } else if (arg == "--no-header") {
             header = false;
+        } else if (arg == "--encoding" || arg.rfind("--encoding=", 0) == 0) {
+            std::string value;
+            if (arg == "--encoding") {
+                if (i + 1 == args.size()) {
+                    result.error = "--encoding の後に文字コードの指定がありません。 --encoding needs a value.";
+                    return result;
+                }
+                value = args[++i];
+            } else {
+                value = arg.substr(11);
+            }
+            std::string lower = value;
+            for (char& ch : lower)
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            if (lower == "cp932" || lower == "shift_jis" || lower == "sjis") encoding = Encoding::Cp932;
+            else if (lower == "utf-8" || lower == "utf8") encoding = Encoding::Utf8;
+            else if (lower == "auto") encoding.reset();
+            else {
+                result.error = "文字コードの指定が正しくありません: " + value + " (The encoding must be cp932, utf-8 or auto.)";
+                return result;
+            }
         } else if (arg == "--columns" || arg.rfind("--columns=", 0) == 0) {
             std::string value;
             if (arg == "--columns") {
@@ -158,6 +187,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
 
     RunInputs base;
     base.headerOption = header;
+    base.encoding = encoding;
     if (csvFromStdin) {
         // Its first line names the columns in the one pass that reads it.
         base.csvFd = 0;  // standard input

@@ -315,6 +315,8 @@ TEST_F(ExtractCommand, WrongArgumentsExitWith2AndTouchNothing) {
         {"data.csv", "A.lst", "sub/B"},
         // Standard input is read once: one list file only.
         {"-", "A.lst", "C.lst"},
+        {"--encoding", "latin1", "data.csv", "A.lst"},
+        {"data.csv", "A.lst", "--encoding"},
     };
     const Names before = folder_entries(dir.path());
     for (const auto& args : cases) {
@@ -407,6 +409,31 @@ TEST_F(ExtractCommand, HeaderAndColumnOptions) {
         CliResult r = run(args);
         EXPECT_EQ(r.exitStatus, 0);
         EXPECT_EQ(read("A.csv"), tc.output);
+    }
+}
+
+// E6 9D B1 is 東 in UTF-8, and in CP932 a double-byte character followed by
+// ｱ (B1): told from the file it is UTF-8, given as CP932 it holds ｱ.
+TEST_F(ExtractCommand, EncodingGivenInsteadOfTold) {
+    write("u.csv", crlf_lines({"h", "\xE6\x9D\xB1"}));
+    write("K.lst", crlf_lines({"\xB1"}));  // ｱ in CP932
+    const struct {
+        std::vector<std::string> options;
+        std::string output;
+    } cases[] = {
+        {{}, crlf_lines({"h"})},
+        {{"--encoding", "auto"}, crlf_lines({"h"})},
+        {{"--encoding", "cp932"}, crlf_lines({"h", "\xE6\x9D\xB1"})},
+        {{"--encoding=SJIS"}, crlf_lines({"h", "\xE6\x9D\xB1"})},
+        {{"--encoding", "utf-8"}, crlf_lines({"h"})},
+    };
+    for (const auto& tc : cases) {
+        std::vector<std::string> args = tc.options;
+        args.push_back("u.csv");
+        args.push_back("K.lst");
+        CliResult r = run(args);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(read("K.csv"), tc.output) << (tc.options.empty() ? "" : tc.options[0]);
     }
 }
 
