@@ -15,9 +15,9 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
     set(windows_build ${CMAKE_BINARY_DIR}/windows)
     # $(MAKE) shares the jobs of the make that builds this folder (-j).
     if(CMAKE_GENERATOR MATCHES "Make")
-      set(windows_build_command $(MAKE) tovrik-extract extract_tests)
+      set(windows_build_command $(MAKE) tovrik-extract extract_tests form_tests)
     else()
-      set(windows_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target tovrik-extract extract_tests)
+      set(windows_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target tovrik-extract extract_tests form_tests)
     endif()
     ExternalProject_Add(windows_build
       SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -34,10 +34,11 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
     set(wine_run ${PROJECT_SOURCE_DIR}/scripts/wine-run)
     add_test(NAME windows.prefix COMMAND ${wine_env} ${wine_run} --prepare)
     add_test(NAME windows.extract_tests COMMAND ${wine_env} ${wine_run} ${windows_build}/tests/extract_tests.exe)
+    add_test(NAME windows.form_tests COMMAND ${wine_env} ${wine_run} ${windows_build}/tests/form/form_tests.exe)
     add_test(NAME windows.cli_smoke
              COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/windows/cli-smoke ${windows_build}/cli/tovrik-extract.exe)
     set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix LABELS windows TIMEOUT 180)
-    set_tests_properties(windows.extract_tests windows.cli_smoke PROPERTIES
+    set_tests_properties(windows.extract_tests windows.form_tests windows.cli_smoke PROPERTIES
       FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 300 RESOURCE_LOCK wine)
   endif()
 endif()

@@ -1,0 +1,275 @@
+#include "form/form1_model.h"
+
+#include <algorithm>
+#include <exception>
+#include <set>
+
+#include "extract/column_names_reader.h"
+#include "extract/text_conversion.h"
+#include "form/name_order.h"
+#include "form/status_texts.h"
+
+namespace tovrik::form {
+
+namespace {
+
+bool ends_with_ignoring_case(const std::string& name, const std::string& suffix) {
+    if (name.size() < suffix.size()) return false;
+    return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()), [](char a, char b) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(a) == lower(b);
+    });
+}
+
+void sort_as_shown(std::vector<FileListEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), [](const FileListEntry& a, const FileListEntry& b) {
+        if (a.shown != b.shown) return shown_before(a.shown, b.shown);
+        return a.name < b.name;
+    });
+}
+
+}  // namespace
+
+std::vector<FileListEntry> files_with_extension(const FileSystem& fs, const std::string& folder, const std::string& extension) {
+    std::vector<FileListEntry> files;
+    for (const FolderEntry& entry : fs.entries(folder)) {
+        if (entry.isFile && ends_with_ignoring_case(entry.name, extension)) files.push_back({entry.name, display_name(entry.name)});
+    }
+    sort_as_shown(files);
+    return files;
+}
+
+std::vector<FileListEntry> subfolders(const FileSystem& fs, const std::string& folder) {
+    std::vector<FileListEntry> found;
+    for (const FolderEntry& entry : fs.entries(folder)) {
+        if (entry.isFolder) found.push_back({entry.name, display_name(entry.name)});
+    }
+    sort_as_shown(found);
+    return found;
+}
+
+std::string drive_of_folder(const FileSystem& fs, const std::vector<std::string>& drives, const std::string& folder) {
+    std::string best;
+    for (const std::string& drive : drives) {
+        if (is_same_or_below(fs, folder, drive) && drive.size() > best.size()) best = drive;
+    }
+    return best.empty() ? fs.root_of(folder) : best;
+}
+
+// Takes what the run says into the status line.
+class Form1Model::RunStatus : public RunObserver {
+public:
+    RunStatus(Form1Model& model, const std::function<void()>& repaint)
+        : model_(model), repaint_(repaint), started_(std::chrono::steady_clock::now()) {}
+
+    void report(const RunMessage& message) override {
+        const char separator = model_.fs_.separator();
+        model_.setStatus(status_text(message, [separator](const std::string& path) { return display_path(path, separator); }));
+        if (late()) repaint();
+    }
+
+    void progress(const RunProgress& progress) override {
+        if (!late()) return;
+        model_.setStatus(progress_text(progress, model_.fs_.separator()));
+        repaint();
+    }
+
+private:
+    bool late() const { return std::chrono::steady_clock::now() - started_ >= model_.progressDelay_; }
+    void repaint() {
+        if (repaint_) repaint_();
+    }
+
+    Form1Model& model_;
+    const std::function<void()>& repaint_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+Form1Model::Form1Model(const FileSystem& fs) : fs_(fs) {}
+
+void Form1Model::load(const std::string& startFolder) {
+    if (running_) return;
+    // The limits Km_Max, S_Max1 and S_Max2 are fixed constants of the program (extract/limits.h).
+    setStatus(std::string());
+    openFolder(startFolder.empty() ? fs_.program_folder() : startFolder);
+    if (folder_.empty()) {
+        // No folder could be shown: the drive list still shows a drive.
+        const std::vector<std::string> all = drives();
+        if (!all.empty()) drive_ = all.front();
+        notify(Drive);
+    }
+}
+
+bool Form1Model::openFolder(const std::string& folder) {
+    if (running_) return false;
+    const std::string target = fs_.clean_absolute_path(folder);
+    if (!showFolder(target)) {
+        setStatus(cannot_open_folder_text(target, fs_.separator()));
+        return false;
+    }
+    return true;
+}
+
+void Form1Model::chooseDrive(const std::string& drive) {
+    if (running_) return;
+    // The drive already shown again is no change; with no folder shown (the first
+    // one could not be opened) every drive is a change.
+    const std::vector<std::string> all = drives();
+    if (!folder_.empty() && drive == drive_of_folder(fs_, all, folder_)) return;
+    const auto remembered = driveFolders_.find(drive);
+    std::string folder = remembered != driveFolders_.end() ? remembered->second : drive;
+    // A current folder removed meanwhile gives way to the drive's root.
+    if (!fs_.folder_is_readable(folder)) folder = drive;
+    if (!showFolder(fs_.clean_absolute_path(folder))) {
+        setStatus(cannot_open_folder_text(folder, fs_.separator()));
+        // The drive list goes back to the drive of the folder still shown.
+        drive_ = folder_.empty() ? (all.empty() ? drive : all.front()) : drive_of_folder(fs_, all, folder_);
+        notify(Drive);
+    }
+}
+
+bool Form1Model::showFolder(const std::string& target) {
+    if (target == folder_) return true;  // the same folder again is no change
+    if (!fs_.folder_is_readable(target)) return false;
+
+    const std::vector<std::string> all = drives();
+    const std::string drive = drive_of_folder(fs_, all, target);
+
+    // The chain from the drive's root down to the folder, then its subfolders.
+    std::vector<std::string> chain;
+    for (std::string step = target;; step = parent_folder(fs_, step)) {
+        chain.insert(chain.begin(), step);
+        if (step == drive || step == fs_.root_of(step)) break;
+    }
+    folderEntries_.clear();
+    const char separator = fs_.separator();
+    for (std::size_t level = 0; level < chain.size(); ++level) {
+        const std::string& step = chain[level];
+        const std::string shownPath = display_path(step, separator);
+        folderEntries_.push_back({step, level == 0 ? shownPath : display_name(last_name(fs_, step)), shownPath,
+                                  static_cast<int>(level), true});
+    }
+    for (const FileListEntry& sub : subfolders(fs_, target)) {
+        const std::string path = path_in_folder(fs_, target, sub.name);
+        folderEntries_.push_back({path, sub.shown, display_path(path, separator), static_cast<int>(chain.size()), false});
+    }
+    currentFolderRow_ = static_cast<int>(chain.size()) - 1;
+
+    folder_ = target;
+    drive_ = drive;
+    driveFolders_[drive] = target;
+    listFiles(false);
+    notify(Drive | Folders | CsvFiles | ListFiles);
+    return true;
+}
+
+void Form1Model::listFiles(bool keepChoices) {
+    auto relist = [&](std::vector<FileListEntry>& entries, const char* extension) {
+        std::set<std::string> chosen;
+        if (keepChoices) {
+            for (const FileListEntry& entry : entries) {
+                if (entry.chosen) chosen.insert(entry.name);
+            }
+        }
+        entries = files_with_extension(fs_, folder_, extension);
+        for (FileListEntry& entry : entries) entry.chosen = chosen.count(entry.name) > 0;
+    };
+    relist(csvFiles_, ".csv");
+    relist(listFiles_, ".lst");
+}
+
+int Form1Model::chosenCsvRow() const {
+    for (std::size_t row = 0; row < csvFiles_.size(); ++row) {
+        if (csvFiles_[row].chosen) return static_cast<int>(row);
+    }
+    return -1;
+}
+
+void Form1Model::chooseCsv(int row) {
+    if (running_) return;
+    for (FileListEntry& entry : csvFiles_) entry.chosen = false;
+    // A CSV unchosen is no CSV chosen: the boxes keep what they show.
+    if (row < 0 || row >= static_cast<int>(csvFiles_.size())) {
+        notify(CsvFiles);
+        return;
+    }
+    FileListEntry& csv = csvFiles_[static_cast<std::size_t>(row)];
+    csv.chosen = true;
+
+    columns_ = {};
+    const ColumnNames first = read_column_names(join_path(folder_, csv.name));
+    if (!first.error.empty()) setStatus(first.error);
+    for (std::size_t c = 0; c < first.names.size() && c < columns_.size(); ++c) {
+        // The CSV's own bytes, in its own encoding, decoded only to be shown.
+        columns_[c] = {decode_for_display(first.names[c].text, first.encoding), first.names[c].cut, true};
+    }
+    notify(CsvFiles | Columns);
+}
+
+void Form1Model::setListChosen(int row, bool chosen) {
+    if (running_ || row < 0 || row >= static_cast<int>(listFiles_.size())) return;
+    listFiles_[static_cast<std::size_t>(row)].chosen = chosen;
+    notify(ListFiles);
+}
+
+void Form1Model::setListsChosen(const std::vector<bool>& chosen) {
+    if (running_) return;
+    for (std::size_t row = 0; row < listFiles_.size(); ++row) listFiles_[row].chosen = row < chosen.size() && chosen[row];
+    notify(ListFiles);
+}
+
+void Form1Model::setColumnTicked(int column, bool ticked) {
+    if (running_ || column < 0 || column > Km_Max) return;
+    columns_[static_cast<std::size_t>(column)].ticked = ticked;
+    notify(Columns);
+}
+
+void Form1Model::setHeaderOption(bool on) {
+    if (running_) return;
+    headerOption_ = on;
+}
+
+RunInputs Form1Model::runInputs() const {
+    RunInputs inputs;
+    inputs.csvFolder = folder_;
+    const int csvRow = chosenCsvRow();
+    if (csvRow >= 0) inputs.csvFileName = csvFiles_[static_cast<std::size_t>(csvRow)].name;
+    inputs.listFolder = folder_;
+    for (const FileListEntry& entry : listFiles_) inputs.listEntries.push_back({entry.name, entry.chosen});
+    inputs.headerOption = headerOption_;
+    for (std::size_t c = 0; c < columns_.size(); ++c) inputs.columns[c] = columns_[c].ticked;
+    return inputs;
+}
+
+RunOutcome Form1Model::start(const std::function<void()>& repaint) {
+    if (running_) return RunOutcome::Done;  // a second Start during a run is input during it
+    const RunInputs inputs = runInputs();
+    running_ = true;
+    notify(Running);
+    RunOutcome outcome = RunOutcome::FileFailed;
+    {
+        RunStatus status(*this, repaint);
+        try {
+            outcome = run_extraction(inputs, status);
+        } catch (const std::exception& failure) {
+            // Nothing may escape into the view's event handling; the user reads what went wrong.
+            setStatus(failure.what());
+        }
+    }
+    running_ = false;
+    // The outputs are new files of the folder: the lists show them, the choices stay.
+    listFiles(true);
+    notify(Running | CsvFiles | ListFiles);
+    return outcome;
+}
+
+void Form1Model::setStatus(const std::string& text) {
+    status_ = text;
+    notify(Status);
+}
+
+void Form1Model::notify(unsigned parts) {
+    if (listener_) listener_(parts);
+}
+
+}  // namespace tovrik::form

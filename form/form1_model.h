@@ -1,0 +1,147 @@
+#pragma once
+// What the main window Form1 does, without any toolkit: the drive, the folder
+// and the files shown, the CSV and list files chosen, the column boxes named
+// from the CSV's first line and ticked, the header option, the run with its
+// status and progress texts, and the lists shown again after it. A view (the
+// Qt window, the Win32 window) draws the controls from this model and passes
+// the user's input to it; the model tells the view what changed.
+//
+// Paths and names are the file system's bytes (see form/file_system.h); the
+// texts to show (shown, captions, status) are UTF-8.
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "extract/extraction_run.h"
+#include "extract/limits.h"
+#include "form/file_system.h"
+
+namespace tovrik::form {
+
+// An entry of the folder list Dir1: the folders from the drive's root down to
+// the current folder (open), then the current folder's subfolders.
+struct FolderListEntry {
+    std::string path;       // the folder, as the file system names it
+    std::string text;       // what the entry shows: the root's path or the folder's name
+    std::string shownPath;  // the whole path as shown (a tool tip)
+    int level = 0;          // 0 for the root, one more each step down
+    bool open = false;      // on the way down to the current folder, or the current folder itself
+};
+
+// A file of File1 or File2.
+struct FileListEntry {
+    std::string name;   // as the file system names it
+    std::string shown;  // as shown
+    bool chosen = false;
+};
+
+// A column box of Frame1: box c stands for CSV column c.
+struct ColumnBox {
+    std::string caption;  // the column's name from the CSV's first line, as shown; empty: none
+    bool cut = false;     // the name goes on beyond the caption
+    bool ticked = false;
+};
+
+// The files of a folder whose names end in the extension (".csv"), in any
+// letter case, sorted as shown; and its subfolders, sorted the same way.
+std::vector<FileListEntry> files_with_extension(const FileSystem& fs, const std::string& folder, const std::string& extension);
+std::vector<FileListEntry> subfolders(const FileSystem& fs, const std::string& folder);
+
+// The drive (one of drives) that holds the folder: the longest one that is the
+// folder itself or one of its parents; the folder's root when none is.
+std::string drive_of_folder(const FileSystem& fs, const std::vector<std::string>& drives, const std::string& folder);
+
+class Form1Model {
+public:
+    // What changed, for the view to draw again.
+    enum Part : unsigned {
+        Drive = 1u << 0,      // the drive shown
+        Folders = 1u << 1,    // Dir1's entries and current folder
+        CsvFiles = 1u << 2,   // File1's entries or choice
+        ListFiles = 1u << 3,  // File2's entries or choices
+        Columns = 1u << 4,    // the column boxes' captions and ticks
+        Status = 1u << 5,     // the status line
+        Running = 1u << 6,    // a run began or ended
+    };
+    using Listener = std::function<void(unsigned parts)>;
+
+    explicit Form1Model(const FileSystem& fs = native_file_system());
+
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+    // How long a run goes on before the status line shows its progress.
+    void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
+
+    // The user's input. While a run goes on, all of it is dropped.
+
+    // The window opens: the status line is empty, the folder (the program's
+    // own when empty) is shown.
+    void load(const std::string& startFolder = std::string());
+    // The user chose a drive: its last folder shown (its root at first, or when
+    // that folder is gone) is shown again.
+    void chooseDrive(const std::string& drive);
+    // Makes the folder current, as opening it in Dir1 does; a folder that cannot
+    // be read leaves everything as it is, says so in the status line and gives false.
+    bool openFolder(const std::string& folder);
+    // The user chose a CSV in File1 (row -1: none). Choosing one names the column
+    // boxes from its first line and ticks the named ones; unchoosing changes nothing else.
+    void chooseCsv(int row);
+    // The user chose or unchose list files in File2.
+    void setListChosen(int row, bool chosen);
+    void setListsChosen(const std::vector<bool>& chosen);
+    void setColumnTicked(int column, bool ticked);
+    void setHeaderOption(bool on);
+
+    // Start: runs the extraction on what is chosen; the status line shows each
+    // status and, once the run is older than the progress delay, its progress,
+    // repaint being called after each such change so that the view shows it.
+    // The file lists are listed again afterwards, their choices kept.
+    RunOutcome start(const std::function<void()>& repaint = {});
+
+    // What the run is given, gathered from the choices.
+    RunInputs runInputs() const;
+
+    // What the view draws.
+    const FileSystem& fileSystem() const { return fs_; }
+    std::vector<std::string> drives() const { return fs_.drives(); }
+    const std::string& drive() const { return drive_; }
+    const std::string& folder() const { return folder_; }  // empty until one is shown
+    const std::vector<FolderListEntry>& folderEntries() const { return folderEntries_; }
+    int currentFolderRow() const { return currentFolderRow_; }
+    const std::vector<FileListEntry>& csvFiles() const { return csvFiles_; }
+    const std::vector<FileListEntry>& listFiles() const { return listFiles_; }
+    int chosenCsvRow() const;
+    const std::array<ColumnBox, Km_Max + 1>& columns() const { return columns_; }
+    bool headerOption() const { return headerOption_; }
+    const std::string& status() const { return status_; }
+    bool running() const { return running_; }
+
+private:
+    class RunStatus;
+
+    bool showFolder(const std::string& target);
+    void listFiles(bool keepChoices);
+    void setStatus(const std::string& text);
+    void notify(unsigned parts);
+
+    const FileSystem& fs_;
+    Listener listener_;
+    std::chrono::milliseconds progressDelay_{500};
+
+    std::string drive_;
+    std::map<std::string, std::string> driveFolders_;  // each drive's current folder: the last one shown on it
+    std::string folder_;
+    std::vector<FolderListEntry> folderEntries_;
+    int currentFolderRow_ = -1;
+    std::vector<FileListEntry> csvFiles_;
+    std::vector<FileListEntry> listFiles_;
+    std::array<ColumnBox, Km_Max + 1> columns_{};
+    bool headerOption_ = true;
+    std::string status_;
+    bool running_ = false;
+};
+
+}  // namespace tovrik::form

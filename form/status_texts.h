@@ -1,0 +1,16 @@
+#pragma once
+// The texts the status line shows that the run does not make itself.
+
+#include <string>
+
+#include "extract/extraction_run.h"
+
+namespace tovrik::form {
+
+// "<list path> を処理中… 42%": the list file being handled and the share of the CSV read.
+std::string progress_text(const RunProgress& progress, char separator = '/');
+
+// "フォルダ <path> を開けません。"
+std::string cannot_open_folder_text(const std::string& folder, char separator = '/');
+
+}  // namespace tovrik::form

@@ -1,0 +1,349 @@
+// The main window's behaviour through its model, without any toolkit: real
+// folders and files, the real extraction run.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "form/file_system.h"
+#include "form/form1_model.h"
+#include "form/mount_table.h"
+#include "form/status_texts.h"
+#include "tests/test_support.h"
+
+namespace tovrik::form {
+namespace {
+
+using test::TempFolder;
+using test::read_file;
+using test::write_file;
+
+// CP932 bytes of texts used below.
+const std::string Order_Number = "\x8e\xf3\x92\x8d\x94\xd4\x8d\x86";  // 受注番号
+const std::string Customer = "\x8c\xda\x8b\x71";                       // 顧客
+const std::string Tokyo = "\x93\x8c\x8b\x9e";                          // 東京
+
+// The native file system with drives of the test's choosing.
+class FileSystemWithDrives : public FileSystem {
+public:
+    explicit FileSystemWithDrives(std::vector<std::string> drives) : drives_(std::move(drives)) {}
+    char separator() const override { return real_.separator(); }
+    std::string clean_absolute_path(const std::string& path) const override { return real_.clean_absolute_path(path); }
+    std::string root_of(const std::string& path) const override { return real_.root_of(path); }
+    bool folder_is_readable(const std::string& folder) const override { return real_.folder_is_readable(folder); }
+    std::vector<FolderEntry> entries(const std::string& folder) const override { return real_.entries(folder); }
+    std::vector<std::string> drives() const override { return drives_; }
+    std::string program_folder() const override { return real_.program_folder(); }
+
+private:
+    const FileSystem& real_ = native_file_system();
+    std::vector<std::string> drives_;
+};
+
+std::vector<std::string> shown(const std::vector<FileListEntry>& entries) {
+    std::vector<std::string> texts;
+    for (const FileListEntry& entry : entries) texts.push_back(entry.shown);
+    return texts;
+}
+
+std::vector<std::string> chosen(const std::vector<FileListEntry>& entries) {
+    std::vector<std::string> names;
+    for (const FileListEntry& entry : entries) {
+        if (entry.chosen) names.push_back(entry.name);
+    }
+    return names;
+}
+
+int row_of(const std::vector<FileListEntry>& entries, const std::string& name) {
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        if (entries[row].name == name) return static_cast<int>(row);
+    }
+    ADD_FAILURE() << name << " is not listed";
+    return -1;
+}
+
+TEST(Form1Model, ListsCsvAndListFilesInAnyLetterCaseSortedAsShown) {
+    TempFolder dir;
+    for (const char* name : {"b.csv", "A.CSV", "c.Csv", "notes.txt", "x.csv.bak", ".hidden.csv", "list.LST", "a.lst"}) {
+        write_file(dir.file(name), "x\r\n");
+    }
+    test::make_folder(dir.file("folder.csv"));
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    EXPECT_EQ(shown(model.csvFiles()), (std::vector<std::string>{"A.CSV", "b.csv", "c.Csv"}));
+    EXPECT_EQ(shown(model.listFiles()), (std::vector<std::string>{"a.lst", "list.LST"}));
+    EXPECT_EQ(model.folder(), dir.path());
+}
+
+#ifndef _WIN32
+TEST(Form1Model, NamesInShiftJisAreListedByTheirBytesAndShownDecoded) {
+    TempFolder dir;
+    write_file(dir.path() + "/" + Tokyo + ".lst", Tokyo + "\r\n");
+    write_file(dir.path() + "/" + Customer + ".csv", "a\r\n" + Tokyo + "\r\n");
+    test::make_folder(dir.path() + "/" + Customer);
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    ASSERT_EQ(model.listFiles().size(), 1u);
+    EXPECT_EQ(model.listFiles()[0].name, Tokyo + ".lst");
+    EXPECT_EQ(model.listFiles()[0].shown, "東京.lst");
+    const FolderListEntry& sub = model.folderEntries().back();
+    EXPECT_EQ(sub.path, dir.path() + "/" + Customer);
+    EXPECT_EQ(sub.text, "顧客");
+    EXPECT_FALSE(sub.open);
+
+    // The status line shows the output's name decoded too.
+    model.chooseCsv(row_of(model.csvFiles(), Customer + ".csv"));
+    model.setListChosen(0, true);
+    EXPECT_EQ(model.start(), RunOutcome::Done);
+    EXPECT_EQ(model.status(), dir.path() + "/東京.csvへ 1件　出力しました。");
+}
+#endif
+
+TEST(Form1Model, FolderListShowsThePathDownFromTheRootThenTheSubfolders) {
+    TempFolder dir;
+    test::make_folder(dir.file("inner"));
+    test::make_folder(dir.file("inner/b"));
+    test::make_folder(dir.file("inner/A"));
+    write_file(dir.file("inner/file.csv"), "x\r\n");
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.file("inner/b/..")));  // spelled by way of a subfolder
+
+    const std::vector<FolderListEntry>& entries = model.folderEntries();
+    const int current = model.currentFolderRow();
+    ASSERT_GE(current, 1);
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(current) + 3);
+    EXPECT_EQ(entries[0].path, native_file_system().root_of(dir.path()));
+    EXPECT_EQ(entries[0].level, 0);
+    EXPECT_EQ(entries[static_cast<std::size_t>(current)].path, dir.file("inner"));
+    EXPECT_EQ(entries[static_cast<std::size_t>(current)].text, "inner");
+    EXPECT_EQ(entries[static_cast<std::size_t>(current - 1)].path, dir.path());
+    for (int row = 0; row <= current; ++row) {
+        EXPECT_EQ(entries[static_cast<std::size_t>(row)].level, row);
+        EXPECT_TRUE(entries[static_cast<std::size_t>(row)].open);
+    }
+    EXPECT_EQ(entries[static_cast<std::size_t>(current + 1)].text, "A");
+    EXPECT_EQ(entries[static_cast<std::size_t>(current + 2)].text, "b");
+    EXPECT_EQ(entries[static_cast<std::size_t>(current + 2)].level, current + 1);
+    EXPECT_FALSE(entries[static_cast<std::size_t>(current + 2)].open);
+}
+
+TEST(Form1Model, AFolderThatCannotBeOpenedLeavesAllAsItWasAndSaysSo) {
+    TempFolder dir;
+    write_file(dir.file("a.csv"), "x\r\n");
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    const std::string missing = dir.file("gone");
+    EXPECT_FALSE(model.openFolder(missing));
+    EXPECT_EQ(model.folder(), dir.path());
+    EXPECT_EQ(shown(model.csvFiles()), std::vector<std::string>{"a.csv"});
+    EXPECT_EQ(model.status(), "フォルダ " + missing + " を開けません。");
+}
+
+TEST(Form1Model, ChoosingACsvNamesAndTicksTheColumnsOfItsFirstLine) {
+    TempFolder dir;
+    write_file(dir.file("orders.csv"), Order_Number + ",," + Customer + "\r\nJ1,x,y\r\n");
+    std::string many;
+    for (int c = 0; c < 50; ++c) many += (c ? "," : "") + std::string("c") + std::to_string(c);
+    write_file(dir.file("wide.csv"), many + "\r\n");
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+
+    model.chooseCsv(row_of(model.csvFiles(), "orders.csv"));
+    const auto& boxes = model.columns();
+    EXPECT_EQ(boxes[0].caption, "受注番号");
+    EXPECT_EQ(boxes[1].caption, "");  // an empty name still names its column
+    EXPECT_EQ(boxes[2].caption, "顧客");
+    for (int c = 0; c <= Km_Max; ++c) EXPECT_EQ(boxes[static_cast<std::size_t>(c)].ticked, c < 3) << c;
+
+    model.chooseCsv(row_of(model.csvFiles(), "wide.csv"));
+    EXPECT_EQ(model.columns()[Km_Max].caption, "c43");
+    for (const ColumnBox& box : model.columns()) EXPECT_TRUE(box.ticked);
+
+    // Unchoosing the CSV leaves the boxes as they are.
+    model.setColumnTicked(5, false);
+    model.chooseCsv(-1);
+    EXPECT_EQ(model.chosenCsvRow(), -1);
+    EXPECT_EQ(model.columns()[0].caption, "c0");
+    EXPECT_FALSE(model.columns()[5].ticked);
+}
+
+TEST(Form1Model, RunInputsAreTheChoicesMade) {
+    TempFolder dir;
+    write_file(dir.file("data.csv"), "a,b,c\r\n");
+    for (const char* name : {"one.lst", "two.lst", "three.lst"}) write_file(dir.file(name), "x\r\n");
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    model.chooseCsv(0);
+    model.setListChosen(row_of(model.listFiles(), "two.lst"), true);
+    model.setListChosen(row_of(model.listFiles(), "three.lst"), true);
+    model.setColumnTicked(1, false);
+    model.setColumnTicked(40, true);
+    model.setHeaderOption(false);
+
+    const RunInputs inputs = model.runInputs();
+    EXPECT_EQ(inputs.csvFolder, dir.path());
+    EXPECT_EQ(inputs.csvFileName, "data.csv");
+    EXPECT_EQ(inputs.listFolder, dir.path());
+    ASSERT_EQ(inputs.listEntries.size(), 3u);
+    EXPECT_EQ(inputs.listEntries[0].name, "one.lst");
+    EXPECT_FALSE(inputs.listEntries[0].chosen);
+    EXPECT_TRUE(inputs.listEntries[1].chosen);
+    EXPECT_TRUE(inputs.listEntries[2].chosen);
+    EXPECT_FALSE(inputs.headerOption);
+    EXPECT_EQ(inputs.columns, test::columns_of({0, 2, 40}));
+}
+
+TEST(Form1Model, StartWritesTheOutputSaysSoAndListsItKeepingTheChoices) {
+    TempFolder dir;
+    write_file(dir.file("orders.csv"), test::crlf_lines({"no,city", "1," + Tokyo, "2,Osaka", "3," + Tokyo}));
+    write_file(dir.file("tokyo.lst"), Tokyo + "\r\n");
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    model.chooseCsv(row_of(model.csvFiles(), "orders.csv"));
+    model.setListChosen(row_of(model.listFiles(), "tokyo.lst"), true);
+    unsigned told = 0;
+    model.setListener([&](unsigned parts) { told |= parts; });
+
+    EXPECT_EQ(model.start(), RunOutcome::Done);
+    EXPECT_EQ(read_file(dir.file("tokyo.csv")), test::crlf_lines({"no,city", "1," + Tokyo, "3," + Tokyo}));
+    EXPECT_EQ(model.status(), test::written_text(dir.file("tokyo.csv"), 2));
+    EXPECT_EQ(shown(model.csvFiles()), (std::vector<std::string>{"orders.csv", "tokyo.csv"}));
+    EXPECT_EQ(chosen(model.csvFiles()), std::vector<std::string>{"orders.csv"});
+    EXPECT_EQ(chosen(model.listFiles()), std::vector<std::string>{"tokyo.lst"});
+    EXPECT_EQ(told & (Form1Model::Status | Form1Model::CsvFiles | Form1Model::Running),
+              Form1Model::Status | Form1Model::CsvFiles | Form1Model::Running);
+}
+
+TEST(Form1Model, StartWithoutChoicesSaysWhatIsMissing) {
+    TempFolder dir;
+    write_file(dir.file("orders.csv"), "a\r\n");
+    write_file(dir.file("a.lst"), "a\r\n");
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    EXPECT_EQ(model.start(), RunOutcome::NoListChosen);
+    EXPECT_EQ(model.status(), "リストファイルを指定して下さい。");
+    model.setListChosen(0, true);
+    EXPECT_EQ(model.start(), RunOutcome::NoCsvChosen);
+    EXPECT_EQ(model.status(), "CSVファイルを指定して下さい。");
+}
+
+TEST(Form1Model, InputDuringARunIsDropped) {
+    TempFolder dir;
+    write_file(dir.file("orders.csv"), "a,b\r\nx,y\r\n");
+    write_file(dir.file("other.csv"), "p,q,r\r\n");
+    write_file(dir.file("a.lst"), "x\r\n");
+    write_file(dir.file("b.lst"), "y\r\n");
+    test::make_folder(dir.file("sub"));
+    Form1Model model;
+    model.setProgressDelay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    model.chooseCsv(row_of(model.csvFiles(), "orders.csv"));
+    model.setListChosen(row_of(model.listFiles(), "a.lst"), true);
+
+    int repaints = 0;
+    const RunOutcome outcome = model.start([&] {
+        ++repaints;
+        EXPECT_TRUE(model.running());
+        // What a user does while the run repaints the window.
+        model.chooseCsv(row_of(model.csvFiles(), "other.csv"));
+        model.setListChosen(row_of(model.listFiles(), "b.lst"), true);
+        model.setColumnTicked(0, false);
+        model.setHeaderOption(false);
+        EXPECT_FALSE(model.openFolder(dir.file("sub")));
+        EXPECT_EQ(model.start(), RunOutcome::Done);
+    });
+    EXPECT_EQ(outcome, RunOutcome::Done);
+    EXPECT_GT(repaints, 0);
+    EXPECT_FALSE(model.running());
+    EXPECT_EQ(model.folder(), dir.path());
+    EXPECT_EQ(chosen(model.csvFiles()), std::vector<std::string>{"orders.csv"});
+    EXPECT_EQ(chosen(model.listFiles()), std::vector<std::string>{"a.lst"});
+    EXPECT_TRUE(model.columns()[0].ticked);
+    EXPECT_TRUE(model.headerOption());
+    EXPECT_FALSE(test::exists(dir.file("b.csv")));
+    EXPECT_EQ(model.status(), test::written_text(dir.file("a.csv"), 1));
+}
+
+TEST(Form1Model, EachDriveShowsAgainTheFolderLastShownOnIt) {
+    TempFolder dir;
+    const std::string driveA = dir.file("a"), driveB = dir.file("b");
+    for (const char* folder : {"a", "a/deep", "b", "b/gone"}) test::make_folder(dir.file(folder));
+    FileSystemWithDrives fs({native_file_system().root_of(dir.path()), driveA, driveB});
+    Form1Model model(fs);
+    ASSERT_TRUE(model.openFolder(dir.file("a/deep")));
+    EXPECT_EQ(model.drive(), driveA);
+    EXPECT_EQ(model.folderEntries().front().path, driveA);  // the list starts at the drive's root
+
+    model.chooseDrive(driveB);
+    EXPECT_EQ(model.folder(), driveB);
+    ASSERT_TRUE(model.openFolder(dir.file("b/gone")));
+    model.chooseDrive(driveA);
+    EXPECT_EQ(model.folder(), dir.file("a/deep"));
+    EXPECT_EQ(model.drive(), driveA);
+
+    // A folder removed meanwhile gives way to its drive's root.
+    std::filesystem::remove(test::fs_path(dir.file("b/gone")));
+    model.chooseDrive(driveB);
+    EXPECT_EQ(model.folder(), driveB);
+}
+
+TEST(Form1Model, ADriveThatCannotBeOpenedSaysSoAndTheDriveOfTheFolderShownStays) {
+    TempFolder dir;
+    test::make_folder(dir.file("a"));
+    const std::string missing = dir.file("unplugged");
+    FileSystemWithDrives fs({native_file_system().root_of(dir.path()), dir.file("a"), missing});
+    Form1Model model(fs);
+    ASSERT_TRUE(model.openFolder(dir.file("a")));
+    model.chooseDrive(missing);
+    EXPECT_EQ(model.folder(), dir.file("a"));
+    EXPECT_EQ(model.drive(), dir.file("a"));
+    EXPECT_EQ(model.status(), "フォルダ " + missing + " を開けません。");
+}
+
+TEST(Form1Model, ProgressTellsTheListFileAndTheShareOfTheCsvRead) {
+    struct Case {
+        std::uint64_t read, total;
+        const char* percent;
+    };
+    for (const Case& c : {Case{0, 1000, "0%"}, Case{429, 1000, "42%"}, Case{1500, 1000, "100%"}, Case{0, 0, "0%"},
+                          Case{std::uint64_t{3} << 32, std::uint64_t{4} << 32, "75%"}}) {
+        EXPECT_EQ(progress_text({"/" + Tokyo + "/A.lst", c.read, c.total}), std::string("/東京/A.lst を処理中… ") + c.percent);
+    }
+    EXPECT_EQ(progress_text({"C:\\" + Tokyo + "\\A.lst", 1, 2}, '\\'), "C:\\東京\\A.lst を処理中… 50%");
+}
+
+TEST(MountTable, TheUsersDisksAndSharesAreDrivesTheSystemsAreasAreNot) {
+    const std::string table =
+        "/dev/sda1 / ext4 rw 0 0\n"
+        "proc /proc proc rw 0 0\n"
+        "/dev/sdb1 /media/me/USB\\040STICK vfat rw 0 0\n"
+        "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
+        "server:/x /mnt/nfs nfs4 rw 0 0\n"
+        "/dev/sdc1 /boot/efi vfat rw 0 0\n"
+        "/dev/sdd1 /run/media/me/CARD exfat rw 0 0\n"
+        "tmpfs /tmp tmpfs rw 0 0\n"
+        "//host/share /mnt/Share cifs rw 0 0\n";
+    EXPECT_EQ(browsable_mount_points(table),
+              (std::vector<std::string>{"/", "/media/me/USB STICK", "/mnt/nfs", "/mnt/Share", "/run/media/me/CARD"}));
+}
+
+#ifdef _WIN32
+TEST(WindowsPaths, RootsParentsAndNames) {
+    const FileSystem& fs = native_file_system();
+    EXPECT_EQ(fs.clean_absolute_path("c:/data/x/../y/"), "C:\\data\\y");
+    EXPECT_EQ(fs.clean_absolute_path("C:\\"), "C:\\");
+    EXPECT_EQ(parent_folder(fs, "C:\\data\\y"), "C:\\data");
+    EXPECT_EQ(parent_folder(fs, "C:\\data"), "C:\\");
+    EXPECT_EQ(parent_folder(fs, "C:\\"), "C:\\");
+    EXPECT_EQ(last_name(fs, "C:\\data"), "data");
+    EXPECT_EQ(fs.root_of("\\\\server\\share\\a"), "\\\\server\\share\\");
+    EXPECT_EQ(path_in_folder(fs, "C:\\", "a.csv"), "C:\\a.csv");
+    const std::vector<std::string> drives = fs.drives();
+    EXPECT_FALSE(drives.empty());
+    EXPECT_EQ(drive_of_folder(fs, drives, "C:\\data"), "C:\\");
+}
+#endif
+
+}  // namespace
+}  // namespace tovrik::form
