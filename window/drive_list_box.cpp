@@ -28,8 +28,11 @@ QStringList DriveListBox::drives() const {
 }
 
 void DriveListBox::showDriveOf(const QString& folder) {
+    showDrive(drive_of_folder(drives(), folder));
+}
+
+void DriveListBox::showDrive(const QString& drive) {
     const QSignalBlocker quiet(this);
-    const QString drive = drive_of_folder(drives(), folder);
     setCurrentIndex(findText(drive, Qt::MatchExactly));
     updateToolTip();
 }

@@ -21,6 +21,8 @@ public:
 
     // Shows the drive that holds the folder, without firing driveChosen.
     void showDriveOf(const QString& folder);
+    // Shows the drive, without firing driveChosen.
+    void showDrive(const QString& drive);
 
     // The text the closed box shows for its drive.
     QString shownText() const;

@@ -1,6 +1,6 @@
 #pragma once
-// File1 and File2: the plain files of one folder whose names match a pattern
-// such as "*.csv", without regard to letter case, sorted by name the same way.
+// File1 and File2: draw the files of one folder that the window's model lists
+// (form/form1_model.h), those whose names match a pattern such as "*.csv".
 // Names are kept as the file system's bytes, so a file named in Shift JIS on
 // Windows is listed (and shown decoded) and opened under its own name.
 
@@ -10,6 +10,9 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
+
+#include "form/form1_model.h"
 
 namespace tovrik {
 
@@ -23,14 +26,11 @@ public:
     QString path() const;
     QString pattern() const { return pattern_; }
 
-    // Lists the folder's matching files anew; nothing is chosen afterwards.
-    // The list's selection signals stay quiet while it is rebuilt.
-    void setFolder(const QByteArray& folder);
-
-    // Lists the same folder again, for files made or removed meanwhile. The
-    // files chosen stay chosen, the highlight and the scroll position stay, and
-    // the selection signals stay quiet.
-    void refresh();
+    // Shows the model's entries of the folder, with their choices; the list's
+    // selection signals stay quiet. The same folder again is the same list
+    // listed anew, for files made or removed meanwhile: the highlight and the
+    // scroll position stay.
+    void showEntries(const QByteArray& folder, const std::vector<form::FileListEntry>& entries);
 
     // Every name in list order, and the chosen one (empty when none is chosen), as shown.
     QStringList names() const;
@@ -41,8 +41,6 @@ public:
     std::string chosenFileName() const;
 
 private:
-    void fill();
-
     QString pattern_;
     QByteArray folder_;
 };

@@ -6,13 +6,11 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
 
+#include <QSignalBlocker>
+
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <vector>
 
 #include "window/file_name_display.h"
-#include "window/file_system_path.h"
 #include "window/path_elision.h"
 #include "window/tool_tip_text.h"
 
@@ -24,11 +22,6 @@ constexpr int Folder_Role = Qt::UserRole;
 constexpr int Shown_Folder_Role = Qt::UserRole + 1;
 constexpr int Full_Indentation = 10;  // pixels a level, while the levels are few
 constexpr int Least_Indentation = 2;  // still shows the levels when they are many
-
-struct Subfolder {
-    QString shown;
-    QByteArray bytes;
-};
 
 // Draws an entry with its text shortened as a path is: the drive's root, a
 // mount point such as /media/user/KINGSTON_USB, keeps its last name.
@@ -47,28 +40,6 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &entry, painter, view);
     }
 };
-
-// The subfolders of a folder that a user sees: hidden ones (".name") are left out.
-std::vector<Subfolder> subfolders_of(const QByteArray& folder) {
-    std::vector<Subfolder> found;
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name.startsWith('.')) continue;
-            struct stat st {};
-            if (::stat(path_in_folder(folder, name).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-            found.push_back({shown_file_name(name), name});
-        }
-        ::closedir(dir);
-    }
-    // As the file lists sort: letter case decides only between names otherwise equal.
-    std::sort(found.begin(), found.end(), [](const Subfolder& a, const Subfolder& b) {
-        const int order = a.shown.compare(b.shown, Qt::CaseInsensitive);
-        if (order != 0) return order < 0;
-        return a.shown != b.shown ? a.shown < b.shown : a.bytes < b.bytes;
-    });
-    return found;
-}
 
 }  // namespace
 
@@ -100,54 +71,37 @@ QByteArray FolderListBox::folderBytesOf(const QTreeWidgetItem* item) {
     return item->data(0, Folder_Role).toByteArray();
 }
 
-bool FolderListBox::setFolder(const QByteArray& folder, const QByteArray& driveRoot) {
-    const QByteArray target = clean_absolute_path(folder);
-    if (target == folder_ || !folder_is_readable(target)) {
-        // The same folder again is no change; one that cannot be read leaves the list as it was.
-        showCurrentFolder();
-        return target == folder_;
-    }
-
-    const std::vector<Subfolder> subfolders = subfolders_of(target);
-
+void FolderListBox::showEntries(const QByteArray& folder, const std::vector<form::FolderListEntry>& entries, int currentRow) {
+    const QSignalBlocker quiet(this);
     clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    auto describe = [](QTreeWidgetItem* item, const QString& text, const QByteArray& path, const QIcon& icon) {
-        const QString shown = shown_path(path);
-        item->setText(0, text);
-        item->setIcon(0, icon);
-        item->setData(0, Folder_Role, path);
+    auto text = [](const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); };
+
+    // Each entry is a child of the last one a level above it.
+    std::vector<QTreeWidgetItem*> levels;
+    QTreeWidgetItem* current = nullptr;
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        const form::FolderListEntry& entry = entries[row];
+        const auto level = static_cast<std::size_t>(entry.level);
+        levels.resize(level);
+        auto* item = level == 0 || levels.empty() ? new QTreeWidgetItem(this) : new QTreeWidgetItem(levels.back());
+        const QString shown = text(entry.shownPath);
+        item->setText(0, text(entry.text));
+        item->setIcon(0, entry.open ? openIcon : closedIcon);
+        item->setData(0, Folder_Role, QByteArray::fromStdString(entry.path));
         item->setData(0, Shown_Folder_Role, shown);
         item->setToolTip(0, plain_tool_tip(shown));
-    };
-
-    // The chain from the drive root down to the current folder, each a child of the one before.
-    const QByteArray root = clean_absolute_path(driveRoot);
-    QList<QByteArray> chain;
-    for (QByteArray step = target;; step = parent_folder(step)) {
-        chain.prepend(step);
-        if (step == root || step == "/") break;
+        levels.push_back(item);
+        if (static_cast<int>(row) == currentRow) current = item;
     }
-    QTreeWidgetItem* parentItem = nullptr;
-    for (const QByteArray& step : chain) {
-        const QString name = parentItem ? shown_file_name(last_name(step)) : shown_path(step);
-        auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(this);
-        describe(item, name, step, openIcon);
-        parentItem = item;
-    }
-    for (const Subfolder& sub : subfolders) {
-        describe(new QTreeWidgetItem(parentItem), sub.shown, path_in_folder(target, sub.bytes), closedIcon);
-    }
-    depth_ = static_cast<int>(chain.size());
+    depth_ = currentRow + 1;
     fitIndentation();
     expandAll();
-    setCurrentItem(parentItem);
+    setCurrentItem(current);
 
-    folder_ = target;
+    folder_ = folder;
     scrollCurrentFolderIntoView();
-    emit pathChanged(folder_);
-    return true;
 }
 
 void FolderListBox::resizeEvent(QResizeEvent* event) {

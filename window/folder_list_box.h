@@ -1,13 +1,18 @@
 #pragma once
-// Dir1: a classic folder list. It shows the folders from the drive's root down
-// to the current folder, then the current folder's subfolders, each level
-// indented further. Double-click or Enter on an entry makes it current.
+// Dir1: a classic folder list. It draws the model's folder entries
+// (form/form1_model.h): the folders from the drive's root down to the current
+// folder, then the current folder's subfolders, each level indented further.
+// Double-click or Enter on an entry asks for it to be made current.
 // Folders are kept as the file system's bytes, so one named in Shift JIS is
 // listed, shown decoded as the file lists show such names, and opened.
 
 #include <QByteArray>
 #include <QString>
 #include <QTreeWidget>
+
+#include <vector>
+
+#include "form/form1_model.h"
 
 namespace tovrik {
 
@@ -20,10 +25,11 @@ public:
     QByteArray folder() const { return folder_; }
     QString path() const;
 
-    // Shows the folder below the given drive root and makes it current (firing
-    // pathChanged). The folder already shown changes nothing; one that cannot
-    // be read changes nothing either and gives false.
-    bool setFolder(const QByteArray& folder, const QByteArray& driveRoot);
+    // Shows the model's entries, the one in currentRow being the current folder.
+    void showEntries(const QByteArray& folder, const std::vector<form::FolderListEntry>& entries, int currentRow);
+
+    // The highlight back on the current folder.
+    void showCurrentFolder();
 
     // The folder of an entry, as shown and as the file system names it.
     static QString folderOf(const QTreeWidgetItem* item);
@@ -35,12 +41,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 signals:
-    void pathChanged(const QByteArray& folder);
     // The user opened an entry; the owner decides whether it can be shown.
     void folderOpened(const QByteArray& folder);
 
 private:
-    void showCurrentFolder();  // the highlight back on the current folder
     void fitIndentation();
     void scrollCurrentFolderIntoView();
 

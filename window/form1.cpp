@@ -9,26 +9,17 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QSignalBlocker>
 
-#include <exception>
-
-#include "extract/csv_columns.h"
-#include "extract/extraction_run.h"
-#include "extract/column_names_reader.h"
 #include "window/auto_size_label.h"
 #include "window/column_check_box.h"
 #include "window/command_button.h"
-#include "window/cp932_display.h"
 #include "window/drive_list_box.h"
 #include "window/file_list_box.h"
-#include "window/file_name_display.h"
-#include "window/file_system_path.h"
 #include "window/form1_style.h"
 #include "window/folder_list_box.h"
 #include "window/japanese_font.h"
-#include "window/mounted_drives.h"
 #include "window/run_input_block.h"
-#include "window/run_progress_display.h"
 #include "window/twips.h"
 
 namespace tovrik {
@@ -76,19 +67,12 @@ const QColor Heading_Grey(224, 224, 224);
 const QColor Frame_Shadow(64, 64, 64);
 const QColor Frame_Light(208, 208, 208);
 
-QString cannot_open_folder_text(const QByteArray& folder) {
-    return QStringLiteral("フォルダ %1 を開けません。").arg(shown_path(folder));
-}
-
-// A folder as text, to compare with the mount points, which are text: a name
-// that is not UTF-8 turns into marks, but the folders above it stay as they are.
-QString folder_as_text(const QByteArray& folder) {
-    return QString::fromUtf8(folder);
-}
+QString from_utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
-Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& startFolder) : QWidget(parent) {
+Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& startFolder)
+    : QWidget(parent), model_(form::native_file_system(QFile::encodeName(mountTablePath).toStdString())) {
     setWindowTitle(QStringLiteral("Tovrik Ver.1.0"));
     setWindowIcon(QIcon(QStringLiteral(":/tovrik/tovrik.png")));
     createControls(mountTablePath);
@@ -97,7 +81,8 @@ Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& s
     applyFonts();
     setFocusOrder();
     connectHandlers();
-    Form_Load(startFolder);
+    model_.setListener([this](unsigned parts) { showModel(parts); });
+    model_.load(startFolder.toStdString());
 }
 
 void Form1::createControls(const QString& mountTablePath) {
@@ -213,114 +198,61 @@ void Form1::setFocusOrder() {
 }
 
 void Form1::connectHandlers() {
-    connect(Drive1, &DriveListBox::driveChosen, this, [this] { Drive1_Change(); });
-    connect(Dir1, &FolderListBox::folderOpened, this, [this](const QByteArray& folder) { openFolderBytes(folder); });
-    connect(Dir1, &FolderListBox::pathChanged, this, [this] { Dir1_Change(); });
-    // A choice made with the mouse or the keys; rebuilding the list stays quiet.
-    connect(File1, &QListWidget::itemSelectionChanged, this, [this] { File1_Click(); });
+    connect(Drive1, &DriveListBox::driveChosen, this,
+            [this](const QString& drive) { model_.chooseDrive(QFile::encodeName(drive).toStdString()); });
+    connect(Dir1, &FolderListBox::folderOpened, this, [this](const QByteArray& folder) {
+        if (!model_.openFolder(folder.toStdString())) Dir1->showCurrentFolder();
+    });
+    // A choice made with the mouse or the keys; drawing the list from the model stays quiet.
+    connect(File1, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = File1->selectedItems();
+        model_.chooseCsv(chosen.isEmpty() ? -1 : File1->row(chosen.first()));
+    });
+    connect(File2, &QListWidget::itemSelectionChanged, this, [this] {
+        std::vector<bool> chosen;
+        for (int row = 0; row < File2->count(); ++row) chosen.push_back(File2->item(row)->isSelected());
+        model_.setListsChosen(chosen);
+    });
+    connect(Check1, &QCheckBox::toggled, this, [this](bool on) { model_.setHeaderOption(on); });
+    for (int c = 0; c <= Km_Max; ++c) {
+        connect(km[c], &QCheckBox::toggled, this, [this, c](bool on) { model_.setColumnTicked(c, on); });
+    }
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 }
 
 bool Form1::openFolder(const QString& folder) {
-    return openFolderBytes(QFile::encodeName(folder));
+    return model_.openFolder(QFile::encodeName(folder).toStdString());
 }
 
-bool Form1::openFolderBytes(const QByteArray& folder) {
-    const QByteArray target = clean_absolute_path(folder);
-    const QString drive = drive_of_folder(Drive1->drives(), folder_as_text(target));
-    if (!Dir1->setFolder(target, QFile::encodeName(drive))) {
-        showStatus(cannot_open_folder_text(target));
-        return false;
+void Form1::showModel(unsigned parts) {
+    const QByteArray folder = QByteArray::fromStdString(model_.folder());
+    if (parts & form::Form1Model::Folders) Dir1->showEntries(folder, model_.folderEntries(), model_.currentFolderRow());
+    if (parts & form::Form1Model::Drive) Drive1->showDrive(QFile::decodeName(QByteArray::fromStdString(model_.drive())));
+    if (parts & form::Form1Model::CsvFiles) File1->showEntries(folder, model_.csvFiles());
+    if (parts & form::Form1Model::ListFiles) File2->showEntries(folder, model_.listFiles());
+    if (parts & form::Form1Model::Columns) {
+        for (std::size_t c = 0; c < km.size(); ++c) {
+            const form::ColumnBox& box = model_.columns()[c];
+            const QSignalBlocker quiet(km[c]);
+            km[c]->setColumnName(from_utf8(box.caption), box.cut);
+            km[c]->setChecked(box.ticked);
+        }
     }
-    return true;
-}
-
-void Form1::Form_Load(const QByteArray& startFolder) {
-    // The limits Km_Max, S_Max1 and S_Max2 are fixed constants of the program (extract/limits.h).
-    showStatus(QString());
-    openFolderBytes(startFolder.isEmpty() ? program_folder() : startFolder);
-}
-
-void Form1::Drive1_Change() {
-    const QString drive = Drive1->drive();
-    // The drive already shown again is no change; with no folder shown (the first
-    // one could not be opened) every drive is a change.
-    const bool shown = !Dir1->folder().isEmpty();
-    if (shown && drive == drive_of_folder(Drive1->drives(), folder_as_text(Dir1->folder()))) return;
-    const QByteArray root = QFile::encodeName(drive);
-    QByteArray folder = driveFolders_.value(drive, root);
-    // A current folder removed meanwhile gives way to the drive's root.
-    if (!folder_is_readable(folder)) folder = root;
-    if (!Dir1->setFolder(folder, root)) {
-        showStatus(cannot_open_folder_text(folder));
-        Drive1->showDriveOf(folder_as_text(Dir1->folder()));
-    }
-}
-
-void Form1::Dir1_Change() {
-    const QByteArray folder = Dir1->folder();
-    File1->setFolder(folder);
-    File2->setFolder(folder);
-    Drive1->showDriveOf(folder_as_text(folder));
-    driveFolders_.insert(Drive1->drive(), folder);
-}
-
-void Form1::File1_Click() {
-    // A CSV unchosen (Ctrl-click) is no CSV chosen: the boxes keep what they show.
-    const std::string name = File1->chosenFileName();
-    if (name.empty()) return;
-    for (ColumnCheckBox* box : km) {
-        box->setColumnName(QString());
-        box->setChecked(false);
-    }
-
-    const ColumnNames first = read_column_names(join_path(File1->folder().toStdString(), name));
-    if (!first.error.empty()) showStatus(QString::fromStdString(first.error));
-
-    const std::vector<ColumnName>& names = first.names;
-    for (std::size_t c = 0; c < names.size() && c < km.size(); ++c) {
-        const std::string& text = names[c].text;  // the CSV's own bytes, in its own encoding
-        km[c]->setColumnName(first.encoding == Encoding::Utf8 ? QString::fromUtf8(text.data(), static_cast<int>(text.size()))
-                                                              : cp932_for_display(text),
-                             names[c].cut);
-        km[c]->setChecked(true);
-    }
+    if (parts & form::Form1Model::Status) Label1->setAutoSizedText(from_utf8(model_.status()));
 }
 
 void Form1::Command1_Click() {
-    RunInputs inputs;
-    inputs.csvFolder = File1->folder().toStdString();
-    inputs.csvFileName = File1->chosenFileName();
-    inputs.listFolder = File2->folder().toStdString();
-    for (int row = 0; row < File2->count(); ++row)
-        inputs.listEntries.push_back({File2->fileName(row), File2->item(row)->isSelected()});
-    inputs.headerOption = Check1->isChecked();
-    for (std::size_t c = 0; c < km.size(); ++c) inputs.columns[c] = km[c]->isChecked();
-
-    {
-        const RunInputBlock noInputDuringRun;
-        RunProgressDisplay display(Label1, progressDelayMs_);
-        try {
-            run_extraction(inputs, display);
-        } catch (const std::exception& failure) {
-            // Nothing may escape into Qt's event handling; the user reads what went wrong.
-            showStatus(QString::fromLocal8Bit(failure.what()));
-        }
-    }
-    // The outputs are new files of the folder: the lists show them, the choices stay.
-    File1->refresh();
-    File2->refresh();
+    const RunInputBlock noInputDuringRun;
+    // Each status and, on a long run, its progress show at once; the input
+    // block drops the input that arrives meanwhile.
+    model_.start([] { QCoreApplication::processEvents(); });
 }
 
 void Form1::Command2_Click() {
     // No file is open between events, so ending is all there is to do.
     close();
     QCoreApplication::quit();
-}
-
-void Form1::showStatus(const QString& text) {
-    Label1->setAutoSizedText(text);
 }
 
 }  // namespace tovrik

@@ -1,16 +1,17 @@
 #pragma once
 // Form1, the program's only window: the user picks a drive, a folder, a CSV
 // file, one or more list files, the header option and the columns, starts a
-// run and reads its result in the status line.
+// run and reads its result in the status line. What it does is the model's
+// (form/form1_model.h); the window draws the model and passes input to it.
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 
 #include "extract/limits.h"
+#include "form/form1_model.h"
 #include "window/column_check_box.h"
 
 class QCheckBox;
@@ -40,7 +41,7 @@ public:
     bool openFolder(const QString& folder);
 
     // How long a run goes on before Label1 shows its progress.
-    void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
+    void setProgressDelay(int milliseconds) { model_.setProgressDelay(std::chrono::milliseconds(milliseconds)); }
 
     // The controls, by the names of the window's design.
     QPushButton* Command1 = nullptr;
@@ -64,19 +65,13 @@ private:
     void setFocusOrder();
     void connectHandlers();
 
-    bool openFolderBytes(const QByteArray& folder);
+    // Draws the parts of the model that changed.
+    void showModel(unsigned parts);
 
-    void Form_Load(const QByteArray& startFolder);
-    void Drive1_Change();
-    void Dir1_Change();
-    void File1_Click();
     void Command1_Click();
     void Command2_Click();
 
-    void showStatus(const QString& text);
-
-    QHash<QString, QByteArray> driveFolders_;  // each drive's current folder: the last one shown on it
-    int progressDelayMs_ = 500;
+    form::Form1Model model_;
 };
 
 }  // namespace tovrik
