@@ -101,13 +101,10 @@ LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, std::stri
 }
 
 void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
-    anchors_ = ByteSet();
-    anchorPairs_.assign((1u << 16) / 64, 0);
+    anchors_ = PairSet();
     probes_.clear();
     std::fill(std::begin(probesOf_), std::end(probesOf_), 0);
     next_.assign(literals_.size(), kEnd);
-    auto mark_pair = [&](unsigned pair) { anchorPairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63); };
-
     // One probe for each anchor byte, offset and width, grouped by anchor byte.
     // A literal of one byte is anchored on that byte, whatever follows it.
     auto probe_key = [&](std::size_t l) {
@@ -120,10 +117,9 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
         probeIds.emplace(probe_key(l), 0);
         const std::string& literal = literals_[l];
         if (literal.size() == 1) {
-            for (unsigned second = 0; second < 256; ++second)
-                mark_pair(unsigned{static_cast<unsigned char>(literal[0])} << 8 | second);
+            anchors_.add_first(static_cast<unsigned char>(literal[0]));
         } else {
-            mark_pair(pair_at(literal, offsets[l]));
+            anchors_.add(static_cast<unsigned char>(literal[offsets[l]]), static_cast<unsigned char>(literal[offsets[l] + 1]));
         }
     }
     std::array<std::uint32_t, 256> perByte{};
@@ -132,7 +128,6 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
         id = static_cast<std::uint32_t>(probes_.size());
         probes_.push_back({offset, width, mask_of(width), id});
         ++perByte[byte];
-        anchors_.add(byte);
     }
     for (int b = 0; b < 256; ++b) probesOf_[b + 1] = probesOf_[b] + perByte[static_cast<std::size_t>(b)];
 
@@ -161,12 +156,7 @@ double LiteralFinder::work_on(std::string_view text) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     double work = 0;
     anchors_.for_each_in(text, [&](std::size_t at) {
-        work += 1;
-        if (at + 1 < text.size()) {
-            const unsigned pair = unsigned{data[at]} << 8 | data[at + 1];
-            if (!(anchorPairs_[pair >> 6] >> (pair & 63) & 1)) return at + 1;
-        }
-        work += 6.0 * (probesOf_[data[at] + 1] - probesOf_[data[at]]);
+        work += 1 + 6.0 * (probesOf_[data[at] + 1] - probesOf_[data[at]]);
         return at + 1;
     });
     return work;

@@ -3,8 +3,8 @@
 // NUL bytes included) in a block. Each literal is anchored on a pair of its
 // bytes, chosen so that a sample of the data holds few of them (the literal's
 // rarest pair, its first or its last: whichever does least work on the
-// sample); the block is scanned for the first bytes of anchor pairs, a bit
-// table turns down pairs that are no anchor, and each anchor found is checked
+// sample); the block is scanned for anchor pairs (SIMD nibble tables on both
+// bytes, then a bit table of the pairs), and each anchor found is checked
 // against the literals anchored on it through a hash of their first bytes,
 // then compared whole.
 //
@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "extract/byte_set_scan.h"
+#include "extract/pair_set_scan.h"
 
 namespace tovrik {
 
@@ -70,8 +70,7 @@ private:
 
     std::vector<std::string> literals_;
     std::vector<std::uint32_t> next_;  // the chain of literals that share a slot
-    ByteSet anchors_;
-    std::vector<std::uint64_t> anchorPairs_;  // bit (first << 8 | second) for every anchor pair
+    PairSet anchors_;  // the anchor pairs
     std::vector<Probe> probes_;
     std::uint32_t probesOf_[257] = {};  // probes of anchor byte b: probesOf_[b] to probesOf_[b + 1]
     std::vector<Slot> slots_;
@@ -83,13 +82,8 @@ template <class Report>
 void LiteralFinder::find_all(std::string_view text, Report&& report) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    const std::uint64_t* pairs = anchorPairs_.data();
     anchors_.for_each_in(text, [&](std::size_t at) {
         const unsigned char b = data[at];
-        if (at + 1 < size) {
-            const unsigned pair = unsigned{b} << 8 | data[at + 1];
-            if (!(pairs[pair >> 6] >> (pair & 63) & 1)) return at + 1;
-        }
         for (std::uint32_t i = probesOf_[b]; i < probesOf_[b + 1]; ++i) {
             const Probe& probe = probes_[i];
             if (at < probe.offset) continue;  // would start before the text

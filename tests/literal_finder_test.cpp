@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "extract/byte_set_scan.h"
+#include "extract/pair_set_scan.h"
 #include "extract/literal_finder.h"
 
 namespace tovrik {
@@ -29,45 +29,54 @@ std::string all_bytes() {
     return bytes;
 }
 
-// Sets of every size, with more than eight high nibbles among them (the SIMD
-// tables then let through bytes outside the set), found at every offset of
-// 64-byte chunks and in the tail after the last whole chunk.
-TEST(ByteSet, FindsExactlyItsMembers) {
+// Sets of every size, with pairs whose bytes spread over all nibbles (the SIMD
+// tables then let through pairs outside the set), found at every offset of
+// 64-byte chunks, in the tail after the last whole chunk and at the last byte.
+TEST(PairSet, FindsExactlyItsPairs) {
     std::mt19937 rng(11);
     const std::string bytes = all_bytes();
-    for (std::size_t setSize : {1, 2, 3, 8, 9, 17, 40, 128, 256}) {
+    for (std::size_t setSize : {1, 2, 3, 8, 9, 17, 40, 128, 1000}) {
         for (int round = 0; round < 20; ++round) {
-            ByteSet set;
-            std::string members = random_bytes(rng, setSize, bytes);
-            for (char c : members) set.add(static_cast<unsigned char>(c));
+            PairSet set;
+            std::set<std::pair<unsigned char, int>> members;  // second -1: any byte
+            for (std::size_t k = 0; k < setSize; ++k) {
+                const auto first = static_cast<unsigned char>(rng() % 256);
+                if (rng() % 10 == 0) {
+                    set.add_first(first);
+                    members.emplace(first, -1);
+                } else {
+                    const auto second = static_cast<unsigned char>(rng() % 256);
+                    set.add(first, second);
+                    members.emplace(first, second);
+                }
+            }
             const std::string text = random_bytes(rng, std::uniform_int_distribution<std::size_t>(0, 400)(rng), bytes);
-            std::vector<std::size_t> expected, found;
-            for (std::size_t i = 0; i < text.size(); ++i)
-                if (members.find(text[i]) != std::string::npos) expected.push_back(i);
-            set.for_each_in(text, [&](std::size_t at) {
-                found.push_back(at);
-                return at + 1;
-            });
-            ASSERT_EQ(found, expected) << "set of " << setSize << ", round " << round;
-
-            // Skipping ahead from some members leaves out exactly the bytes skipped.
+            auto starts = [&](std::size_t i) {
+                const auto first = static_cast<unsigned char>(text[i]);
+                if (members.count({first, -1})) return true;
+                return i + 1 < text.size() ? members.count({first, static_cast<unsigned char>(text[i + 1])}) > 0
+                                           : std::any_of(members.begin(), members.end(),
+                                                         [&](const auto& m) { return m.first == first; });
+            };
+            // Skipping ahead from some places leaves out exactly the bytes skipped.
             std::vector<std::size_t> skips(text.size() + 1, 0);
             for (std::size_t& skip : skips) skip = rng() % 4 == 0 ? rng() % 150 : 0;
-            expected.clear();
-            found.clear();
-            for (std::size_t i = 0; i < text.size();) {
-                if (members.find(text[i]) == std::string::npos) {
-                    ++i;
-                    continue;
+            for (bool skipping : {false, true}) {
+                std::vector<std::size_t> expected, found;
+                for (std::size_t i = 0; i < text.size();) {
+                    if (!starts(i)) {
+                        ++i;
+                        continue;
+                    }
+                    expected.push_back(i);
+                    i += 1 + (skipping ? skips[i] : 0);
                 }
-                expected.push_back(i);
-                i += 1 + skips[i];
+                set.for_each_in(text, [&](std::size_t at) {
+                    found.push_back(at);
+                    return at + 1 + (skipping ? skips[at] : 0);
+                });
+                ASSERT_EQ(found, expected) << "set of " << setSize << ", round " << round << (skipping ? ", skipping" : "");
             }
-            set.for_each_in(text, [&](std::size_t at) {
-                found.push_back(at);
-                return at + 1 + skips[at];
-            });
-            ASSERT_EQ(found, expected) << "with skips: set of " << setSize << ", round " << round;
         }
     }
 }
