@@ -11,7 +11,8 @@ namespace tovrik {
 // Occurrences come in rising order of their anchors; one that starts before
 // the current line reaches over a line end.
 struct LineSelector::BlockScan {
-    static constexpr std::size_t kDecideEarlyUpTo = 32;
+    static constexpr std::size_t kDecideEarlyFrom = 4096;  // bytes of a line
+    static constexpr std::size_t kDecideEarlyUpTo = 32;    // conditions found in it
 
     BlockScan(LineSelector& owner, std::string_view text, LineEnd ends, std::vector<std::string_view>& chosen)
         : self(owner), patterns(owner.matcher_.patterns()), block(text), lineEnd(ends), selected(chosen),
@@ -31,9 +32,10 @@ struct LineSelector::BlockScan {
             return 0;  // inside a double-byte character
         self.patternSeenOn_[id] = self.lineNumber_;
         self.seenInLine_.push_back(id);
-        // Asking costs a look at the rows of every condition found so far, so
-        // a line that holds very many of them is decided at its end instead.
-        if (self.seenInLine_.size() <= kDecideEarlyUpTo && self.line_holds()) {
+        // Asking costs a look at the rows of every condition found so far: only
+        // a long line, where the rest of it may hold many more occurrences, is
+        // asked before its end, and only while it holds few conditions.
+        if (end - start >= kDecideEarlyFrom && self.seenInLine_.size() <= kDecideEarlyUpTo && self.line_holds()) {
             selectedEarly = true;
             return next;
         }

@@ -33,6 +33,9 @@ std::string all_bytes() {
 // tables then let through pairs outside the set), found at every offset of
 // 64-byte chunks, in the tail after the last whole chunk and at the last byte.
 TEST(PairSet, FindsExactlyItsPairs) {
+  for (PairSet::Simd simd : {PairSet::Simd::None, PairSet::Simd::Ssse3, PairSet::Simd::Avx2}) {
+    SCOPED_TRACE("instruction set " + std::to_string(static_cast<int>(simd)));
+    PairSet::limit_simd(simd);
     std::mt19937 rng(11);
     const std::string bytes = all_bytes();
     for (std::size_t setSize : {1, 2, 3, 8, 9, 17, 40, 128, 1000}) {
@@ -79,6 +82,8 @@ TEST(PairSet, FindsExactlyItsPairs) {
             }
         }
     }
+  }
+  PairSet::limit_simd(PairSet::Simd::Avx2);
 }
 
 using Occurrences = std::set<std::pair<std::uint32_t, std::size_t>>;
