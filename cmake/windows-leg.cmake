@@ -15,9 +15,9 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
     set(windows_build ${CMAKE_BINARY_DIR}/windows)
     # $(MAKE) shares the jobs of the make that builds this folder (-j).
     if(CMAKE_GENERATOR MATCHES "Make")
-      set(windows_build_command $(MAKE) tovrik-extract extract_tests form_tests)
+      set(windows_build_command $(MAKE) tovrik-extract extract_tests form_tests tovrik window_probe)
     else()
-      set(windows_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target tovrik-extract extract_tests form_tests)
+      set(windows_build_command ${CMAKE_COMMAND} --build <BINARY_DIR> --target tovrik-extract extract_tests form_tests tovrik window_probe)
     endif()
     ExternalProject_Add(windows_build
       SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -37,6 +37,12 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME windows.form_tests COMMAND ${wine_env} ${wine_run} ${windows_build}/tests/form/form_tests.exe)
     add_test(NAME windows.cli_smoke
              COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/windows/cli-smoke ${windows_build}/cli/tovrik-extract.exe)
+    # The window under wine on an X server of its own, with real X input.
+    add_test(NAME windows.window_smoke
+             COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/windows/window-smoke
+                     ${windows_build}/win/tovrik.exe ${windows_build}/win/window_probe.exe)
+    set_tests_properties(windows.window_smoke PROPERTIES
+      FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 240 RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
     set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix LABELS windows TIMEOUT 180)
     set_tests_properties(windows.extract_tests windows.form_tests windows.cli_smoke PROPERTIES
       FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 300 RESOURCE_LOCK wine)

@@ -1,0 +1,47 @@
+// Reads what Tovrik's window shows, as a user sees it, from outside the
+// program: the window found by its class and caption, then
+//   window_probe size        its inner size in pixels and the screen's DPI
+//   window_probe text ID     the text of its control ID (UTF-8)
+// Exit status 2 when the window is not there.
+
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+void write_out(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    bytes += '\n';
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const HWND window = FindWindowW(L"TovrikForm1", L"Tovrik Ver.1.0");
+    if (!window) return 2;
+    if (argc >= 2 && std::wcscmp(argv[1], L"size") == 0) {
+        RECT inner;
+        GetClientRect(window, &inner);
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        write_out(std::to_wstring(inner.right - inner.left) + L" " + std::to_wstring(inner.bottom - inner.top) + L" "
+                  + std::to_wstring(dpi));
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"text") == 0) {
+        const HWND control = GetDlgItem(window, _wtoi(argv[2]));
+        if (!control) return 2;
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+        write_out(text);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,449 @@
+#include "win/form1_window.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "extract/utf16.h"
+#include "win/layout.h"
+
+namespace tovrik::win {
+
+namespace {
+
+constexpr COLORREF Form_Grey = RGB(128, 128, 128);
+constexpr COLORREF Heading_Grey = RGB(224, 224, 224);
+constexpr COLORREF White = RGB(255, 255, 255);
+constexpr COLORREF Black = RGB(0, 0, 0);
+
+constexpr double Form_Font_Points = 9.0;
+constexpr double Heading_Font_Points = 11.25;
+constexpr double Status_Font_Points = 9.75;
+
+std::wstring wide(const std::string& utf8) {
+    const std::u16string text = utf16_of(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+
+int CALLBACK note_font(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool font_exists(const wchar_t* face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &wanted, note_font, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+// ＭＳ Ｐゴシック where Windows has it, else a Japanese face it has.
+const wchar_t* japanese_face() {
+    static const wchar_t* face = [] {
+        for (const wchar_t* candidate : {L"ＭＳ Ｐゴシック", L"MS PGothic", L"Meiryo UI", L"Yu Gothic UI", L"MS UI Gothic"}) {
+            if (font_exists(candidate)) return candidate;
+        }
+        return L"MS Shell Dlg 2";
+    }();
+    return face;
+}
+
+HFONT make_font(double points, int dpi) {
+    const int height = -static_cast<int>(points * dpi / 72.0 + 0.5);
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, japanese_face());
+}
+
+bool is_user_input(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
+           || (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_INPUT || message == WM_CONTEXTMENU
+           || message == WM_NCMOUSEHOVER || message == WM_NCMOUSELEAVE;
+}
+
+int text_width(HDC dc, const std::wstring& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+// The text as it is when it fits the width; otherwise the part between the
+// path's first and last separator loses characters from its middle for a
+// "…", so that the path's start, its last name and what follows stay.
+std::wstring elide_path(HDC dc, const std::wstring& text, int width) {
+    if (text_width(dc, text) <= width) return text;
+    const std::size_t first = text.find(L'\\');
+    const std::size_t last = text.rfind(L'\\');
+    if (first == std::wstring::npos || last <= first) return text;
+    const std::wstring head = text.substr(0, first + 1), tail = text.substr(last);
+    const std::wstring middle = text.substr(first + 1, last - first - 1);
+    for (std::size_t keep = middle.size(); keep-- > 0;) {
+        const std::wstring shortened = head + middle.substr(0, keep / 2) + L"…" + middle.substr(middle.size() - (keep - keep / 2)) + tail;
+        if (text_width(dc, shortened) <= width) return shortened;
+    }
+    return head + L"…" + tail;
+}
+
+}  // namespace
+
+Form1Window::Form1Window(std::string startFolder) : startFolder_(std::move(startFolder)) {
+    formGrey_ = CreateSolidBrush(Form_Grey);
+    headingGrey_ = CreateSolidBrush(Heading_Grey);
+}
+
+Form1Window::~Form1Window() {
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(formFont_), static_cast<HGDIOBJ>(headingFont_), static_cast<HGDIOBJ>(statusFont_),
+                           static_cast<HGDIOBJ>(formGrey_), static_cast<HGDIOBJ>(headingGrey_)}) {
+        if (object) DeleteObject(object);
+    }
+}
+
+bool Form1Window::create(HINSTANCE instance, int show) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    windowClass.hbrBackground = formGrey_;
+    windowClass.lpszClassName = Window_Class;
+    RegisterClassExW(&windowClass);
+
+    HDC screen = GetDC(nullptr);
+    dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+
+    // No WS_CLIPCHILDREN: Frame1 draws only its edge and caption, the form paints its inside.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    RECT outer{0, 0, twips_to_pixels(Inner_Width, dpi_), twips_to_pixels(Inner_Height, dpi_)};
+    AdjustWindowRectEx(&outer, style, FALSE, 0);
+    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, Window_Class, Caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
+    if (!hwnd_) return false;
+    ShowWindow(hwnd_, show);
+    UpdateWindow(hwnd_);
+    return true;
+}
+
+LRESULT CALLBACK Form1Window::procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* window = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        window->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    auto* window = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return window ? window->handle(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        createControls();
+        makeFonts();
+        placeControls();
+        model_.setListener([this](unsigned parts) { showModel(parts); });
+        model_.load(startFolder_);
+        return 0;
+    case WM_COMMAND:
+        if (!running_) onCommand(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_VKEYTOITEM:
+        // Enter on an entry of Dir1 opens it, as a double-click does.
+        if (reinterpret_cast<HWND>(lParam) == dir1_ && LOWORD(wParam) == VK_RETURN) {
+            openDir1Entry();
+            return -2;
+        }
+        return -1;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+        const auto control = reinterpret_cast<HWND>(lParam);
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        if (control == label2_ || control == label3_) {
+            SetTextColor(dc, Black);
+            SetBkColor(dc, Heading_Grey);
+            return reinterpret_cast<LRESULT>(headingGrey_);
+        }
+        if (control == check1_ || control == frame1_ || control == label1_ || control == command1_ || control == command2_) {
+            SetTextColor(dc, White);
+            SetBkColor(dc, Form_Grey);
+            return reinterpret_cast<LRESULT>(formGrey_);
+        }
+        break;  // the column boxes keep the ordinary look of a check box
+    }
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        makeFonts();
+        placeControls();
+        showStatus();
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (running_) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        if (!running_) DestroyWindow(hwnd_);  // closing is input too, dropped during a run
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void Form1Window::createControls() {
+    const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
+    auto make = [&](const wchar_t* kind, const wchar_t* text, DWORD style, int id) {
+        return CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, hwnd_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    };
+    // Made in the focus order: Command1, Command2, Dir1, File1, Drive1, File2, Check1, km(0..43).
+    command1_ = make(L"BUTTON", L"開   始", WS_TABSTOP | BS_PUSHBUTTON, Id_Command1);
+    command2_ = make(L"BUTTON", L"終了", WS_TABSTOP | BS_PUSHBUTTON, Id_Command2);
+    dir1_ = make(L"LISTBOX", L"", WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT,
+                 Id_Dir1);
+    file1_ = make(L"LISTBOX", L"", WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, Id_File1);
+    drive1_ = make(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, Id_Drive1);
+    file2_ = make(L"LISTBOX", L"", WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT,
+                  Id_File2);
+    check1_ = make(L"BUTTON", L"ＣＳＶファイルの１行目を無条件抽出する", WS_TABSTOP | BS_AUTOCHECKBOX, Id_Check1);
+    for (int c = 0; c <= Km_Max; ++c) km_[c] = make(L"BUTTON", L"", WS_TABSTOP | BS_AUTOCHECKBOX, Id_Km0 + c);
+    label2_ = make(L"STATIC", L"　　　CSVファイル", SS_LEFT | SS_NOPREFIX, Id_Label2);
+    label3_ = make(L"STATIC", L"　　　リストファイル", SS_LEFT | SS_NOPREFIX, Id_Label3);
+    // Made after the column boxes, so it lies below them.
+    frame1_ = make(L"BUTTON", L"抽出項目選択", BS_GROUPBOX, Id_Frame1);
+    label1_ = make(L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, Id_Label1);
+
+    // A themed check box or frame draws its text in the theme's colour; these are white on grey.
+    SetWindowTheme(check1_, L"", L"");
+    SetWindowTheme(frame1_, L"", L"");
+    Button_SetCheck(check1_, BST_CHECKED);
+
+    // The status line's whole text, when it is shortened, as its tool tip.
+    toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(label1_);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void Form1Window::makeFonts() {
+    for (HFONT* font : {&formFont_, &headingFont_, &statusFont_}) {
+        if (*font) DeleteObject(*font);
+    }
+    formFont_ = make_font(Form_Font_Points, dpi_);
+    headingFont_ = make_font(Heading_Font_Points, dpi_);
+    statusFont_ = make_font(Status_Font_Points, dpi_);
+    for (HWND control = GetWindow(hwnd_, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
+    }
+    SendMessageW(label2_, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
+    SendMessageW(label3_, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
+    SendMessageW(label1_, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), FALSE);
+    SendMessageW(toolTip_, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), FALSE);
+}
+
+void Form1Window::placeControls() {
+    auto place = [this](HWND control, const Placement& at, int extraHeight = 0) {
+        MoveWindow(control, twips_to_pixels(at.left, dpi_), twips_to_pixels(at.top, dpi_), twips_to_pixels(at.width, dpi_),
+                   twips_to_pixels(at.height, dpi_) + extraHeight, TRUE);
+    };
+    place(command1_, Command1_Place);
+    place(command2_, Command2_Place);
+    place(check1_, Check1_Place);
+    // A drop-down list's height is that of its list dropped down.
+    place(drive1_, Drive1_Place, twips_to_pixels(2400, dpi_));
+    place(dir1_, Dir1_Place);
+    place(label2_, Label2_Place);
+    place(file1_, File1_Place);
+    place(label3_, Label3_Place);
+    place(file2_, File2_Place);
+    place(frame1_, Frame1_Place);
+    for (int c = 0; c <= Km_Max; ++c) {
+        const Placement box = km_place(c);
+        place(km_[c], {Frame1_Place.left + box.left, Frame1_Place.top + box.top, box.width, box.height});
+    }
+    place(label1_, Label1_Place);
+    SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, twips_to_pixels(Inner_Width, dpi_));
+}
+
+void Form1Window::onCommand(int id, int code) {
+    if (id == Id_Command1 && code == BN_CLICKED) {
+        start();
+    } else if (id == Id_Command2 && code == BN_CLICKED) {
+        DestroyWindow(hwnd_);
+    } else if (id == Id_Check1 && code == BN_CLICKED) {
+        model_.setHeaderOption(Button_GetCheck(check1_) == BST_CHECKED);
+    } else if (id >= Id_Km0 && id <= Id_Km0 + Km_Max && code == BN_CLICKED) {
+        model_.setColumnTicked(id - Id_Km0, Button_GetCheck(km_[id - Id_Km0]) == BST_CHECKED);
+    } else if (id == Id_Drive1 && code == CBN_DROPDOWN) {
+        showDrives();  // media put in meanwhile show up
+    } else if (id == Id_Drive1 && code == CBN_SELENDOK) {
+        const int row = ComboBox_GetCurSel(drive1_);
+        const std::vector<std::string> drives = model_.drives();
+        if (row >= 0 && row < static_cast<int>(drives.size())) model_.chooseDrive(drives[static_cast<std::size_t>(row)]);
+        showDrives();
+    } else if (id == Id_Dir1 && code == LBN_DBLCLK) {
+        openDir1Entry();
+    } else if (id == Id_File1 && code == LBN_SELCHANGE) {
+        model_.chooseCsv(ListBox_GetCurSel(file1_));
+    } else if (id == Id_File2 && code == LBN_SELCHANGE) {
+        std::vector<bool> chosen;
+        for (int row = 0; row < ListBox_GetCount(file2_); ++row) chosen.push_back(ListBox_GetSel(file2_, row) > 0);
+        model_.setListsChosen(chosen);
+    }
+}
+
+void Form1Window::openDir1Entry() {
+    const int row = ListBox_GetCurSel(dir1_);
+    const auto& entries = model_.folderEntries();
+    if (row < 0 || row >= static_cast<int>(entries.size())) return;
+    if (!model_.openFolder(entries[static_cast<std::size_t>(row)].path)) ListBox_SetCurSel(dir1_, model_.currentFolderRow());
+}
+
+void Form1Window::start() {
+    running_ = true;
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    model_.start([this] { pumpDroppingInput(); });
+    // Input made during the run and still waiting is dropped, not carried out after it.
+    pumpDroppingInput();
+    running_ = false;
+    POINT at;
+    GetCursorPos(&at);
+    SetCursorPos(at.x, at.y);  // the cursor shows again what it points at
+}
+
+void Form1Window::pumpDroppingInput() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        if (is_user_input(message.message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Form1Window::showModel(unsigned parts) {
+    using Model = form::Form1Model;
+    if (parts & Model::Drive) showDrives();
+    if (parts & Model::Folders) showFolders();
+    const bool sameFolder = shownFolder_ == model_.folder();
+    if (parts & (Model::CsvFiles | Model::ListFiles)) shownFolder_ = model_.folder();
+    if (parts & Model::CsvFiles) {
+        const int top = sameFolder ? ListBox_GetTopIndex(file1_) : 0;
+        showFiles(file1_, model_.csvFiles(), true);
+        ListBox_SetTopIndex(file1_, top);
+    }
+    if (parts & Model::ListFiles) {
+        const int top = sameFolder ? ListBox_GetTopIndex(file2_) : 0;
+        showFiles(file2_, model_.listFiles(), false);
+        ListBox_SetTopIndex(file2_, top);
+    }
+    if (parts & Model::Columns) showColumns();
+    if (parts & Model::Status) showStatus();
+}
+
+void Form1Window::showDrives() {
+    const std::vector<std::string> drives = model_.drives();
+    SendMessageW(drive1_, WM_SETREDRAW, FALSE, 0);
+    ComboBox_ResetContent(drive1_);
+    int shown = -1;
+    for (std::size_t row = 0; row < drives.size(); ++row) {
+        ComboBox_AddString(drive1_, wide(drives[row]).c_str());
+        if (drives[row] == model_.drive()) shown = static_cast<int>(row);
+    }
+    ComboBox_SetCurSel(drive1_, shown);
+    SendMessageW(drive1_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(drive1_, nullptr, TRUE);
+}
+
+void Form1Window::showFolders() {
+    SendMessageW(dir1_, WM_SETREDRAW, FALSE, 0);
+    ListBox_ResetContent(dir1_);
+    for (const form::FolderListEntry& entry : model_.folderEntries()) {
+        // Each level a little further in; the folders on the way down are open.
+        const std::wstring text = std::wstring(static_cast<std::size_t>(entry.level) * 2, L' ')
+                                  + (entry.open ? L"▼ " : L"▷ ") + wide(entry.text);
+        ListBox_AddString(dir1_, text.c_str());
+    }
+    const int current = model_.currentFolderRow();
+    ListBox_SetCurSel(dir1_, current);
+    // The current folder low in view with its first subfolder below it, the folders above it above.
+    RECT room;
+    GetClientRect(dir1_, &room);
+    const int itemHeight = std::max(1, ListBox_GetItemHeight(dir1_, 0));
+    const int visible = std::max(1, static_cast<int>((room.bottom - room.top) / itemHeight));
+    ListBox_SetTopIndex(dir1_, std::max(0, current + 2 - visible));
+    SendMessageW(dir1_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(dir1_, nullptr, TRUE);
+}
+
+void Form1Window::showFiles(HWND list, const std::vector<form::FileListEntry>& entries, bool single) {
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    ListBox_ResetContent(list);
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        ListBox_AddString(list, wide(entries[row].shown).c_str());
+        if (!entries[row].chosen) continue;
+        if (single) {
+            ListBox_SetCurSel(list, static_cast<int>(row));
+        } else {
+            ListBox_SetSel(list, TRUE, static_cast<int>(row));
+        }
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void Form1Window::showColumns() {
+    for (std::size_t c = 0; c < km_.size(); ++c) {
+        const form::ColumnBox& box = model_.columns()[c];
+        const std::wstring caption = wide(box.caption) + (box.cut ? L"…" : L"");
+        SetWindowTextW(km_[c], caption.c_str());
+        Button_SetCheck(km_[c], box.ticked ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+void Form1Window::showStatus() {
+    statusText_ = wide(model_.status());
+    HDC dc = GetDC(label1_);
+    const HGDIOBJ before = SelectObject(dc, statusFont_);
+    const int least = twips_to_pixels(Label1_Place.width, dpi_);
+    const int most = twips_to_pixels(Label1_Right_Edge - Label1_Place.left, dpi_);
+    const std::wstring shown = elide_path(dc, statusText_, most);
+    const int width = std::clamp(text_width(dc, shown) + 2, least, most);
+    SelectObject(dc, before);
+    ReleaseDC(label1_, dc);
+
+    SetWindowTextW(label1_, shown.c_str());
+    SetWindowPos(label1_, nullptr, 0, 0, width, twips_to_pixels(Label1_Place.height, dpi_), SWP_NOMOVE | SWP_NOZORDER);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(label1_);
+    tool.lpszText = statusText_.data();
+    SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    // A run that repaints shows each status at once.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
+}
+
+}  // namespace tovrik::win

@@ -1,0 +1,61 @@
+#pragma once
+// Form1 as a native Win32 window: it draws the window's model
+// (form/form1_model.h) with the controls of Windows and passes the user's
+// input to it.
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "extract/limits.h"
+#include "form/form1_model.h"
+
+namespace tovrik::win {
+
+class Form1Window {
+public:
+    explicit Form1Window(std::string startFolder);
+    ~Form1Window();
+    Form1Window(const Form1Window&) = delete;
+    Form1Window& operator=(const Form1Window&) = delete;
+
+    // Makes the window and shows it; false when Windows cannot.
+    bool create(HINSTANCE instance, int show);
+    HWND handle() const { return hwnd_; }
+
+private:
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createControls();
+    void makeFonts();
+    void placeControls();
+    void onCommand(int id, int code);
+    void openDir1Entry();
+    void start();
+    void pumpDroppingInput();
+
+    void showModel(unsigned parts);
+    void showDrives();
+    void showFolders();
+    void showFiles(HWND list, const std::vector<form::FileListEntry>& entries, bool single);
+    void showColumns();
+    void showStatus();
+
+    std::string startFolder_;
+    form::Form1Model model_;
+    HWND hwnd_ = nullptr;
+    HWND command1_ = nullptr, command2_ = nullptr, check1_ = nullptr, drive1_ = nullptr, dir1_ = nullptr;
+    HWND label2_ = nullptr, file1_ = nullptr, label3_ = nullptr, file2_ = nullptr, frame1_ = nullptr, label1_ = nullptr;
+    HWND toolTip_ = nullptr;
+    std::array<HWND, Km_Max + 1> km_{};
+    int dpi_ = 96;
+    HFONT formFont_ = nullptr, headingFont_ = nullptr, statusFont_ = nullptr;
+    HBRUSH formGrey_ = nullptr, headingGrey_ = nullptr;
+    std::wstring statusText_;   // the whole status, the tool tip's text
+    std::string shownFolder_;   // the folder the file lists show
+    bool running_ = false;
+};
+
+}  // namespace tovrik::win
