@@ -78,6 +78,15 @@ std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals
 
 LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, std::string_view sample)
     : literals_(literals) {
+    for (const std::string& literal : literals_) {
+        Tail tail{0, 0};
+        if (literal.size() > 8 && literal.size() <= 16) {
+            const auto width = static_cast<std::uint32_t>(literal.size() - 8);
+            std::memcpy(&tail.bytes, literal.data() + 8, width);
+            tail.mask = mask_of(width);
+        }
+        tails_.push_back(tail);
+    }
     // Literals anchored where each is rarest share few anchors when they have
     // little in common; literals that share their start or end (ids with one
     // prefix, say) do best anchored there together. The anchoring that does
@@ -105,14 +114,16 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
     probes_.clear();
     std::fill(std::begin(probesOf_), std::end(probesOf_), 0);
     next_.assign(literals_.size(), kEnd);
-    // One probe for each anchor byte, offset and width, grouped by anchor byte.
-    // A literal of one byte is anchored on that byte, whatever follows it.
+    // One probe for each anchor pair, offset and width, grouped by the pair's
+    // first byte. A literal of one byte is anchored on that byte, whatever
+    // follows it (second byte kAnyByte).
     auto probe_key = [&](std::size_t l) {
         const std::string& literal = literals_[l];
-        return std::make_tuple(static_cast<unsigned char>(literal[offsets[l]]), offsets[l],
+        const int second = literal.size() == 1 ? kAnyByte : static_cast<unsigned char>(literal[offsets[l] + 1]);
+        return std::make_tuple(static_cast<unsigned char>(literal[offsets[l]]), second, offsets[l],
                                static_cast<std::uint32_t>(std::min<std::size_t>(literal.size(), 8)));
     };
-    std::map<std::tuple<unsigned char, std::uint32_t, std::uint32_t>, std::uint32_t> probeIds;
+    std::map<std::tuple<unsigned char, int, std::uint32_t, std::uint32_t>, std::uint32_t> probeIds;
     for (std::size_t l = 0; l < literals_.size(); ++l) {
         probeIds.emplace(probe_key(l), 0);
         const std::string& literal = literals_[l];
@@ -124,16 +135,16 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
     }
     std::array<std::uint32_t, 256> perByte{};
     for (auto& [key, id] : probeIds) {
-        const auto [byte, offset, width] = key;
+        const auto [byte, second, offset, width] = key;
         id = static_cast<std::uint32_t>(probes_.size());
-        probes_.push_back({offset, width, mask_of(width), id});
+        probes_.push_back({offset, width, mask_of(width), id, second});
         ++perByte[byte];
     }
     for (int b = 0; b < 256; ++b) probesOf_[b + 1] = probesOf_[b] + perByte[static_cast<std::size_t>(b)];
 
-    // The hash table of keys, at most half full.
+    // The hash table of keys, at most an eighth full.
     std::size_t size = 16;
-    while (size < 2 * literals_.size()) size *= 2;
+    while (size < 8 * literals_.size()) size *= 2;  // mostly one look a key
     slots_.assign(size, Slot{0, kEmpty, kEnd});
     slotMask_ = size - 1;
     slotShift_ = 64 - __builtin_ctzll(size);

@@ -36,14 +36,16 @@ public:
     void find_all(std::string_view text, Report&& report) const;
 
 private:
-    // Literals anchored on one byte at one offset and of one width (their
+    // Literals anchored on one pair at one offset and of one width (their
     // first min(length, 8) bytes from their start are the key).
     struct Probe {
         std::uint32_t offset;  // of the anchor in the literal
         std::uint32_t width;   // bytes of the key, 1 to 8
         std::uint64_t mask;
         std::uint32_t id;      // numbers the probes, for the hash
+        int second;            // the anchor pair's second byte, or kAnyByte
     };
+    static constexpr int kAnyByte = -1;
     struct Slot {
         std::uint64_t key;
         std::uint32_t probe;  // kEmpty: free
@@ -69,6 +71,11 @@ private:
     double work_on(std::string_view text) const;
 
     std::vector<std::string> literals_;
+    // Bytes 8 to 15 of each literal of 9 to 16 bytes, masked; mask 0 for others.
+    struct Tail {
+        std::uint64_t bytes, mask;
+    };
+    std::vector<Tail> tails_;
     std::vector<std::uint32_t> next_;  // the chain of literals that share a slot
     PairSet anchors_;  // the anchor pairs
     std::vector<Probe> probes_;
@@ -82,10 +89,11 @@ template <class Report>
 void LiteralFinder::find_all(std::string_view text, Report&& report) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    anchors_.for_each_in(text, [&](std::size_t at) {
+    anchors_.for_each_in(text, [&](std::size_t at) [[gnu::always_inline]] {
         const unsigned char b = data[at];
         for (std::uint32_t i = probesOf_[b]; i < probesOf_[b + 1]; ++i) {
             const Probe& probe = probes_[i];
+            if (probe.second != kAnyByte && (at + 1 == size || data[at + 1] != probe.second)) continue;
             if (at < probe.offset) continue;  // would start before the text
             const std::size_t start = at - probe.offset;
             if (size - start < probe.width) continue;
@@ -95,9 +103,18 @@ void LiteralFinder::find_all(std::string_view text, Report&& report) const {
             for (std::uint32_t l = slot->first; l != kEnd; l = next_[l]) {
                 const std::string& literal = literals_[l];
                 if (literal.size() > size - start) continue;
-                if (literal.size() > probe.width &&
-                    std::memcmp(data + start + probe.width, literal.data() + probe.width, literal.size() - probe.width) != 0)
-                    continue;
+                if (literal.size() > probe.width) {
+                    // The rest of a literal of up to 16 bytes is one more compare of 8 bytes.
+                    const Tail& tail = tails_[l];
+                    if (tail.mask != 0 && size - start >= 16) {
+                        std::uint64_t rest = 0;
+                        std::memcpy(&rest, data + start + 8, 8);
+                        if ((rest & tail.mask) != tail.bytes) continue;
+                    } else if (std::memcmp(data + start + probe.width, literal.data() + probe.width,
+                                           literal.size() - probe.width) != 0) {
+                        continue;
+                    }
+                }
                 if constexpr (std::is_void_v<std::invoke_result_t<Report&, std::uint32_t, std::size_t>>) {
                     report(l, start);
                 } else {
