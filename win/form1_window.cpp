@@ -380,9 +380,11 @@ void Form1Window::showDrives() {
 void Form1Window::showFolders() {
     SendMessageW(dir1_, WM_SETREDRAW, FALSE, 0);
     ListBox_ResetContent(dir1_);
+    // Each level a little further in, less so when the levels are many, so deep
+    // folders keep their names in view; the folders on the way down are open.
+    const std::size_t indent = model_.currentFolderRow() >= 4 ? 1 : 2;
     for (const form::FolderListEntry& entry : model_.folderEntries()) {
-        // Each level a little further in; the folders on the way down are open.
-        const std::wstring text = std::wstring(static_cast<std::size_t>(entry.level) * 2, L' ')
+        const std::wstring text = std::wstring(static_cast<std::size_t>(entry.level) * indent, L' ')
                                   + (entry.open ? L"▼ " : L"▷ ") + wide(entry.text);
         ListBox_AddString(dir1_, text.c_str());
     }
