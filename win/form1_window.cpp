@@ -90,6 +90,34 @@ std::wstring elide_path(HDC dc, const std::wstring& text, int width) {
     return head + L"…" + tail;
 }
 
+// As much of the text's start as fits the width, with "…" after it (always so when cut).
+std::wstring elide_end(HDC dc, const std::wstring& text, bool cut, int width) {
+    if (!cut && text_width(dc, text) <= width) return text;
+    // Only the start of a long name is ever measured.
+    std::wstring shown = text.substr(0, 256);
+    while (!shown.empty() && text_width(dc, shown + L"…") > width) shown.pop_back();
+    return shown + L"…";
+}
+
+void add_tool(HWND toolTip, HWND owner, HWND control) {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = owner;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void set_tool_text(HWND toolTip, HWND owner, HWND control, const std::wstring& text) {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = owner;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 }  // namespace
 
 Form1Window::Form1Window(std::string startFolder) : startFolder_(std::move(startFolder)) {
@@ -232,16 +260,11 @@ void Form1Window::createControls() {
     SetWindowTheme(frame1_, L"", L"");
     Button_SetCheck(check1_, BST_CHECKED);
 
-    // The status line's whole text, when it is shortened, as its tool tip.
+    // The status line's whole text, and a column's whole name, as tool tips.
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = hwnd_;
-    tool.uId = reinterpret_cast<UINT_PTR>(label1_);
-    tool.lpszText = const_cast<wchar_t*>(L"");
-    SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    add_tool(toolTip_, hwnd_, label1_);
+    for (HWND box : km_) add_tool(toolTip_, hwnd_, box);
 }
 
 void Form1Window::makeFonts() {
@@ -417,12 +440,22 @@ void Form1Window::showFiles(HWND list, const std::vector<form::FileListEntry>& e
 }
 
 void Form1Window::showColumns() {
+    HDC dc = GetDC(km_[0]);
+    const HGDIOBJ before = SelectObject(dc, formFont_);
+    RECT room;
+    GetClientRect(km_[0], &room);
+    // The caption's room: the box less its check mark and the gap after it.
+    const int width = room.right - room.left - GetSystemMetrics(SM_CXMENUCHECK) - 6;
     for (std::size_t c = 0; c < km_.size(); ++c) {
         const form::ColumnBox& box = model_.columns()[c];
-        const std::wstring caption = wide(box.caption) + (box.cut ? L"…" : L"");
+        const std::wstring name = wide(box.caption);
+        const std::wstring caption = elide_end(dc, name, box.cut, width);
         SetWindowTextW(km_[c], caption.c_str());
         Button_SetCheck(km_[c], box.ticked ? BST_CHECKED : BST_UNCHECKED);
+        set_tool_text(toolTip_, hwnd_, km_[c], caption == name ? std::wstring() : name + (box.cut ? L"…" : L""));
     }
+    SelectObject(dc, before);
+    ReleaseDC(km_[0], dc);
 }
 
 void Form1Window::showStatus() {
@@ -438,12 +471,7 @@ void Form1Window::showStatus() {
 
     SetWindowTextW(label1_, shown.c_str());
     SetWindowPos(label1_, nullptr, 0, 0, width, twips_to_pixels(Label1_Place.height, dpi_), SWP_NOMOVE | SWP_NOZORDER);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = hwnd_;
-    tool.uId = reinterpret_cast<UINT_PTR>(label1_);
-    tool.lpszText = statusText_.data();
-    SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    set_tool_text(toolTip_, hwnd_, label1_, statusText_);
     // A run that repaints shows each status at once.
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
 }
