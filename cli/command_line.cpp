@@ -113,6 +113,19 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
     std::optional<Encoding> encoding;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        // The value of "--name VALUE" or "--name=VALUE"; false, with the error set, when it is missing.
+        auto option_value = [&](const std::string& name, const std::string& what, std::string& value) {
+            if (arg.size() > name.size()) {
+                value = arg.substr(name.size() + 1);
+                return true;
+            }
+            if (i + 1 == args.size()) {
+                result.error = name + " の後に" + what + "の指定がありません。 " + name + " needs a value.";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             operands.push_back(arg);
         } else if (arg == "--") {
@@ -124,15 +137,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
             header = false;
         } else if (arg == "--encoding" || arg.rfind("--encoding=", 0) == 0) {
             std::string value;
-            if (arg == "--encoding") {
-                if (i + 1 == args.size()) {
-                    result.error = "--encoding の後に文字コードの指定がありません。 --encoding needs a value.";
-                    return result;
-                }
-                value = args[++i];
-            } else {
-                value = arg.substr(11);
-            }
+            if (!option_value("--encoding", "文字コード", value)) return result;
             std::string lower = value;
             for (char& ch : lower)
                 if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
@@ -145,15 +150,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
             }
         } else if (arg == "--columns" || arg.rfind("--columns=", 0) == 0) {
             std::string value;
-            if (arg == "--columns") {
-                if (i + 1 == args.size()) {
-                    result.error = "--columns の後に列の指定がありません。 --columns needs a value.";
-                    return result;
-                }
-                value = args[++i];
-            } else {
-                value = arg.substr(10);
-            }
+            if (!option_value("--columns", "列", value)) return result;
             if (!parse_columns(value, columns)) {
                 result.error = "列の指定が正しくありません: " + value + " (Columns must be 0-43, ranges, all or none.)";
                 return result;

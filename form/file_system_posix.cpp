@@ -31,19 +31,7 @@ public:
             char here[PATH_MAX];
             full = std::string(::getcwd(here, sizeof here) ? here : "/") + '/' + full;
         }
-        std::vector<std::string> names;
-        std::istringstream parts(full);
-        for (std::string name; std::getline(parts, name, '/');) {
-            if (name.empty() || name == ".") continue;
-            if (name == "..") {
-                if (!names.empty()) names.pop_back();
-                continue;
-            }
-            names.push_back(name);
-        }
-        std::string clean;
-        for (const std::string& name : names) clean += '/' + name;
-        return clean.empty() ? "/" : clean;
+        return clean_posix_path(full);
     }
 
     std::string root_of(const std::string&) const override { return "/"; }

@@ -48,8 +48,18 @@ std::string unescape_mount_field(std::string_view field) {
     return out;
 }
 
-// No doubled slashes, none at the end, "." and ".." resolved by name.
-std::string clean_mount_point(const std::string& path) {
+bool is_browsable(const std::string& source, const std::string& type, const std::string& mountPoint) {
+    if (mountPoint == "/") return true;
+    if (one_of(Image_Types, type)) return false;
+    const bool inSystemArea = std::any_of(System_Areas.begin(), System_Areas.end(),
+                                          [&](std::string_view area) { return same_or_below(mountPoint, area); });
+    if (inSystemArea && !same_or_below(mountPoint, Run_Media)) return false;
+    return starts_with(source, "/dev/") || one_of(Network_Types, type) || (starts_with(source, "//") && starts_with(type, "smb"));
+}
+
+}  // namespace
+
+std::string clean_posix_path(const std::string& path) {
     std::vector<std::string> names;
     std::istringstream parts(path);
     for (std::string name; std::getline(parts, name, '/');) {
@@ -65,17 +75,6 @@ std::string clean_mount_point(const std::string& path) {
     return clean.empty() ? "/" : clean;
 }
 
-bool is_browsable(const std::string& source, const std::string& type, const std::string& mountPoint) {
-    if (mountPoint == "/") return true;
-    if (one_of(Image_Types, type)) return false;
-    const bool inSystemArea = std::any_of(System_Areas.begin(), System_Areas.end(),
-                                          [&](std::string_view area) { return same_or_below(mountPoint, area); });
-    if (inSystemArea && !same_or_below(mountPoint, Run_Media)) return false;
-    return starts_with(source, "/dev/") || one_of(Network_Types, type) || (starts_with(source, "//") && starts_with(type, "smb"));
-}
-
-}  // namespace
-
 std::vector<std::string> browsable_mount_points(std::string_view mountTableText) {
     std::vector<std::string> others;
     std::istringstream lines{std::string(mountTableText)};
@@ -87,7 +86,7 @@ std::vector<std::string> browsable_mount_points(std::string_view mountTableText)
         }
         if (fields.size() < 3) continue;
         const std::string source = unescape_mount_field(fields[0]);
-        const std::string mountPoint = clean_mount_point(unescape_mount_field(fields[1]));
+        const std::string mountPoint = clean_posix_path(unescape_mount_field(fields[1]));
         if (mountPoint == "/" || !is_browsable(source, fields[2], mountPoint)) continue;
         if (std::find(others.begin(), others.end(), mountPoint) == others.end()) others.push_back(mountPoint);
     }

@@ -14,4 +14,8 @@ namespace tovrik::form {
 // and read-only package images are left out.
 std::vector<std::string> browsable_mount_points(std::string_view mountTableText);
 
+// A POSIX path with no doubled slashes, none at the end, and "." and ".."
+// resolved by name (not by following links).
+std::string clean_posix_path(const std::string& path);
+
 }  // namespace tovrik::form
