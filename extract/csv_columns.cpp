@@ -1,6 +1,7 @@
 #include "extract/csv_columns.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace tovrik {
@@ -14,6 +15,22 @@ std::size_t find_comma(std::string_view line, std::size_t from) {
     const void* hit = std::memchr(line.data() + from, ',', line.size() - from);
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - line.data())
                : std::string_view::npos;
+}
+
+// The commas of a line, eight bytes at a time: in x = word ^ ",,,,,,,,", a
+// byte is zero exactly where a comma was, and the high bit of each byte of
+// ~(((x & 0x7F..) + 0x7F..) | x | 0x7F..) marks exactly the zero bytes.
+std::size_t count_commas(std::string_view line) {
+    constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    std::size_t count = 0, i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, line.data() + i, 8);
+        const std::uint64_t x = word ^ kCommas;
+        count += static_cast<std::size_t>(__builtin_popcountll(~(((x & kLow7) + kLow7) | x | kLow7)));
+    }
+    for (; i < line.size(); ++i) count += line[i] == ',';
+    return count;
 }
 
 }  // namespace
@@ -42,8 +59,7 @@ void Projection::append(std::string_view line, std::string& out) const {
         // Only the first columns are chosen (the usual case): the projection is
         // the front of the line, and the whole line when it has no more fields
         // than that, which one count of its commas tells.
-        std::size_t commas = 0;
-        for (char ch : line) commas += ch == ',';
+        const std::size_t commas = count_commas(line);
         if (commas < static_cast<std::size_t>(std::min(leading_, Km_Max + 1))) {
             out.append(line);
             return;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,57 @@ TEST(Projection, FixtureLineOf45Fields) {
     EXPECT_EQ(column_names(lines[0]).back(), "\x97\xf1" "43");  // 列43
     EXPECT_EQ(projection(lines[1], all_columns()), fields(44, "v") + ",");
     EXPECT_EQ(projection(lines[2], all_columns()), fields(44, "w"));
+}
+
+}  // namespace
+}  // namespace tovrik
+
+namespace tovrik {
+namespace {
+
+// The plain rule, field by field: the chosen fields among the first 44, each
+// with the comma after it, and for a line of at most 44 fields without the
+// comma that the last chosen field brought.
+std::string plain_projection(const std::string& line, const ColumnSelection& columns) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (char ch : line) {
+        if (ch == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += ch;
+        }
+    }
+    fields.push_back(field);
+    std::string out;
+    for (std::size_t c = 0; c < fields.size() && c <= static_cast<std::size_t>(Km_Max); ++c) {
+        if (!columns[c]) continue;
+        out += fields[c];
+        if (c + 1 < fields.size()) out += ',';
+    }
+    if (fields.size() <= static_cast<std::size_t>(Km_Max + 1) && !out.empty() && out.back() == ',' &&
+        !(columns[fields.size() - 1]))
+        out.pop_back();
+    return out;
+}
+
+// Lines of any length and number of fields, commas among bytes that look like
+// them in other ways (0xAC, 0x2D), the first columns chosen (the fast way) or
+// any of them.
+TEST(Projection, MatchesThePlainRuleOnRandomLines) {
+    std::mt19937 rng(5);
+    const std::string alphabet = std::string(",,,,ab\xAC\x2D\x83\x7C", 10);
+    for (int round = 0; round < 3000; ++round) {
+        std::string line;
+        const std::size_t length = rng() % 200;
+        for (std::size_t i = 0; i < length; ++i) line += alphabet[rng() % alphabet.size()];
+        ColumnSelection columns{};
+        const bool leading = round % 2 == 0;
+        const int chosen = static_cast<int>(rng() % 46);
+        for (int c = 0; c <= Km_Max; ++c) columns[static_cast<std::size_t>(c)] = leading ? c < chosen : rng() % 2 == 0;
+        ASSERT_EQ(projection(line, columns), plain_projection(line, columns)) << "round " << round << ": " << line;
+    }
 }
 
 }  // namespace
