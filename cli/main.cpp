@@ -43,15 +43,10 @@ public:
             passStart_ = Clock::now();
         }
         if (Clock::now() - passStart_ < std::chrono::milliseconds(500)) return;
-        // A pipe has no size: the megabytes read so far stand in for the percentage.
-        const bool sized = p.csvBytesTotal != 0;
-        const long shown = sized ? static_cast<long>(p.csvBytesRead * 100 / p.csvBytesTotal)
-                                 : static_cast<long>(p.csvBytesRead >> 20);
-        if (shown_ && shown == shownValue_) return;
-        shownValue_ = shown;
-        std::string message = tovrik::display_path(p.listPath) + " を処理中… ";
-        message += std::to_string(shown);
-        message += sized ? "%" : " MB";
+        const std::string message =
+            tovrik::progress_text(p, [](const std::string& path) { return tovrik::display_path(path); });
+        if (shown_ && message == shownText_) return;
+        shownText_ = message;
         tovrik::cli::show_in_place(message);
         shown_ = true;
     }
@@ -68,7 +63,7 @@ private:
 
     bool showProgress_;
     bool shown_ = false;
-    long shownValue_ = -1;
+    std::string shownText_;
     std::string listPath_;
     Clock::time_point passStart_{};
     std::optional<tovrik::ErrorCause> outputError_;

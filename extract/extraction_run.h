@@ -43,13 +43,6 @@ struct RunInputs {
     std::optional<Encoding> encoding;
 };
 
-// How far a run has come, for a progress display on long runs.
-struct RunProgress {
-    std::string listPath;        // list file being handled
-    std::uint64_t csvBytesRead;  // bytes of the CSV read so far in this pass
-    std::uint64_t csvBytesTotal; // size of the CSV when the pass began; 0 when not known (a pipe)
-};
-
 // Receives what the run has to say while it goes on. Status texts are UTF-8.
 class RunObserver {
 public:

@@ -26,4 +26,13 @@ std::string status_text(const RunMessage& m, const PathShower& showPath) {
     return path;
 }
 
+std::string progress_text(const RunProgress& p, const PathShower& showPath) {
+    std::string text = (showPath ? showPath(p.listPath) : p.listPath) + " を処理中… ";
+    if (p.csvBytesTotal == 0 && p.csvBytesRead > 0) return text + std::to_string(p.csvBytesRead >> 20) + " MB";
+    const std::uint64_t percent = p.csvBytesTotal == 0                ? 0
+                                  : p.csvBytesRead >= p.csvBytesTotal ? 100
+                                                                      : p.csvBytesRead * 100 / p.csvBytesTotal;
+    return text + std::to_string(percent) + "%";
+}
+
 }  // namespace tovrik

@@ -4,6 +4,7 @@
 // front end turns a message into the text it shows in one place, showing the
 // path by its own rule.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -36,5 +37,17 @@ using PathShower = std::function<std::string(const std::string&)>;
 // The status text of a message, UTF-8 but for the path, which showPath turns
 // into text: "<path>へ 12件　出力しました。", "<path> を開けません（理由）。", ...
 std::string status_text(const RunMessage& message, const PathShower& showPath = {});
+
+// How far a run has come, for a progress display on long runs.
+struct RunProgress {
+    std::string listPath;        // list file being handled
+    std::uint64_t csvBytesRead;  // bytes of the CSV read so far in this pass
+    std::uint64_t csvBytesTotal; // size of the CSV when the pass began; 0 when not known (a pipe)
+};
+
+// "<list path> を処理中… 42%": the list file being handled and the share of
+// the CSV read, at most 100 % (a file may grow while it is read); for a pipe,
+// which has no size, the megabytes read so far ("… 12 MB") once there are any.
+std::string progress_text(const RunProgress& progress, const PathShower& showPath);
 
 }  // namespace tovrik

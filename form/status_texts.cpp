@@ -1,17 +1,11 @@
 #include "form/status_texts.h"
 
-#include <algorithm>
-
 #include "extract/text_conversion.h"
 
 namespace tovrik::form {
 
 std::string progress_text(const RunProgress& progress, char separator) {
-    std::uint64_t percent = 0;
-    if (progress.csvBytesTotal > 0) {
-        percent = std::min<std::uint64_t>(100, progress.csvBytesRead * 100 / progress.csvBytesTotal);
-    }
-    return display_path(progress.listPath, separator) + " を処理中… " + std::to_string(percent) + "%";
+    return tovrik::progress_text(progress, [separator](const std::string& path) { return display_path(path, separator); });
 }
 
 std::string cannot_open_folder_text(const std::string& folder, char separator) {
