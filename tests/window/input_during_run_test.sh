@@ -31,11 +31,16 @@ data="$work/data"
 mkdir "$data"
 pids=()
 app_pid=""
+# Runs on every exit: a process already gone (the program after Alt+F4) must
+# not turn a passing test into a failing one, so nothing here may fail.
 cleanup() {
+    local status=$?
+    set +e
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
     rm -rf "$work"
+    exit "$status"
 }
 trap cleanup EXIT
 
