@@ -80,20 +80,6 @@ private:
     std::map<std::size_t, std::size_t> longRuns_;  // end -> start of each long run of lead bytes measured
 };
 
-// Byte offset of the first occurrence of needle in text that starts at or after
-// byte `from` and covers whole characters, or npos. `from` must be a boundary.
-// An empty needle is found at `from` in a text that is not empty.
-inline std::size_t find_chars(std::string_view text, std::string_view needle, std::size_t from = 0) {
-    if (text.empty()) return std::string_view::npos;
-    if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
-    BoundaryFinder boundaries(text);
-    for (std::size_t at = text.find(needle, from); at != std::string_view::npos;
-         at = text.find(needle, at + 1)) {
-        if (boundaries.is_boundary(at) && boundaries.is_boundary(at + needle.size())) return at;
-    }
-    return std::string_view::npos;
-}
-
 // Byte offset of the first character c (a single-byte character such as ","
 // or "|") at or after byte `from`, which must be a boundary; npos if none.
 inline std::size_t find_char(std::string_view text, char c, std::size_t from = 0) {

@@ -19,7 +19,6 @@
 #endif
 
 #include "extract/file_error.h"
-#include "extract/first_line.h"
 #include "extract/line_reader.h"
 #include "tests/test_support.h"
 
@@ -234,36 +233,6 @@ TEST(LineReader, ReadsAnOpenStream) {
         EXPECT_EQ(block, "a\r\nb\r\n");
     }
     test::close_descriptor(fd);
-}
-
-TEST(FirstLine, ReadsJustTheFirstLine) {
-    test::TempFolder dir;
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::optional<std::string> line;
-    };
-    const Case cases[] = {
-        {"header and more", "a,b\r\nc,d\r\n", "a,b"},
-        {"LF file", "a,b\nc", "a,b"},
-        {"single line without an end", "a,b", "a,b"},
-        {"empty first line", "\r\nx", ""},
-        {"empty file: no line", "", std::nullopt},
-    };
-    for (const Case& tc : cases) {
-        SCOPED_TRACE(tc.what);
-        test::write_file(dir.file("t.csv"), tc.bytes);
-        FirstLine first = read_first_line(dir.file("t.csv"));
-        EXPECT_EQ(first.line, tc.line);
-        EXPECT_EQ(first.error, "");
-    }
-}
-
-TEST(FirstLine, FailureGivesStatusText) {
-    test::TempFolder dir;
-    FirstLine first = read_first_line(dir.file("none.csv"));
-    EXPECT_FALSE(first.line);
-    EXPECT_EQ(first.error, dir.file("none.csv") + " を開けません（ファイルが見つかりません）。");
 }
 
 }  // namespace

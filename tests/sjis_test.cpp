@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "extract/condition_list.h"
+#include "extract/condition_matcher.h"
+#include "extract/line_selector.h"
+#include "extract/reference_selection.h"
 #include "extract/sjis.h"
 
 namespace tovrik::sjis {
@@ -89,10 +95,23 @@ const FindCase kFindCases[] = {
     {"bytes that are not CP932 compare as they are", "a\xFD\xFF"sv, "\xFD\xFF"sv, 0, 1},
 };
 
-TEST(SjisCharacters, FindCharsMatchesOnlyWholeCharacters) {
+// A condition matches only whole characters: in the reference reading and in
+// the fast selection alike, the line holds the condition exactly when the case
+// finds it from the line's start.
+TEST(SjisCharacters, ConditionsMatchOnlyWholeCharacters) {
     for (const FindCase& tc : kFindCases) {
+        if (tc.from != 0) continue;  // where a search starts is no part of matching
         SCOPED_TRACE(tc.what);
-        EXPECT_EQ(find_chars(tc.text, tc.needle, tc.from), tc.expected);
+        auto table = std::make_unique<ConditionTable>();
+        table->S_Cnt = 1;
+        table->S_Num[1] = 1;
+        table->S_Str[1][1] = std::string(tc.needle);
+        const bool holds = tc.expected != npos;
+        EXPECT_EQ(reference_selects(*table, tc.text), holds);
+        const ConditionMatcher matcher(*table);
+        std::vector<std::string_view> selected;
+        LineSelector(matcher).select(tc.text, LineEnd::Unknown, selected);
+        EXPECT_EQ(!selected.empty(), holds);
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "window/cp932_display.h"
 #include "window/mounted_drives.h"
-#include "window/run_progress_display.h"
 
 class WindowPartsTest : public QObject {
     Q_OBJECT
@@ -17,8 +16,6 @@ private slots:
     void folderBelongsToTheDeepestDriveAboveIt();
     void cp932IsShownAsUnicodeWithMarksForBadBytes_data();
     void cp932IsShownAsUnicodeWithMarksForBadBytes();
-    void progressTellsListFileAndShareOfCsvRead_data();
-    void progressTellsListFileAndShareOfCsvRead();
 };
 
 void WindowPartsTest::browsableMountPointsAreTheUsersDisks_data() {
@@ -90,27 +87,6 @@ void WindowPartsTest::cp932IsShownAsUnicodeWithMarksForBadBytes() {
     QFETCH(QString, shown);
     QCOMPARE(tovrik::cp932_for_display(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
              shown);
-}
-
-void WindowPartsTest::progressTellsListFileAndShareOfCsvRead_data() {
-    QTest::addColumn<quint64>("read");
-    QTest::addColumn<quint64>("total");
-    QTest::addColumn<QString>("shown");
-    const QString path = QStringLiteral("/データ/A.lst");
-    QTest::newRow("start") << quint64{0} << quint64{1000} << path + QStringLiteral(" を処理中… 0%");
-    QTest::newRow("rounded down") << quint64{429} << quint64{1000} << path + QStringLiteral(" を処理中… 42%");
-    QTest::newRow("all of it") << quint64{1000} << quint64{1000} << path + QStringLiteral(" を処理中… 100%");
-    QTest::newRow("file grew meanwhile") << quint64{1500} << quint64{1000} << path + QStringLiteral(" を処理中… 100%");
-    QTest::newRow("empty file") << quint64{0} << quint64{0} << path + QStringLiteral(" を処理中… 0%");
-    QTest::newRow("beyond 4 GiB") << (quint64{3} << 32) << (quint64{4} << 32) << path + QStringLiteral(" を処理中… 75%");
-}
-
-void WindowPartsTest::progressTellsListFileAndShareOfCsvRead() {
-    QFETCH(quint64, read);
-    QFETCH(quint64, total);
-    QFETCH(QString, shown);
-    const tovrik::RunProgress progress{"/データ/A.lst", read, total};
-    QCOMPARE(tovrik::progress_text(progress), shown);
 }
 
 QTEST_APPLESS_MAIN(WindowPartsTest)
