@@ -473,62 +473,8 @@ TEST_F(ExtractCommand, FileFailureStopsWithExit1) {
     EXPECT_EQ(noCsv.out, dir.file("none.csv") + " を開けません（ファイルが見つかりません）。\n");
 }
 
-// A pipe into the tool's standard input, filled by a thread of this process:
-// with the given bytes, then closed, or without end (lines selected by
-// A.lst, written until the tool is gone). A write to a pipe whose reader has
-// gone fails instead of ending this process.
-class PipeFeed {
-public:
-    static constexpr const char* kEndless = nullptr;
-
-    explicit PipeFeed(const char* bytes) {
-#ifdef SIGPIPE
-        previousSigpipe_ = std::signal(SIGPIPE, SIG_IGN);
-#endif
-        int ends[2];
-        if (!test::make_pipe(ends)) {
-            ADD_FAILURE() << "pipe";
-            return;
-        }
-        readEnd_ = ends[0];
-        writer_ = std::thread([this, fd = ends[1], bytes = bytes ? std::string(bytes) : std::string()] {
-            const bool endless = bytes.empty();
-            std::string block = endless ? std::string() : bytes;
-            for (int i = 0; endless && block.size() < (1 << 20); ++i) block += "x," + std::to_string(i) + ",tokyo\r\n";
-            do {
-                if (!test::write_to(fd, block)) break;
-                written_ += block.size();
-            } while (endless);
-            test::close_descriptor(fd);
-        });
-    }
-    ~PipeFeed() {
-        close_read_end();
-        if (writer_.joinable()) writer_.join();
-#ifdef SIGPIPE
-        std::signal(SIGPIPE, previousSigpipe_);
-#endif
-    }
-    PipeFeed(const PipeFeed&) = delete;
-    PipeFeed& operator=(const PipeFeed&) = delete;
-
-    int read_end() const { return readEnd_; }
-    // Once the tool holds the read end, this process lets go of it.
-    void close_read_end() {
-        if (readEnd_ >= 0) test::close_descriptor(readEnd_);
-        readEnd_ = -1;
-    }
-    std::size_t written() const { return written_; }
-
-private:
-    void (*previousSigpipe_)(int) = nullptr;
-    int readEnd_ = -1;
-    std::thread writer_;
-    std::atomic<std::size_t> written_{0};
-};
-
-CliResult run_with_stdin_from(const char* bytes, const std::vector<std::string>& args, const std::string& cwd) {
-    PipeFeed feed(bytes);
+CliResult run_with_stdin_from(const std::string& bytes, const std::vector<std::string>& args, const std::string& cwd) {
+    test::PipeFeed feed(bytes);
     CliProcess process(args, cwd, CliStart{feed.read_end()});
     feed.close_read_end();
     return process.wait();
@@ -552,7 +498,7 @@ TEST_F(ExtractCommand, StandardInputAsCsv) {
         std::string shown;
         for (const std::string& a : tc.args) shown += "[" + a + "] ";
         SCOPED_TRACE(shown);
-        CliResult piped = run_with_stdin_from(csv.c_str(), tc.args, dir.path());
+        CliResult piped = run_with_stdin_from(csv, tc.args, dir.path());
         EXPECT_EQ(piped.exitStatus, 0);
         EXPECT_EQ(piped.out, written_text(dir.file("A.csv"), 1) + "\n");
         EXPECT_EQ(read("A.csv"), tc.output);
@@ -607,7 +553,7 @@ TEST_F(ExtractCommand, InputsThatAreNotFilesAreRefusedAtOnce) {
     const Names before = folder_entries(dir.path());
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.out);
-        CliResult r = run_with_stdin_from(read("data.csv").c_str(), tc.args, dir.path());
+        CliResult r = run_with_stdin_from(read("data.csv"), tc.args, dir.path());
         EXPECT_EQ(r.exitStatus, 1);
         EXPECT_EQ(r.out, tc.out);
         EXPECT_EQ(folder_entries(dir.path()), before);
@@ -726,7 +672,7 @@ TEST_F(ExtractCommand, StopSignalsRemoveTheTemporaryFile) {
     const Names before = folder_entries(dir.path());
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
-        PipeFeed feed(PipeFeed::kEndless);
+        test::PipeFeed feed(test::PipeFeed::kEndless);
         CliProcess process({"-", "A.lst"}, dir.path(), CliStart{feed.read_end()});
         feed.close_read_end();
         auto temporary_file_there = [&] {

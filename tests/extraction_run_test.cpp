@@ -273,40 +273,6 @@ TEST_F(ExtractionRun, NothingWrittenWhenBothOutputNamesAreTheCsv) {
 
 // ---------------------------------------------------------------- the CSV as a stream
 
-// A pipe that another thread fills with bytes and then closes, as a program
-// piping into standard input does.
-class PipeFeed {
-public:
-    explicit PipeFeed(std::string bytes) {
-#ifdef SIGPIPE
-        previousSigpipe_ = std::signal(SIGPIPE, SIG_IGN);
-#endif
-        int ends[2];
-        if (!test::make_pipe(ends)) {
-            ADD_FAILURE() << "pipe";
-            return;
-        }
-        readEnd_ = ends[0];
-        writer_ = std::thread([bytes = std::move(bytes), fd = ends[1]] {
-            test::write_to(fd, bytes);  // stops when the reader closes its end
-            test::close_descriptor(fd);
-        });
-    }
-    ~PipeFeed() {
-        if (readEnd_ >= 0) test::close_descriptor(readEnd_);  // a writer still writing stops on EPIPE
-        if (writer_.joinable()) writer_.join();
-#ifdef SIGPIPE
-        std::signal(SIGPIPE, previousSigpipe_);
-#endif
-    }
-    int fd() const { return readEnd_; }
-
-private:
-    void (*previousSigpipe_)(int) = nullptr;  // a run that reads nothing closes the pipe on a writer
-    int readEnd_ = -1;
-    std::thread writer_;
-};
-
 // Read once: the header and, without chosen columns, the names of the
 // columns to write come from the stream's first line in the same pass.
 TEST_F(ExtractionRun, CsvFromAStreamIsReadOnce) {
@@ -327,9 +293,9 @@ TEST_F(ExtractionRun, CsvFromAStreamIsReadOnce) {
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);
         write("A.lst", crlf_lines({"x"}));
-        PipeFeed feed(csv);
+        test::PipeFeed feed(csv);
         RunInputs in = inputs("", {"A.lst"});
-        in.csvFd = feed.fd();
+        in.csvFd = feed.read_end();
         in.csvFileName = "標準入力";
         in.headerOption = tc.header;
         in.columnsFromFirstLine = tc.columnsFromFirstLine;
@@ -344,9 +310,9 @@ TEST_F(ExtractionRun, CsvFromAStreamIsReadOnce) {
 TEST_F(ExtractionRun, CsvFromAStreamTakesOneListFile) {
     write("A.lst", crlf_lines({"x"}));
     write("B.lst", crlf_lines({"y"}));
-    PipeFeed feed(crlf_lines({"h", "x", "y"}));
+    test::PipeFeed feed(crlf_lines({"h", "x", "y"}));
     RunInputs in = inputs("", {"A.lst", "B.lst"});
-    in.csvFd = feed.fd();
+    in.csvFd = feed.read_end();
     in.csvFileName = "標準入力";
 
     EXPECT_EQ(run(in), RunOutcome::FileFailed);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -233,6 +234,43 @@ ColumnSelection all_columns() {
 
 std::string written_text(const std::string& outPath, long count) {
     return outPath + "へ " + std::to_string(count) + "件" "\xE3\x80\x80" "出力しました。";
+}
+
+PipeFeed::PipeFeed(std::string bytes) { start(std::move(bytes), false); }
+
+PipeFeed::PipeFeed(Endless) { start({}, true); }
+
+void PipeFeed::start(std::string bytes, bool endless) {
+#ifdef SIGPIPE
+    previousSigpipe_ = std::signal(SIGPIPE, SIG_IGN);
+#endif
+    int ends[2];
+    if (!make_pipe(ends)) {
+        ADD_FAILURE() << "pipe";
+        return;
+    }
+    readEnd_ = ends[0];
+    writer_ = std::thread([this, fd = ends[1], block = std::move(bytes), endless]() mutable {
+        for (int i = 0; endless && block.size() < (1 << 20); ++i) block += "x," + std::to_string(i) + ",tokyo\r\n";
+        do {
+            if (!write_to(fd, block)) break;  // the reader is gone
+            written_ += block.size();
+        } while (endless);
+        close_descriptor(fd);
+    });
+}
+
+PipeFeed::~PipeFeed() {
+    close_read_end();  // a writer still writing stops on EPIPE
+    if (writer_.joinable()) writer_.join();
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, previousSigpipe_);
+#endif
+}
+
+void PipeFeed::close_read_end() {
+    if (readEnd_ >= 0) close_descriptor(readEnd_);
+    readEnd_ = -1;
 }
 
 }  // namespace tovrik::test

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <atomic>
 #include <initializer_list>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +78,35 @@ bool make_pipe(int ends[2]);
 // Writes what it can to a descriptor; false once a write fails (the reader is gone).
 bool write_to(int fd, std::string_view bytes);
 void close_descriptor(int fd);
+
+// A pipe, as a program piping into standard input makes, filled by a thread
+// of this process: with the given bytes and then closed, or, from kEndless,
+// with lines of "x,<n>,tokyo" until the reader is gone. A write to a pipe
+// whose reader has gone fails instead of ending this process.
+class PipeFeed {
+public:
+    struct Endless {};
+    static constexpr Endless kEndless{};
+
+    explicit PipeFeed(std::string bytes);
+    explicit PipeFeed(Endless);
+    ~PipeFeed();
+    PipeFeed(const PipeFeed&) = delete;
+    PipeFeed& operator=(const PipeFeed&) = delete;
+
+    int read_end() const { return readEnd_; }
+    // Once the reader (a child process) holds the read end, this process lets go of it.
+    void close_read_end();
+    std::size_t written() const { return written_; }
+
+private:
+    void start(std::string bytes, bool endless);
+
+    void (*previousSigpipe_)(int) = nullptr;
+    int readEnd_ = -1;
+    std::thread writer_;
+    std::atomic<std::size_t> written_{0};
+};
 
 // A path of the build (the tool, the fixtures) as this program names it.
 std::string build_path(const char* path);
