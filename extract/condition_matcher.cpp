@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "extract/text_encoding.h"
+
 namespace tovrik {
 
 ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view sample) : table_(table) {
@@ -42,9 +44,11 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
             return sharedBy[a] != sharedBy[b] ? sharedBy[a] < sharedBy[b]
                                               : patterns_[a].size() > patterns_[b].size();
         });
-        KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns_.size()), 0};
-        for (std::uint32_t id : row)
+        KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns_.size()), 0, 0};
+        for (std::uint32_t id : row) {
+            keyedRow.signature |= signature_bit(id);
             if (id != key) otherPatterns_.push_back(id);
+        }
         keyedRow.end = static_cast<std::uint32_t>(otherPatterns_.size());
         keyed[key].push_back(keyedRow);
     }
@@ -54,6 +58,19 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
         keyedRows_.insert(keyedRows_.end(), keyRows.begin(), keyRows.end());
     }
     keyedRowsStart_.push_back(static_cast<std::uint32_t>(keyedRows_.size()));
+    // Characters are cut alike in the pattern and in a line from the pattern's
+    // start on, all but the last one: a lone last byte that could begin a
+    // character may join the byte after it in the line.
+    for (const std::string& pattern : patterns_) {
+        std::size_t last = 0, length = 0;
+        for (std::size_t i = 0; i < pattern.size(); i += length) {
+            last = i;
+            length = char_length(table.encoding, pattern, i);
+        }
+        const auto lastByte = static_cast<unsigned char>(pattern[last]);
+        const bool whole = length > 1 || (table.encoding == Encoding::Utf8 ? lastByte < 0x80 : !sjis::is_lead(lastByte));
+        endsWhole_.push_back(whole ? 1 : 0);
+    }
     finder_ = std::make_unique<LiteralFinder>(patterns_, sample);
 }
 

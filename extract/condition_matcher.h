@@ -35,10 +35,14 @@ public:
     const std::vector<std::string>& patterns() const { return patterns_; }
 
     // The rows whose key is pattern p, each as the range of its other patterns
-    // in other_patterns().
+    // in other_patterns(), with the signature bits of all its patterns.
     struct KeyedRow {
         std::uint32_t begin, end;
+        std::uint64_t signature;
     };
+    // A pattern's bit in a signature: a row can hold only when the signature of
+    // the patterns found covers the row's, which one test tells.
+    static std::uint64_t signature_bit(std::uint32_t p) { return std::uint64_t{1} << (p & 63); }
     const KeyedRow* rows_keyed_by(std::uint32_t p, const KeyedRow*& end) const {
         end = keyedRows_.data() + keyedRowsStart_[p + 1];
         return keyedRows_.data() + keyedRowsStart_[p];
@@ -47,6 +51,10 @@ public:
 
     const LiteralFinder& finder() const { return *finder_; }
 
+    // Whether pattern p, found starting on a character boundary, surely ends
+    // on one too, whatever byte follows it: its last character is whole.
+    bool ends_whole(std::uint32_t p) const { return endsWhole_[p] != 0; }
+
 private:
     const ConditionTable& table_;
     Mode mode_ = Mode::None;
@@ -54,6 +62,7 @@ private:
     std::vector<KeyedRow> keyedRows_;
     std::vector<std::uint32_t> keyedRowsStart_;  // rows of key p: keyedRowsStart_[p] to [p + 1]
     std::vector<std::uint32_t> otherPatterns_;
+    std::vector<std::uint8_t> endsWhole_;
     std::unique_ptr<LiteralFinder> finder_;
 };
 

@@ -19,7 +19,9 @@ std::size_t find_comma(std::string_view line, std::size_t from) {
 
 // The commas of a line, eight bytes at a time: in x = word ^ ",,,,,,,,", a
 // byte is zero exactly where a comma was, and the high bit of each byte of
-// ~(((x & 0x7F..) + 0x7F..) | x | 0x7F..) marks exactly the zero bytes.
+// ~(((x & 0x7F..) + 0x7F..) | x | 0x7F..) marks exactly the zero bytes. The
+// marks are added up with one multiply: a popcount instruction is not there on
+// every x86-64, and the library call that stands in for it is slower.
 std::size_t count_commas(std::string_view line) {
     constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
     std::size_t count = 0, i = 0;
@@ -27,7 +29,8 @@ std::size_t count_commas(std::string_view line) {
         std::uint64_t word = 0;
         std::memcpy(&word, line.data() + i, 8);
         const std::uint64_t x = word ^ kCommas;
-        count += static_cast<std::size_t>(__builtin_popcountll(~(((x & kLow7) + kLow7) | x | kLow7)));
+        const std::uint64_t marks = ~(((x & kLow7) + kLow7) | x | kLow7) >> 7;  // 1 in each comma's byte
+        count += static_cast<std::size_t>((marks * 0x0101010101010101ull) >> 56);
     }
     for (; i < line.size(); ++i) count += line[i] == ',';
     return count;

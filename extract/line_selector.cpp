@@ -28,10 +28,12 @@ struct LineSelector::BlockScan {
         }
         if (begin < start || finish > end) return 0;  // across a line end
         if (self.patternSeenOn_[id] == self.lineNumber_) return 0;
-        if (!boundaries.is_boundary(begin - start) || !boundaries.is_boundary(finish - start))
-            return 0;  // inside a double-byte character
+        if (!boundaries.is_boundary(begin - start) ||
+            (!self.matcher_.ends_whole(id) && !boundaries.is_boundary(finish - start)))
+            return 0;  // inside a character of more than one byte
         self.patternSeenOn_[id] = self.lineNumber_;
         self.seenInLine_.push_back(id);
+        self.lineSignature_ |= ConditionMatcher::signature_bit(id);
         // Asking costs a look at the rows of every condition found so far: only
         // a long line, where the rest of it may hold many more occurrences, is
         // asked before its end, and only while it holds few conditions.
@@ -46,6 +48,7 @@ struct LineSelector::BlockScan {
         if (open && (selectedEarly || self.line_holds())) selected.push_back(block.substr(start, end - start));
         selectedEarly = false;
         self.seenInLine_.clear();
+        self.lineSignature_ = 0;
     }
 
     // Makes the line that holds byte `at` the current one.
@@ -78,6 +81,7 @@ bool LineSelector::line_holds() const {
     for (std::uint32_t key : seenInLine_) {
         const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
         for (const auto* row = matcher_.rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row) {
+            if ((row->signature & ~lineSignature_) != 0) continue;  // a pattern of the row is missing
             std::uint32_t k = row->begin;
             while (k < row->end && patternSeenOn_[matcher_.other_pattern(k)] == lineNumber_) ++k;
             if (k == row->end) return true;

@@ -33,6 +33,7 @@ private:
     std::uint64_t lineNumber_ = 0;
     std::vector<std::uint64_t> patternSeenOn_;
     std::vector<std::uint32_t> seenInLine_;
+    std::uint64_t lineSignature_ = 0;  // signature bits of seenInLine_
 };
 
 }  // namespace tovrik

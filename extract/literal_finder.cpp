@@ -112,7 +112,6 @@ LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, std::stri
 void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
     anchors_ = PairSet();
     probes_.clear();
-    std::fill(std::begin(probesOf_), std::end(probesOf_), 0);
     next_.assign(literals_.size(), kEnd);
     // One probe for each anchor pair, offset and width, grouped by the pair's
     // first byte. A literal of one byte is anchored on that byte, whatever
@@ -133,21 +132,20 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
             anchors_.add(static_cast<unsigned char>(literal[offsets[l]]), static_cast<unsigned char>(literal[offsets[l] + 1]));
         }
     }
-    std::array<std::uint32_t, 256> perByte{};
+    std::array<std::vector<std::uint32_t>, 256> probesOf;
     for (auto& [key, id] : probeIds) {
         const auto [byte, second, offset, width] = key;
         id = static_cast<std::uint32_t>(probes_.size());
-        probes_.push_back({offset, width, mask_of(width), id, second});
-        ++perByte[byte];
+        probes_.push_back({offset, width, mask_of(width), id, second, kEnd, 0});
+        probesOf[byte].push_back(id);
     }
-    for (int b = 0; b < 256; ++b) probesOf_[b + 1] = probesOf_[b] + perByte[static_cast<std::size_t>(b)];
-
     // The hash table of keys, at most an eighth full.
     std::size_t size = 16;
     while (size < 8 * literals_.size()) size *= 2;  // mostly one look a key
     slots_.assign(size, Slot{0, kEmpty, kEnd});
     slotMask_ = size - 1;
     slotShift_ = 64 - __builtin_ctzll(size);
+    std::vector<std::uint32_t> literalsOf(probes_.size(), 0);
     for (std::size_t l = literals_.size(); l-- > 0;) {
         const Probe& probe = probes_[probeIds.at(probe_key(l))];
         const auto* bytes = reinterpret_cast<const unsigned char*>(literals_[l].data());
@@ -160,6 +158,44 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
         slot.probe = probe.id;
         next_[l] = slot.first;
         slot.first = static_cast<std::uint32_t>(l);
+        ++literalsOf[probe.id];
+    }
+    for (std::size_t l = 0; l < literals_.size(); ++l) {
+        Probe& probe = probes_[probeIds.at(probe_key(l))];
+        if (literalsOf[probe.id] != 1) continue;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(literals_[l].data());
+        probe.only = static_cast<std::uint32_t>(l);
+        probe.onlyKey = load_key(bytes, literals_[l].size(), probe.width) & probe.mask;
+    }
+
+    // The probes of each pair, side by side and ended by a probe of width 0:
+    // those of its first byte that take its second byte or any. Pairs with
+    // the same probes share them; start 0 is the empty list.
+    pairProbes_.assign(std::size_t{1} << 16, 0);
+    aloneProbes_.fill(0);
+    groupedProbes_.assign(1, Probe{});
+    std::map<std::vector<std::uint32_t>, std::uint32_t> starts{{{}, 0}};
+    auto start_of = [&](const std::vector<std::uint32_t>& probes) {
+        auto [it, added] = starts.emplace(probes, static_cast<std::uint32_t>(groupedProbes_.size()));
+        if (added) {
+            for (std::uint32_t p : probes) groupedProbes_.push_back(probes_[p]);
+            groupedProbes_.push_back(Probe{});
+        }
+        return it->second;
+    };
+    std::vector<std::uint32_t> probes;
+    for (unsigned first = 0; first < 256; ++first) {
+        if (probesOf[first].empty()) continue;
+        for (unsigned second = 0; second < 256; ++second) {
+            probes.clear();
+            for (std::uint32_t p : probesOf[first])
+                if (probes_[p].second == kAnyByte || probes_[p].second == static_cast<int>(second)) probes.push_back(p);
+            pairProbes_[first << 8 | second] = start_of(probes);
+        }
+        probes.clear();
+        for (std::uint32_t p : probesOf[first])
+            if (probes_[p].second == kAnyByte) probes.push_back(p);
+        aloneProbes_[first] = start_of(probes);
     }
 }
 
@@ -167,7 +203,9 @@ double LiteralFinder::work_on(std::string_view text) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     double work = 0;
     anchors_.for_each_in(text, [&](std::size_t at) {
-        work += 1 + 6.0 * (probesOf_[data[at] + 1] - probesOf_[data[at]]);
+        std::uint32_t probes = 0;
+        for (const Probe* probe = probes_at(data, text.size(), at); probe->width != 0; ++probe) ++probes;
+        work += 1 + 6.0 * probes;
         return at + 1;
     });
     return work;

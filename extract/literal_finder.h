@@ -12,6 +12,7 @@
 // is not the order of their starts: an occurrence never starts after its anchor
 // and never starts more than the literal's length before it.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -39,11 +40,15 @@ private:
     // Literals anchored on one pair at one offset and of one width (their
     // first min(length, 8) bytes from their start are the key).
     struct Probe {
-        std::uint32_t offset;  // of the anchor in the literal
-        std::uint32_t width;   // bytes of the key, 1 to 8
-        std::uint64_t mask;
-        std::uint32_t id;      // numbers the probes, for the hash
-        int second;            // the anchor pair's second byte, or kAnyByte
+        std::uint32_t offset = 0;  // of the anchor in the literal
+        std::uint32_t width = 0;   // bytes of the key, 1 to 8; 0 ends a list of probes
+        std::uint64_t mask = 0;
+        std::uint32_t id = 0;      // numbers the probes, for the hash
+        int second = 0;            // the anchor pair's second byte, or kAnyByte
+        // A probe of one literal (the usual case) compares its key with that
+        // literal's at once, without the hash: only is the literal, or kEnd.
+        std::uint32_t only = 0;
+        std::uint64_t onlyKey = 0;
     };
     static constexpr int kAnyByte = -1;
     struct Slot {
@@ -79,7 +84,16 @@ private:
     std::vector<std::uint32_t> next_;  // the chain of literals that share a slot
     PairSet anchors_;  // the anchor pairs
     std::vector<Probe> probes_;
-    std::uint32_t probesOf_[257] = {};  // probes of anchor byte b: probesOf_[b] to probesOf_[b + 1]
+    // The probes to try where an anchor pair starts, found at once from the
+    // pair (or from the last byte alone, at the end of the text): they begin
+    // at groupedProbes_[pairProbes_[pair]] and end at a probe of width 0.
+    std::vector<std::uint32_t> pairProbes_;
+    std::array<std::uint32_t, 256> aloneProbes_{};
+    std::vector<Probe> groupedProbes_;
+    const Probe* probes_at(const unsigned char* data, std::size_t size, std::size_t at) const {
+        return groupedProbes_.data() +
+               (at + 1 < size ? pairProbes_[unsigned{data[at]} << 8 | data[at + 1]] : aloneProbes_[data[at]]);
+    }
     std::vector<Slot> slots_;
     std::uint64_t slotMask_ = 0;
     int slotShift_ = 64;
@@ -89,18 +103,23 @@ template <class Report>
 void LiteralFinder::find_all(std::string_view text, Report&& report) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    anchors_.for_each_in(text, [&](std::size_t at) [[gnu::always_inline]] {
-        const unsigned char b = data[at];
-        for (std::uint32_t i = probesOf_[b]; i < probesOf_[b + 1]; ++i) {
-            const Probe& probe = probes_[i];
-            if (probe.second != kAnyByte && (at + 1 == size || data[at + 1] != probe.second)) continue;
+    anchors_.for_each_in(text, [&](std::size_t at) __attribute__((always_inline)) {
+        for (const Probe* p = probes_at(data, size, at); p->width != 0; ++p) {
+            const Probe& probe = *p;
             if (at < probe.offset) continue;  // would start before the text
             const std::size_t start = at - probe.offset;
             if (size - start < probe.width) continue;
             const std::uint64_t key = load_key(data + start, size - start, probe.width) & probe.mask;
-            const Slot* slot = lookup(key, probe.id);
-            if (!slot) continue;
-            for (std::uint32_t l = slot->first; l != kEnd; l = next_[l]) {
+            std::uint32_t first = kEnd;
+            if (probe.only != kEnd) {
+                if (key != probe.onlyKey) continue;
+                first = probe.only;
+            } else {
+                const Slot* slot = lookup(key, probe.id);
+                if (!slot) continue;
+                first = slot->first;
+            }
+            for (std::uint32_t l = first; l != kEnd; l = next_[l]) {
                 const std::string& literal = literals_[l];
                 if (literal.size() > size - start) continue;
                 if (literal.size() > probe.width) {
