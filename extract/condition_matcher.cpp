@@ -70,6 +70,7 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
         const auto lastByte = static_cast<unsigned char>(pattern[last]);
         const bool whole = length > 1 || (table.encoding == Encoding::Utf8 ? lastByte < 0x80 : !sjis::is_lead(lastByte));
         endsWhole_.push_back(whole ? 1 : 0);
+        lengths_.push_back(static_cast<std::uint32_t>(pattern.size()));
     }
     finder_ = std::make_unique<LiteralFinder>(patterns_, sample);
 }

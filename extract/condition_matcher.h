@@ -54,6 +54,7 @@ public:
     // Whether pattern p, found starting on a character boundary, surely ends
     // on one too, whatever byte follows it: its last character is whole.
     bool ends_whole(std::uint32_t p) const { return endsWhole_[p] != 0; }
+    std::size_t pattern_length(std::uint32_t p) const { return lengths_[p]; }
 
 private:
     const ConditionTable& table_;
@@ -63,6 +64,7 @@ private:
     std::vector<std::uint32_t> keyedRowsStart_;  // rows of key p: keyedRowsStart_[p] to [p + 1]
     std::vector<std::uint32_t> otherPatterns_;
     std::vector<std::uint8_t> endsWhole_;
+    std::vector<std::uint32_t> lengths_;  // of the patterns, side by side
     std::unique_ptr<LiteralFinder> finder_;
 };
 

@@ -15,13 +15,13 @@ struct LineSelector::BlockScan {
     static constexpr std::size_t kDecideEarlyUpTo = 32;    // conditions found in it
 
     BlockScan(LineSelector& owner, std::string_view text, LineEnd ends, std::vector<std::string_view>& chosen)
-        : self(owner), patterns(owner.matcher_.patterns()), block(text), lineEnd(ends), selected(chosen),
+        : self(owner), block(text), lineEnd(ends), selected(chosen),
           boundaries(owner.matcher_.table().encoding) {}
 
     // Returns where the finder goes on: past the current line once the line
     // is known to be selected, since nothing more in it can change that.
     std::size_t take(std::uint32_t id, std::size_t begin) {
-        const std::size_t finish = begin + patterns[id].size();
+        const std::size_t finish = begin + self.matcher_.pattern_length(id);
         if (!open || begin >= next) {
             finish_line();
             move_to_line_of(begin);
@@ -54,16 +54,18 @@ struct LineSelector::BlockScan {
     // Makes the line that holds byte `at` the current one.
     void move_to_line_of(std::size_t at) {
         start = line_start_before(block, open ? next : 0, at, lineEnd);
-        LineSpan span = first_line_span(block.substr(start), lineEnd);
-        end = start + span.length;
-        next = start + span.next;
+        // No line end lies between start and at: the search goes on from the
+        // byte before at, which is enough to see a CR before an LF.
+        const std::size_t from = at > start ? at - 1 : start;
+        LineSpan span = first_line_span(block.substr(from), lineEnd);
+        end = from + span.length;
+        next = from + span.next;
         boundaries.reset(block.substr(start, end - start));
         open = true;
         ++self.lineNumber_;
     }
 
     LineSelector& self;
-    const std::vector<std::string>& patterns;
     std::string_view block;
     LineEnd lineEnd;
     std::vector<std::string_view>& selected;

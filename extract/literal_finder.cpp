@@ -40,6 +40,17 @@ unsigned pair_at(const std::string& literal, std::size_t i) {
     return unsigned{static_cast<unsigned char>(literal[i])} << 8 | static_cast<unsigned char>(literal[i + 1]);
 }
 
+// How often each pair of bytes (first << 8 | second) is expected in data like
+// the sample: its count there, and a little for pairs of common bytes.
+std::vector<double> expected_pairs(std::string_view sample) {
+    std::vector<double> counts(1u << 16);
+    for (unsigned pair = 0; pair < counts.size(); ++pair)
+        counts[pair] = kPrior[pair >> 8] * kPrior[pair & 255] / (64.0 * 64 * 64);
+    for (std::size_t i = 0; i + 1 < sample.size(); ++i)
+        counts[unsigned{static_cast<unsigned char>(sample[i])} << 8 | static_cast<unsigned char>(sample[i + 1])] += 1;
+    return counts;
+}
+
 // Anchors each literal on its pair of bytes that is rarest in the sample, where
 // bytes and pairs that earlier literals chose cost nothing more: an anchor byte
 // found in the data costs a bit test, one whose pair matches a hash lookup.
@@ -107,6 +118,7 @@ LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, std::stri
         }
     }
     anchor_at(anchorings[best]);
+    if (!sample.empty()) anchors_.plan_buckets(expected_pairs(sample));
 }
 
 void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
@@ -169,33 +181,37 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
     }
 
     // The probes of each pair, side by side and ended by a probe of width 0:
-    // those of its first byte that take its second byte or any. Pairs with
-    // the same probes share them; start 0 is the empty list.
+    // those of its first byte that take its second byte or any. The pairs of
+    // a first byte with no probe of their own share its list of the probe
+    // that takes any second byte; start 0 is the empty list.
     pairProbes_.assign(std::size_t{1} << 16, 0);
     aloneProbes_.fill(0);
     groupedProbes_.assign(1, Probe{});
-    std::map<std::vector<std::uint32_t>, std::uint32_t> starts{{{}, 0}};
-    auto start_of = [&](const std::vector<std::uint32_t>& probes) {
-        auto [it, added] = starts.emplace(probes, static_cast<std::uint32_t>(groupedProbes_.size()));
-        if (added) {
-            for (std::uint32_t p : probes) groupedProbes_.push_back(probes_[p]);
-            groupedProbes_.push_back(Probe{});
-        }
-        return it->second;
-    };
-    std::vector<std::uint32_t> probes;
     for (unsigned first = 0; first < 256; ++first) {
         if (probesOf[first].empty()) continue;
-        for (unsigned second = 0; second < 256; ++second) {
-            probes.clear();
-            for (std::uint32_t p : probesOf[first])
-                if (probes_[p].second == kAnyByte || probes_[p].second == static_cast<int>(second)) probes.push_back(p);
-            pairProbes_[first << 8 | second] = start_of(probes);
-        }
-        probes.clear();
+        // The probe of a literal of this one byte, if any, goes with every pair.
+        const Probe* any = nullptr;
         for (std::uint32_t p : probesOf[first])
-            if (probes_[p].second == kAnyByte) probes.push_back(p);
-        aloneProbes_[first] = start_of(probes);
+            if (probes_[p].second == kAnyByte) any = &probes_[p];
+        if (any) {
+            aloneProbes_[first] = static_cast<std::uint32_t>(groupedProbes_.size());
+            groupedProbes_.push_back(*any);
+            groupedProbes_.push_back(Probe{});
+        }
+        for (unsigned second = 0; second < 256; ++second) pairProbes_[first << 8 | second] = aloneProbes_[first];
+        // probesOf[first] is in order of the second byte, so each pair's probes are side by side.
+        for (std::size_t i = 0; i < probesOf[first].size();) {
+            const int second = probes_[probesOf[first][i]].second;
+            if (second == kAnyByte) {
+                ++i;
+                continue;
+            }
+            pairProbes_[first << 8 | static_cast<unsigned>(second)] = static_cast<std::uint32_t>(groupedProbes_.size());
+            for (; i < probesOf[first].size() && probes_[probesOf[first][i]].second == second; ++i)
+                groupedProbes_.push_back(probes_[probesOf[first][i]]);
+            if (any) groupedProbes_.push_back(*any);
+            groupedProbes_.push_back(Probe{});
+        }
     }
 }
 

@@ -29,6 +29,12 @@ public:
     // The pair (first, second); add_first: first followed by any byte.
     void add(unsigned char first, unsigned char second);
     void add_first(unsigned char first);
+    // Shares the pairs out among the SIMD tables' buckets so that few places
+    // of data like the sample pass the tables without starting a pair of the
+    // set. pairCounts[first << 8 | second]: how often each pair is expected
+    // (as counted in a sample). Without it, a pair's bucket is its first
+    // byte's high nibble.
+    void plan_buckets(const std::vector<double>& pairCounts);
     bool contains(unsigned char first, unsigned char second) const {
         const unsigned pair = unsigned{first} << 8 | second;
         return (pairs_[pair >> 6] >> (pair & 63) & 1) != 0;
@@ -59,11 +65,20 @@ private:
         return at + 1 < size ? contains(data[at], data[at + 1]) : firsts_[data[at]];
     }
 
+    // A pair added: its first byte and the nibbles its second byte may have.
+    struct Added {
+        unsigned char first;
+        std::uint16_t secondLow, secondHigh;  // bit n: nibble n
+    };
+    void put_in_bucket(const Added& added, int bucket);
+    static constexpr std::size_t kPlannedPairs = 256;
+
     std::vector<std::uint64_t> pairs_;  // bit (first << 8 | second)
     std::array<bool, 256> firsts_{};
     bool empty_ = true;
+    std::vector<Added> added_;
     // A pair may be in the set when, for some bucket bit, the nibble tables of
-    // both its bytes have it: bucket = the first byte's high nibble, mod 8.
+    // both its bytes have it.
     alignas(32) std::array<std::uint8_t, 32> firstLow_{}, firstHigh_{}, secondLow_{}, secondHigh_{};
 };
 

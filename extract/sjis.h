@@ -46,7 +46,7 @@ public:
 
     void reset(std::string_view text) {
         text_ = text;
-        longRuns_.clear();
+        if (!longRuns_.empty()) longRuns_.clear();
     }
 
     bool is_boundary(std::size_t i) {

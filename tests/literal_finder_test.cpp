@@ -54,6 +54,11 @@ TEST(PairSet, FindsExactlyItsPairs) {
                 }
             }
             const std::string text = random_bytes(rng, std::uniform_int_distribution<std::size_t>(0, 400)(rng), bytes);
+            // The same set with its buckets planned on counts of other bytes.
+            PairSet planned = set;
+            std::vector<double> counts(1u << 16, 0.0);
+            for (double& count : counts) count = rng() % 4 == 0 ? static_cast<double>(rng() % 1000) : 0.0;
+            planned.plan_buckets(counts);
             auto starts = [&](std::size_t i) {
                 const auto first = static_cast<unsigned char>(text[i]);
                 if (members.count({first, -1})) return true;
@@ -64,7 +69,8 @@ TEST(PairSet, FindsExactlyItsPairs) {
             // Skipping ahead from some places leaves out exactly the bytes skipped.
             std::vector<std::size_t> skips(text.size() + 1, 0);
             for (std::size_t& skip : skips) skip = rng() % 4 == 0 ? rng() % 150 : 0;
-            for (bool skipping : {false, true}) {
+            for (bool skipping : {false, true})
+            for (const PairSet* scanned : {&set, &planned}) {
                 std::vector<std::size_t> expected, found;
                 for (std::size_t i = 0; i < text.size();) {
                     if (!starts(i)) {
@@ -74,11 +80,12 @@ TEST(PairSet, FindsExactlyItsPairs) {
                     expected.push_back(i);
                     i += 1 + (skipping ? skips[i] : 0);
                 }
-                set.for_each_in(text, [&](std::size_t at) {
+                scanned->for_each_in(text, [&](std::size_t at) {
                     found.push_back(at);
                     return at + 1 + (skipping ? skips[at] : 0);
                 });
-                ASSERT_EQ(found, expected) << "set of " << setSize << ", round " << round << (skipping ? ", skipping" : "");
+                ASSERT_EQ(found, expected) << "set of " << setSize << ", round " << round << (skipping ? ", skipping" : "")
+                                           << (scanned == &planned ? ", planned" : "");
             }
         }
     }
