@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace tovrik {
 
@@ -68,6 +67,7 @@ namespace {
 // bits of both its nibbles are set.
 struct Bucket {
     std::uint16_t firstLow = 0, firstHigh = 0, secondLow = 0, secondHigh = 0;
+    bool operator==(const Bucket&) const = default;
 };
 
 bool passes(std::uint16_t low, std::uint16_t high, unsigned byte) {
@@ -92,7 +92,7 @@ void PairSet::plan_buckets(const std::vector<double>& pairCounts) {
     // that it widens least, counted in expected places the widening lets
     // through (bytes newly passing on either side, times what passes on the
     // other).
-    std::vector<Added> order = added_;
+    const std::vector<Added>& order = added_;
     auto count_of = [&](const Added& a) {
         double sum = 0;
         for (unsigned second = 0; second < 256; ++second)
@@ -132,7 +132,7 @@ void PairSet::plan_buckets(const std::vector<double>& pairCounts) {
                                  static_cast<std::uint16_t>(b.firstHigh | 1u << (a.first >> 4)),
                                  static_cast<std::uint16_t>(b.secondLow | a.secondLow),
                                  static_cast<std::uint16_t>(b.secondHigh | a.secondHigh)};
-            if (std::memcmp(&widened, &b, sizeof b) == 0) {  // lets nothing more through
+            if (widened == b) {  // lets nothing more through
                 best = k;
                 break;
             }
