@@ -2,28 +2,9 @@
 
 #include <chrono>
 
+#include "bench/record_digits.h"
+
 namespace tovrik::bench {
-
-namespace {
-
-constexpr std::uint32_t kDaysCovered = 730;  // the records span two years of orders
-
-void append_digits(std::string& out, std::uint64_t value, int width = 0) {
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int pad = count; pad < width; ++pad) out += '0';
-    while (count > 0) out += digits[--count];
-}
-
-void append_random_digits(std::string& out, int count, BenchRandom& random) {
-    for (int i = 0; i < count; ++i) out += static_cast<char>('0' + random.below(10));
-}
-
-}  // namespace
 
 BusinessRecordWriter::BusinessRecordWriter(const EncodedVocabulary& words, const ListedIds& ids,
                                            std::uint64_t recordCount)
@@ -62,10 +43,7 @@ void BusinessRecordWriter::append_company(std::string& out, BenchRandom& random)
 }
 
 void BusinessRecordWriter::append_order_date(std::string& out, std::uint64_t index) const {
-    using namespace std::chrono;
-    // Lines are in order of date, as an export from an order system would be.
-    const auto offset = static_cast<int>(index * kDaysCovered / recordCount_);
-    const year_month_day date{sys_days{2024y / January / 1} + days{offset}};
+    const std::chrono::year_month_day date = day_of_order(index, recordCount_);
     append_digits(out, static_cast<std::uint64_t>(static_cast<int>(date.year())));
     out += '/';
     append_digits(out, static_cast<unsigned>(date.month()), 2);

@@ -2,39 +2,17 @@
 
 #include <chrono>
 
+#include "bench/record_digits.h"
+
 namespace tovrik::bench {
 
 namespace {
-
-constexpr std::uint32_t kDaysCovered = 730;  // the records span two years of orders
 
 constexpr const char* kHeaderFields[] = {
     "伝票番号", "行番号", "受注日", "受注時刻", "得意先ID", "支店番号", "郵便番号", "電話番号",
     "FAX番号", "商品番号", "JANコード", "数量", "単価", "金額", "消費税", "税込金額",
     "出荷予定日", "ロット番号", "担当者番号", "倉庫", "状態", "備考",
 };
-
-void append_digits(std::string& out, std::uint64_t value, int width = 0) {
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int pad = count; pad < width; ++pad) out += '0';
-    while (count > 0) out += digits[--count];
-}
-
-void append_random_digits(std::string& out, int count, BenchRandom& random) {
-    for (int i = 0; i < count; ++i) out += static_cast<char>('0' + random.below(10));
-}
-
-std::chrono::year_month_day day_of_order(std::uint64_t index, std::uint64_t recordCount) {
-    using namespace std::chrono;
-    // Lines are in order of date, as an export from an order system would be.
-    const auto offset = static_cast<int>(index * kDaysCovered / recordCount);
-    return year_month_day{sys_days{2024y / January / 1} + days{offset}};
-}
 
 void append_compact_date(std::string& out, std::chrono::year_month_day date) {  // 20240131
     append_digits(out, static_cast<std::uint64_t>(static_cast<int>(date.year())));
