@@ -39,9 +39,17 @@ DetectedEncoding detect_encoding(std::string_view start, bool whole) {
         const std::size_t length = utf8::char_length(start, i);
         if (length == 1) {
             // Invalid, unless a character that goes on beyond a partial start.
+            // The bytes there are valid when the lowest bytes that may follow
+            // them complete a character (0xE0 and 0xF0 rule out the lowest
+            // continuation bytes: overlong forms).
             const std::size_t expected = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-            const bool cutOff = !whole && expected > 0 && i + expected > start.size() &&
-                                utf8::char_length(std::string(start.substr(i)) + std::string(3, '\x80'), 0) == expected;
+            bool cutOff = false;
+            if (!whole && expected > 0 && i + expected > start.size()) {
+                std::string completed(start.substr(i));
+                while (completed.size() < expected)
+                    completed += completed.size() > 1 ? '\x80' : b == 0xE0 ? '\xA0' : b == 0xF0 ? '\x90' : '\x80';
+                cutOff = utf8::char_length(completed, 0) == expected;
+            }
             if (!cutOff) return {Encoding::Cp932, false};
             break;
         }

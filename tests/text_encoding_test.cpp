@@ -38,6 +38,15 @@ TEST(TextEncoding, DetectedFromTheStart) {
         {"overlong form", "a\xC0\xAF", true, Encoding::Cp932, false},
         {"surrogate", "a\xED\xA0\x80", true, Encoding::Cp932, false},
         {"four bytes", "\xF0\xA0\xAE\xB7", true, Encoding::Utf8, false},  // 𠮷
+        // A partial start cut off after the first bytes of a character whose
+        // lead byte narrows the byte after it (𠮷 is F0 A0 AE B7, ぁ E3 81 81).
+        {"cut off after F0", kTokyoUtf8 + "\xF0", false, Encoding::Utf8, false},
+        {"cut off after F0 A0", kTokyoUtf8 + "\xF0\xA0", false, Encoding::Utf8, false},
+        {"cut off after E0", kTokyoUtf8 + "\xE0", false, Encoding::Utf8, false},
+        {"cut off after F4 8F", kTokyoUtf8 + "\xF4\x8F", false, Encoding::Utf8, false},
+        {"cut off after an overlong E0 80", kTokyoUtf8 + "\xE0\x80", false, Encoding::Cp932, false},
+        {"cut off after F4 90, above U+10FFFF", kTokyoUtf8 + "\xF4\x90", false, Encoding::Cp932, false},
+        {"cut off after a surrogate's ED A0", kTokyoUtf8 + "\xED\xA0", false, Encoding::Cp932, false},
     };
     for (const Case& c : cases) {
         DetectedEncoding detected = detect_encoding(c.start, c.whole);
