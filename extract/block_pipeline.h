@@ -1,6 +1,6 @@
 #pragma once
 // One pass over the CSV: blocks of lines are selected and projected on worker
-// threads, one per processor core, while this thread reads the next blocks
+// threads, one per processor core up to four, while this thread reads the next blocks
 // and writes the finished ones in order.
 
 #include <functional>

@@ -17,14 +17,14 @@ const char* find_byte(const char* from, const char* to, char c) {
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t blockSize)
-    : path_(path), blockSize_(std::max<std::size_t>(blockSize, 2)) {
+    : blockSize_(std::max<std::size_t>(blockSize, 2)) {
     buffer_.resize(blockSize_);
     file_.emplace(platform::InputFile::open_regular(path));
     fileSize_ = file_->size_left();
 }
 
 LineReader::LineReader(int fd, const std::string& name, std::size_t blockSize)
-    : path_(name), blockSize_(std::max<std::size_t>(blockSize, 2)) {
+    : blockSize_(std::max<std::size_t>(blockSize, 2)) {
     file_.emplace(platform::InputFile::from_stream(fd, name));
     fileSize_ = file_->size_left();
     buffer_.resize(blockSize_);

@@ -64,7 +64,6 @@ private:
     std::size_t complete_lines_length();
     void fill();
 
-    std::string path_;
     std::size_t blockSize_;
     std::optional<platform::InputFile> file_;
     std::vector<char> buffer_;

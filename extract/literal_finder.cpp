@@ -54,14 +54,11 @@ std::vector<double> expected_pairs(std::string_view sample) {
 // Anchors each literal on its pair of bytes that is rarest in the sample, where
 // bytes and pairs that earlier literals chose cost nothing more: an anchor byte
 // found in the data costs a bit test, one whose pair matches a hash lookup.
-std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals, std::string_view sample) {
+// pairCounts: expected_pairs of the sample.
+std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals, std::string_view sample,
+                                        const std::vector<double>& pairCounts) {
     std::array<double, 256> byteCount{};
-    std::vector<std::uint32_t> pairCount(1u << 16, 0);
-    for (std::size_t i = 0; i < sample.size(); ++i) {
-        const auto b = static_cast<unsigned char>(sample[i]);
-        ++byteCount[b];
-        if (i + 1 < sample.size()) ++pairCount[unsigned{b} << 8 | static_cast<unsigned char>(sample[i + 1])];
-    }
+    for (char c : sample) ++byteCount[static_cast<unsigned char>(c)];
     for (std::size_t b = 0; b < 256; ++b) byteCount[b] += kPrior[b] / 64.0;
     std::vector<bool> byteChosen(256, false), pairChosen(1u << 16, false);
     auto cost = [&](const std::string& literal, std::size_t i) {
@@ -70,8 +67,7 @@ std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals
         if (i + 1 == literal.size()) return scan * 9;
         const unsigned pair = pair_at(literal, i);
         if (pairChosen[pair]) return scan;
-        const auto second = static_cast<unsigned char>(literal[i + 1]);
-        return scan + 8 * (pairCount[pair] + kPrior[first] * kPrior[second] / (64.0 * 64 * 64));
+        return scan + 8 * pairCounts[pair];
     };
     std::vector<std::uint32_t> offsets;
     for (const std::string& literal : literals) {
@@ -102,7 +98,8 @@ LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, std::stri
     // little in common; literals that share their start or end (ids with one
     // prefix, say) do best anchored there together. The anchoring that does
     // the least work on the sample wins; without a sample, the first.
-    std::vector<std::vector<std::uint32_t>> anchorings{rarest_pairs(literals_, sample), {}, {}};
+    const std::vector<double> pairCounts = expected_pairs(sample);
+    std::vector<std::vector<std::uint32_t>> anchorings{rarest_pairs(literals_, sample, pairCounts), {}, {}};
     for (const std::string& literal : literals_) {
         anchorings[1].push_back(0);
         anchorings[2].push_back(static_cast<std::uint32_t>(literal.size() > 1 ? literal.size() - 2 : 0));
@@ -118,7 +115,7 @@ LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, std::stri
         }
     }
     anchor_at(anchorings[best]);
-    if (!sample.empty()) anchors_.plan_buckets(expected_pairs(sample));
+    if (!sample.empty()) anchors_.plan_buckets(pairCounts);
 }
 
 void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {

@@ -19,7 +19,7 @@ std::string temporary_base(const std::string& path) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+OutputFile::OutputFile(const std::string& path) {
     const std::string base = temporary_base(path);
     pending_.reserve(kFlushSize + (std::size_t{64} << 10));  // before the file: nothing throws once it is made
     // A program ended by a signal removes the registered file.

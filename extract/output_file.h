@@ -33,7 +33,6 @@ private:
     void flush();
     void remove_temporary_file();
 
-    std::string path_;
     std::optional<platform::TemporaryFile> file_;
     std::string pending_;
     bool committed_ = false;

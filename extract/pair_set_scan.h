@@ -39,7 +39,6 @@ public:
         const unsigned pair = unsigned{first} << 8 | second;
         return (pairs_[pair >> 6] >> (pair & 63) & 1) != 0;
     }
-    bool empty() const { return empty_; }
 
     // Calls f(position) for every place in text where a pair of the set starts
     // (the last byte counts when some pair of the set starts with it, whatever

@@ -2,7 +2,7 @@
 // The reference reading of a condition table: one row and one condition after
 // the other, each searched in the line as whole characters. It is the measure
 // of the fast selection (line_selector.h): tests, the fuzz target and debug
-// builds compare the two, and lists the fast path cannot take go through it.
+// builds compare the two.
 
 #include <string_view>
 
