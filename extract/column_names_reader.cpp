@@ -94,7 +94,7 @@ ColumnNames read_column_names(const std::string& path, std::size_t chunkSize) {
         }
         result.names = parser.names();
     } catch (const FileError& e) {
-        result.error = e.what();
+        result.error = e.message();
     }
     return result;
 }

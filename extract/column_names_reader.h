@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "extract/csv_columns.h"
+#include "extract/run_message.h"
 #include "extract/text_encoding.h"
 
 namespace tovrik {
@@ -61,11 +63,11 @@ std::vector<ColumnName> column_names_of_line(std::string_view line);
 struct ColumnNames {
     std::vector<ColumnName> names;  // none for an empty file; at most Km_Max + 1
     Encoding encoding = Encoding::Cp932;  // of the file, told from its start
-    std::string error;              // UTF-8 status text when the file could not be read
+    std::optional<RunMessage> error;  // why the file could not be read
 };
 
 // Reads the column names of a CSV file, chunkSize bytes at a time. A file that
-// is not a regular file is refused (see extract/regular_file.h).
+// is not a regular file is refused (see extract/platform_files.h).
 ColumnNames read_column_names(const std::string& path, std::size_t chunkSize = std::size_t{64} << 10);
 
 // The columns a CSV's first line names: columns 0 to count - 1.

@@ -63,8 +63,7 @@ public:
         : model_(model), repaint_(repaint), started_(std::chrono::steady_clock::now()) {}
 
     void report(const RunMessage& message) override {
-        const char separator = model_.fs_.separator();
-        model_.setStatus(status_text(message, [separator](const std::string& path) { return display_path(path, separator); }));
+        model_.setStatus(run_message_text(message, model_.fs_.separator()));
         if (late()) repaint();
     }
 
@@ -198,7 +197,7 @@ void Form1Model::chooseCsv(int row) {
 
     columns_ = {};
     const ColumnNames first = read_column_names(join_path(folder_, csv.name));
-    if (!first.error.empty()) setStatus(first.error);
+    if (first.error) setStatus(run_message_text(*first.error, fs_.separator()));
     for (std::size_t c = 0; c < first.names.size() && c < columns_.size(); ++c) {
         // The CSV's own bytes, in its own encoding, decoded only to be shown.
         columns_[c] = {decode_for_display(first.names[c].text, first.encoding), first.names[c].cut, true};

@@ -74,7 +74,7 @@ TEST(ColumnNamesReader, SameNamesAsTheLineHeldWholeForEveryChunkSize) {
         for (std::size_t chunk : kChunkSizes) {
             SCOPED_TRACE(std::string(tc.what) + ", chunks of " + std::to_string(chunk));
             ColumnNames got = read_column_names(dir.file("t.csv"), chunk);
-            EXPECT_EQ(got.error, "");
+            EXPECT_FALSE(got.error);
             EXPECT_EQ(got.names, expected);
         }
         if (tc.firstLine) {
@@ -119,7 +119,7 @@ TEST(ColumnNamesReader, LongNamesCutOnACharacterBoundary) {
         for (std::size_t chunk : kChunkSizes) {
             SCOPED_TRACE(std::string(tc.what) + ", chunks of " + std::to_string(chunk));
             ColumnNames got = read_column_names(dir.file("t.csv"), chunk);
-            EXPECT_EQ(got.error, "");
+            EXPECT_FALSE(got.error);
             EXPECT_TRUE(got.names == expected);
         }
     }
@@ -154,7 +154,7 @@ TEST(ColumnNamesReader, ReadingIsBoundedWhateverTheFirstLinesLength) {
         const long long before = *bytes_read_so_far();
         ColumnNames got = read_column_names(path);
         const long long read = *bytes_read_so_far() - before;
-        EXPECT_EQ(got.error, "");
+        EXPECT_FALSE(got.error);
         EXPECT_TRUE(got.names == tc.expected);
         EXPECT_LE(static_cast<std::uint64_t>(read), tc.mostRead);
     }
@@ -184,7 +184,8 @@ TEST(ColumnNamesReader, FileThatCannotBeReadGivesStatusText) {
         SCOPED_TRACE(tc.path);
         ColumnNames got = read_column_names(tc.path);
         EXPECT_TRUE(got.names.empty());
-        EXPECT_EQ(got.error, tc.error);
+        ASSERT_TRUE(got.error);
+        EXPECT_EQ(status_text(*got.error), tc.error);
     }
 }
 

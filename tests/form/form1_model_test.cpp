@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,20 @@ TEST(Form1Model, AFolderThatCannotBeOpenedLeavesAllAsItWasAndSaysSo) {
     EXPECT_EQ(shown(model.csvFiles()), std::vector<std::string>{"a.csv"});
     EXPECT_EQ(model.status(), "フォルダ " + missing + " を開けません。");
 }
+
+#ifndef _WIN32  // names in CP932 bytes are a POSIX matter
+TEST(Form1Model, ACsvThatCannotBeReadIsNamedAsTheFileListsShowIt) {
+    TempFolder dir;
+    const std::string folder = dir.file(Tokyo);  // a folder named in CP932
+    test::make_folder(folder);
+    write_file(folder + "/orders.csv", "no,city\r\n");
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(folder));
+    ASSERT_EQ(std::remove((folder + "/orders.csv").c_str()), 0);  // gone before it is chosen
+    model.chooseCsv(row_of(model.csvFiles(), "orders.csv"));
+    EXPECT_EQ(model.status(), dir.file("東京") + "/orders.csv を開けません（ファイルが見つかりません）。");
+}
+#endif
 
 TEST(Form1Model, ChoosingACsvNamesAndTicksTheColumnsOfItsFirstLine) {
     TempFolder dir;
