@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "extract/signal_cleanup.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
+#ifndef _WIN32
+    // Logging out or a kill in the middle of a run leaves no half-written output beside the list file.
+    tovrik::signal_cleanup::end_program_on_stop_signals();
+#endif
     QApplication app(argc, argv);
     // The window's layout is fixed in size; one style everywhere keeps its controls fitting.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);

@@ -27,13 +27,6 @@ int write_all(int fd, std::string_view text) {
     return 0;
 }
 
-// Ctrl-C, SIGTERM or SIGHUP in the middle of a run: the temporary output file
-// goes with the process; earlier outputs and the one being replaced stay.
-extern "C" void end_on_signal(int sig) {
-    signal_cleanup::remove_registered_file();
-    ::_exit(128 + sig);
-}
-
 }  // namespace
 
 bool write_text(Stream stream, const std::string& utf8, ErrorCause& failure) {
@@ -65,16 +58,7 @@ std::string current_folder() {
 }
 
 void end_on_stop_signals() {
-    struct sigaction action {};
-    action.sa_handler = end_on_signal;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, sig);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction previous {};
-        // A signal ignored on entry (nohup, a background job) stays ignored.
-        if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-        ::sigaction(sig, &action, nullptr);
-    }
+    signal_cleanup::end_program_on_stop_signals();
     // A reader that has gone makes the status write fail instead of killing the process.
     std::signal(SIGPIPE, SIG_IGN);
 }

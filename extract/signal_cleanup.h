@@ -46,7 +46,12 @@ void unregister_file();
 // SignalsHeld lives on another thread.
 void remove_registered_file() noexcept;
 
-#ifdef _WIN32
+#ifndef _WIN32
+// SIGINT, SIGTERM or SIGHUP ends the program at once, after removing the
+// registered file, with exit status 128 + the signal, as the signal itself
+// would; a signal ignored on entry (nohup, a background job) stays ignored.
+void end_program_on_stop_signals();
+#else
 // Ctrl-C, Ctrl-Break, the console closing, logging off or shutting down ends
 // the program at once, after removing the registered file: exit status 130
 // for Ctrl-C and Ctrl-Break, 129 for the console closing, 143 for the rest,

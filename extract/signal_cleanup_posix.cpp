@@ -29,7 +29,25 @@ sigset_t cleanup_signals() {
     return set;
 }
 
+// The temporary output file goes with the process; earlier outputs and the
+// one being replaced stay.
+extern "C" void end_on_signal(int sig) {
+    remove_registered_file();
+    ::_exit(128 + sig);
+}
+
 }  // namespace
+
+void end_program_on_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = end_on_signal;
+    action.sa_mask = cleanup_signals();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &action, nullptr);
+    }
+}
 
 SignalsHeld::SignalsHeld() {
     const sigset_t held = cleanup_signals();

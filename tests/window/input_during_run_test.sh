@@ -6,7 +6,8 @@
 # 終了, Alt+F4. After the run, and after the mouse has moved over the window,
 # none of it may have happened: no second run, no box changed, the window
 # still open. Then the same 終了 and Alt+F4 outside a run must end the program,
-# which shows that the input did reach the window.
+# which shows that the input did reach the window. Last, SIGTERM during a run
+# must leave no temporary output.
 #
 # First, the program is started from a folder named in Shift JIS, which it
 # must open, list and run in, as it does with any folder it sits in.
@@ -260,7 +261,33 @@ for entry in "${cases[@]}"; do
     [ $status -eq 2 ] && fail "$name: every run was over before the input was given"
 done
 
-total=$((${#cases[@]} + 1))
+# SIGTERM in the middle of a run (logging out, say) ends the program as the
+# signal would, with status 143, and leaves no temporary output behind.
+rm -f "$data"/l*.csv "$data"/.l*.csv.*
+start_program
+click_first_csv
+click_first_list
+xdotool key ctrl+a
+sleep 0.2
+click_start
+if ! wait_until 30 run_under_way; then
+    fail "SIGTERM during a run: the run did not start"
+    stop_program
+else
+    kill -TERM "$app_pid"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    if [ $status -ne 143 ]; then
+        fail "SIGTERM during a run: exit status $status, not 143"
+    elif run_under_way; then
+        fail "SIGTERM during a run: a temporary output was left behind"
+    else
+        echo "ok: SIGTERM during a run"
+    fi
+fi
+
+total=$((${#cases[@]} + 2))
 if [ $failures -ne 0 ]; then
     echo "$((total - failures)) passed, $failures failed"
     exit 1
