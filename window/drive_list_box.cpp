@@ -27,10 +27,6 @@ QStringList DriveListBox::drives() const {
     return names;
 }
 
-void DriveListBox::showDriveOf(const QString& folder) {
-    showDrive(drive_of_folder(drives(), folder));
-}
-
 void DriveListBox::showDrive(const QString& drive) {
     const QSignalBlocker quiet(this);
     setCurrentIndex(findText(drive, Qt::MatchExactly));

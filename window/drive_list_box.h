@@ -19,8 +19,6 @@ public:
     QString drive() const { return currentText(); }
     QStringList drives() const;
 
-    // Shows the drive that holds the folder, without firing driveChosen.
-    void showDriveOf(const QString& folder);
     // Shows the drive, without firing driveChosen.
     void showDrive(const QString& drive);
 

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QSignalBlocker>
 
+#include <string>
+
 #include "window/file_name_display.h"
 #include "window/tool_tip_text.h"
 
@@ -21,8 +23,7 @@ QString from_utf8(const std::string& text) { return QString::fromUtf8(text.data(
 
 }  // namespace
 
-FileListBox::FileListBox(QString pattern, QAbstractItemView::SelectionMode mode, QWidget* parent)
-    : QListWidget(parent), pattern_(std::move(pattern)) {
+FileListBox::FileListBox(QAbstractItemView::SelectionMode mode, QWidget* parent) : QListWidget(parent) {
     setSelectionMode(mode);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideMiddle);  // the start and the extension of a long name stay
@@ -62,15 +63,6 @@ QStringList FileListBox::names() const {
 QString FileListBox::chosenName() const {
     const QList<QListWidgetItem*> chosen = selectedItems();
     return chosen.isEmpty() ? QString() : chosen.first()->text();
-}
-
-std::string FileListBox::fileName(int row) const {
-    return bytes_of(item(row)).toStdString();
-}
-
-std::string FileListBox::chosenFileName() const {
-    const QList<QListWidgetItem*> chosen = selectedItems();
-    return chosen.isEmpty() ? std::string() : bytes_of(chosen.first()).toStdString();
 }
 
 }  // namespace tovrik

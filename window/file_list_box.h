@@ -1,6 +1,6 @@
 #pragma once
 // File1 and File2: draw the files of one folder that the window's model lists
-// (form/form1_model.h), those whose names match a pattern such as "*.csv".
+// (form/form1_model.h), those whose names end in the model's extension (".csv", ".lst").
 // Names are kept as the file system's bytes, so a file named in Shift JIS on
 // Windows is listed (and shown decoded) and opened under its own name.
 
@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <string>
 #include <vector>
 
 #include "form/form1_model.h"
@@ -19,12 +18,11 @@ namespace tovrik {
 class FileListBox : public QListWidget {
     Q_OBJECT
 public:
-    FileListBox(QString pattern, QAbstractItemView::SelectionMode mode, QWidget* parent = nullptr);
+    explicit FileListBox(QAbstractItemView::SelectionMode mode, QWidget* parent = nullptr);
 
     // The folder listed, as the file system names it and as shown.
     QByteArray folder() const { return folder_; }
     QString path() const;
-    QString pattern() const { return pattern_; }
 
     // Shows the model's entries of the folder, with their choices; the list's
     // selection signals stay quiet. The same folder again is the same list
@@ -36,12 +34,7 @@ public:
     QStringList names() const;
     QString chosenName() const;
 
-    // The file system's own bytes of the name in a row, and of the chosen one.
-    std::string fileName(int row) const;
-    std::string chosenFileName() const;
-
 private:
-    QString pattern_;
     QByteArray folder_;
 };
 

@@ -17,8 +17,6 @@ QString from_utf8(const std::string& text) { return QString::fromUtf8(text.data(
 
 }  // namespace
 
-QString shown_file_name(const QByteArray& name) { return from_utf8(display_name(bytes_of(name))); }
-
 QString shown_path(const QByteArray& path) { return from_utf8(display_path(bytes_of(path))); }
 
 }  // namespace tovrik

@@ -8,11 +8,9 @@
 
 namespace tovrik {
 
-// A file or folder name as shown: UTF-8 where it is UTF-8, otherwise read as CP932.
-QString shown_file_name(const QByteArray& name);
-
-// A path as shown: each of its names decoded by itself, so a Shift JIS folder
-// below UTF-8 ones shows right, and so does a UTF-8 one below it.
+// A path as shown: each of its names decoded by itself, UTF-8 where it is UTF-8,
+// otherwise read as CP932, so a Shift JIS folder below UTF-8 ones shows right,
+// and so does a UTF-8 one below it.
 QString shown_path(const QByteArray& path);
 
 }  // namespace tovrik

@@ -92,9 +92,9 @@ void Form1::createControls(const QString& mountTablePath) {
     Drive1 = new DriveListBox(mountTablePath, this);
     Dir1 = new FolderListBox(this);
     Label2 = new QLabel(QStringLiteral("　　　CSVファイル"), this);
-    File1 = new FileListBox(QStringLiteral("*.csv"), QAbstractItemView::SingleSelection, this);
+    File1 = new FileListBox(QAbstractItemView::SingleSelection, this);
     Label3 = new QLabel(QStringLiteral("　　　リストファイル"), this);
-    File2 = new FileListBox(QStringLiteral("*.lst"), QAbstractItemView::ExtendedSelection, this);
+    File2 = new FileListBox(QAbstractItemView::ExtendedSelection, this);
     Frame1 = new QGroupBox(QStringLiteral("抽出項目選択"), this);
     auto* formStyle = new Form1Style;
     formStyle->setParent(this);

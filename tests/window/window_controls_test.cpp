@@ -1,6 +1,6 @@
 // The window's controls and text helpers on their own: how long names and
-// paths are shortened to fit, how file system names are shown, Enter on a
-// button.
+// paths are shortened to fit, how file system names are shown and their paths
+// cleaned as bytes, Enter on a button.
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -9,24 +9,27 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 
+#include <string>
+#include <string_view>
+
+#include "extract/text_conversion.h"
+#include "form/file_system.h"
 #include "window/column_check_box.h"
 #include "window/command_button.h"
 #include "window/file_name_display.h"
-#include "window/file_system_path.h"
 #include "window/japanese_font.h"
 #include "window/path_elision.h"
 #include "window/tool_tip_text.h"
 #include "window_test_support.h"
 
+using tovrik::testing::shown_caption;
 using tovrik::testing::to_cp932;
 using tovrik::testing::tool_tip_shown;
 
 namespace {
 
-// What a button shows: the caption with Qt's "&&" read back as the one "&" it stands for.
-QString shown_caption(const QAbstractButton* button) {
-    return QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
-}
+std::string bytes_of(const QByteArray& bytes) { return bytes.toStdString(); }
+QByteArray byte_array(const std::string& bytes) { return QByteArray::fromStdString(bytes); }
 
 const QString Ellipsis = QStringLiteral("…");
 
@@ -116,7 +119,7 @@ void WindowControlsTest::fileSystemNamesShowAsUtf8OrShiftJis() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, name);
     QFETCH(QString, path);
-    if (!bytes.contains('/')) QCOMPARE(tovrik::shown_file_name(bytes), name);
+    if (!bytes.contains('/')) QCOMPARE(QString::fromStdString(tovrik::display_name(bytes_of(bytes))), name);
     QCOMPARE(tovrik::shown_path("/tmp/" + bytes), path);
 }
 
@@ -139,8 +142,9 @@ void WindowControlsTest::pathsAreCleanedAsBytes() {
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, clean);
     QFETCH(QByteArray, parent);
-    QCOMPARE(tovrik::clean_absolute_path(path), clean);
-    QCOMPARE(tovrik::parent_folder(clean), parent);
+    const tovrik::form::FileSystem& fs = tovrik::form::native_file_system();
+    QCOMPARE(byte_array(fs.clean_absolute_path(bytes_of(path))), clean);
+    QCOMPARE(byte_array(tovrik::form::parent_folder(fs, bytes_of(clean))), parent);
 }
 
 void WindowControlsTest::columnBoxShortensALongNameAndShowsItWholeAsToolTip_data() {

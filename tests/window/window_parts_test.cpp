@@ -1,10 +1,27 @@
-// The window's helpers that stand on their own: which mounts count as drives,
-// how column names in CP932 are shown, and the progress text of a long run.
+// What the window shows that stands on its own: which mounts count as drives
+// and which drive holds a folder (form/mount_table.h, form/form1_model.h), and
+// how column names in CP932 are shown (extract/text_conversion.h).
 
 #include <QTest>
 
-#include "window/cp932_display.h"
-#include "window/mounted_drives.h"
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extract/text_conversion.h"
+#include "form/file_system.h"
+#include "form/form1_model.h"
+#include "form/mount_table.h"
+
+namespace {
+
+QStringList as_texts(const std::vector<std::string>& strings) {
+    QStringList texts;
+    for (const std::string& text : strings) texts.append(QString::fromStdString(text));
+    return texts;
+}
+
+}  // namespace
 
 class WindowPartsTest : public QObject {
     Q_OBJECT
@@ -45,7 +62,7 @@ void WindowPartsTest::browsableMountPointsAreTheUsersDisks_data() {
 void WindowPartsTest::browsableMountPointsAreTheUsersDisks() {
     QFETCH(QString, table);
     QFETCH(QStringList, drives);
-    QCOMPARE(tovrik::browsable_mount_points(table), drives);
+    QCOMPARE(as_texts(tovrik::form::browsable_mount_points(table.toStdString())), drives);
 }
 
 void WindowPartsTest::folderBelongsToTheDeepestDriveAboveIt_data() {
@@ -62,8 +79,10 @@ void WindowPartsTest::folderBelongsToTheDeepestDriveAboveIt_data() {
 void WindowPartsTest::folderBelongsToTheDeepestDriveAboveIt() {
     QFETCH(QString, folder);
     QFETCH(QString, drive);
-    const QStringList drives{"/", "/media/usb", "/media/usb/inner"};
-    QCOMPARE(tovrik::drive_of_folder(drives, folder), drive);
+    const std::vector<std::string> drives{"/", "/media/usb", "/media/usb/inner"};
+    QCOMPARE(QString::fromStdString(tovrik::form::drive_of_folder(tovrik::form::native_file_system(), drives,
+                                                                  folder.toStdString())),
+             drive);
 }
 
 void WindowPartsTest::cp932IsShownAsUnicodeWithMarksForBadBytes_data() {
@@ -85,8 +104,10 @@ void WindowPartsTest::cp932IsShownAsUnicodeWithMarksForBadBytes_data() {
 void WindowPartsTest::cp932IsShownAsUnicodeWithMarksForBadBytes() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
-    QCOMPARE(tovrik::cp932_for_display(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
-             shown);
+    const std::string text =
+        tovrik::decode_for_display(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                   tovrik::Encoding::Cp932);
+    QCOMPARE(QString::fromStdString(text), shown);
 }
 
 QTEST_APPLESS_MAIN(WindowPartsTest)

@@ -1,5 +1,6 @@
 #include "window_test_support.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QListWidget>
 #include <QTest>
@@ -83,6 +84,10 @@ bool remove_folder_named(const QByteArray& path) {
 QString tool_tip_shown(const QString& toolTip) {
     QString text = Qt::mightBeRichText(toolTip) ? QTextDocumentFragment::fromHtml(toolTip).toPlainText() : toolTip;
     return text.remove(QLatin1Char('\n')).remove(QChar::LineSeparator);
+}
+
+QString shown_caption(const QAbstractButton* button) {
+    return QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
 bool click_entry(QListWidget* list, const QString& name, Qt::KeyboardModifiers keys) {

@@ -1,11 +1,13 @@
 #pragma once
-// Helpers for the window tests: files in CP932 as the program reads them, and
-// choosing entries in the window's lists the way a user does, with the mouse.
+// Helpers for the window tests: files in CP932 as the program reads them, the
+// captions controls show, and choosing entries in the window's lists the way a
+// user does, with the mouse.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QAbstractItemView;
 class QListWidget;
 class QTreeWidget;
@@ -30,6 +32,10 @@ bool remove_folder_named(const QByteArray& path);
 // The text a tool tip shows, markup read as Qt reads it, without the line breaks
 // that the window puts into long tool tips.
 QString tool_tip_shown(const QString& toolTip);
+
+// What a button or column box shows: the caption with Qt's "&&" read back as
+// the one "&" it stands for.
+QString shown_caption(const QAbstractButton* button);
 
 // Clicks the named entry of a file list, with the given keys held down.
 bool click_entry(QListWidget* list, const QString& name, Qt::KeyboardModifiers keys = Qt::NoModifier);
