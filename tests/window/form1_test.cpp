@@ -33,16 +33,12 @@ using tovrik::testing::make_folder_named;
 using tovrik::testing::read_file;
 using tovrik::testing::read_file_named;
 using tovrik::testing::remove_folder_named;
+using tovrik::testing::shown_caption;
 using tovrik::testing::to_cp932;
 using tovrik::testing::write_file;
 using tovrik::testing::write_file_named;
 
 namespace {
-
-// What a column box shows: the caption with Qt's "&&" read back as the one "&" it stands for.
-QString shown_caption(const QCheckBox* box) {
-    return QString(box->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
-}
 
 // Shows the window as the user sees it and opens a folder in it.
 bool show_on_folder(Form1& form, const QString& folder) {
@@ -377,15 +373,8 @@ void Form1Test::filesNamedInShiftJisAreListedAndUsed() {
             std::remove((folder + to_cp932(name)).constData());
         }
     });
-    const auto write_raw = [&](const QByteArray& name, const QByteArray& bytes) {
-        FILE* raw = std::fopen((folder + name).constData(), "wb");
-        if (!raw) return false;
-        const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), raw) ==
-                             static_cast<std::size_t>(bytes.size());
-        return std::fclose(raw) == 0 && written;
-    };
-    QVERIFY(write_raw(csvName, to_cp932(QStringLiteral("地域,品名\r\n東京,電源\r\n大阪,ポンプ\r\n"))));
-    QVERIFY(write_raw(listName, to_cp932(QStringLiteral("東京\r\n"))));
+    QVERIFY(write_file_named(folder + csvName, to_cp932(QStringLiteral("地域,品名\r\n東京,電源\r\n大阪,ポンプ\r\n"))));
+    QVERIFY(write_file_named(folder + listName, to_cp932(QStringLiteral("東京\r\n"))));
 
     Form1 form;
     QVERIFY(show_on_folder(form, dir.path()));
@@ -397,12 +386,7 @@ void Form1Test::filesNamedInShiftJisAreListedAndUsed() {
     QTest::mouseClick(form.Command1, Qt::LeftButton);
 
     const QByteArray output = folder + to_cp932(QStringLiteral("東京.csv"));
-    FILE* raw = std::fopen(output.constData(), "rb");
-    QVERIFY(raw);
-    char bytes[256];
-    const std::size_t got = std::fread(bytes, 1, sizeof bytes, raw);
-    std::fclose(raw);
-    QCOMPARE(QByteArray(bytes, static_cast<int>(got)), to_cp932(QStringLiteral("地域,品名\r\n東京,電源\r\n")));
+    QCOMPARE(read_file_named(output), to_cp932(QStringLiteral("地域,品名\r\n東京,電源\r\n")));
     QVERIFY(form.Label1->text().endsWith(QStringLiteral("へ 1件　出力しました。")));
     // The path in the status line is shown by the file lists' rule, not as mojibake.
     QCOMPARE(form.Label1->fullText(), dir.path() + QStringLiteral("/東京.csvへ 1件　出力しました。"));
