@@ -14,6 +14,7 @@
 #include "extract/extraction_run.h"
 #include "extract/text_conversion.h"
 #include "extract/file_error.h"
+#include "extract/platform_files.h"
 #include "extract/utf16.h"
 
 namespace {
@@ -28,9 +29,11 @@ class PrintingObserver : public tovrik::RunObserver {
 public:
     explicit PrintingObserver(bool showProgress) : showProgress_(showProgress) {}
 
+    // Paths are shown by one rule, name by name: UTF-8 where valid, else CP932 (names from Windows).
+    static std::string display(const std::string& path) { return tovrik::display_path(path, tovrik::platform::kPathSeparator); }
+
     void report(const tovrik::RunMessage& message) override {
-        // Paths are shown by one rule: UTF-8 where valid, else CP932 (names from Windows).
-        const std::string text = tovrik::status_text(message, [](const std::string& path) { return tovrik::display_path(path); });
+        const std::string text = tovrik::status_text(message, display);
         clear_progress();
         tovrik::ErrorCause cause = 0;
         if (!tovrik::cli::write_text(Stream::Out, text + "\n", cause) && !outputError_) outputError_ = cause;
@@ -44,7 +47,7 @@ public:
         }
         if (Clock::now() - passStart_ < std::chrono::milliseconds(500)) return;
         const std::string message =
-            tovrik::progress_text(p, [](const std::string& path) { return tovrik::display_path(path); });
+            tovrik::progress_text(p, display);
         if (shown_ && message == shownText_) return;
         shownText_ = message;
         tovrik::cli::show_in_place(message);

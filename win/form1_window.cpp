@@ -73,6 +73,20 @@ int text_width(HDC dc, const std::wstring& text) {
     return size.cx;
 }
 
+// The first n UTF-16 units of text, one fewer rather than half a surrogate pair.
+std::wstring whole_start(const std::wstring& text, std::size_t n) {
+    n = std::min(n, text.size());
+    if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+    return text.substr(0, n);
+}
+
+// The last n UTF-16 units of text, one fewer rather than half a surrogate pair.
+std::wstring whole_end(const std::wstring& text, std::size_t n) {
+    std::size_t from = text.size() - std::min(n, text.size());
+    if (from > 0 && from < text.size() && text[from] >= 0xDC00 && text[from] <= 0xDFFF) ++from;
+    return text.substr(from);
+}
+
 // The text as it is when it fits the width; otherwise the part between the
 // path's first and last separator loses characters from its middle for a
 // "…", so that the path's start, its last name and what follows stay.
@@ -84,7 +98,7 @@ std::wstring elide_path(HDC dc, const std::wstring& text, int width) {
     const std::wstring head = text.substr(0, first + 1), tail = text.substr(last);
     const std::wstring middle = text.substr(first + 1, last - first - 1);
     for (std::size_t keep = middle.size(); keep-- > 0;) {
-        const std::wstring shortened = head + middle.substr(0, keep / 2) + L"…" + middle.substr(middle.size() - (keep - keep / 2)) + tail;
+        const std::wstring shortened = head + whole_start(middle, keep / 2) + L"…" + whole_end(middle, keep - keep / 2) + tail;
         if (text_width(dc, shortened) <= width) return shortened;
     }
     return head + L"…" + tail;
@@ -94,8 +108,8 @@ std::wstring elide_path(HDC dc, const std::wstring& text, int width) {
 std::wstring elide_end(HDC dc, const std::wstring& text, bool cut, int width) {
     if (!cut && text_width(dc, text) <= width) return text;
     // Only the start of a long name is ever measured.
-    std::wstring shown = text.substr(0, 256);
-    while (!shown.empty() && text_width(dc, shown + L"…") > width) shown.pop_back();
+    std::wstring shown = whole_start(text, 256);
+    while (!shown.empty() && text_width(dc, shown + L"…") > width) shown = whole_start(shown, shown.size() - 1);
     return shown + L"…";
 }
 
