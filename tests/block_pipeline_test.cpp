@@ -64,23 +64,34 @@ TEST(BlockPipeline, WorkerThatCannotStartEndsTheRunCleanly) {
 }
 
 // Lines cross block ends at every place when blocks are a few bytes long.
+// The row "|A" selects the lines that hold an A, the row "7," those whose
+// number ends in 7; po (83 7C) holds no bar of its own.
 TEST(BlockPipeline, OutputDoesNotDependOnBlocksOrWorkers) {
     test::TempFolder dir;
     std::string csv = "h,\x83\x7C\r\n";
-    for (int i = 0; i < 300; ++i)
-        csv += std::to_string(i) + ",\x83\x7C" + std::string(static_cast<std::size_t>(i % 37), 'x') +
-               (i % 4 ? "|A\r\n" : "\r\n");
+    std::string expected = csv;
+    long count = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string line = std::to_string(i) + ",\x83\x7C" + std::string(static_cast<std::size_t>(i % 37), 'x') +
+                                 (i % 4 ? "|A" : "");
+        csv += line + "\r\n";
+        if (i % 4 != 0 || i % 10 == 7) {
+            expected += line + "\r\n";
+            ++count;
+        }
+    }
     test::write_file(dir.file("data.csv"), csv);
     test::write_file(dir.file("A.lst"), crlf_lines({"|A", "7,"}));
     test::RecordingObserver first;
     ASSERT_EQ(run_extraction(inputs_in(dir), first), RunOutcome::Done);
-    const std::string expected = read_file(dir.file("A.csv"));
+    EXPECT_EQ(first.last(), written_text(dir.file("A.csv"), count));
+    EXPECT_EQ(read_file(dir.file("A.csv")), expected);
     for (std::size_t blockSize : {2, 3, 7, 64, 1000}) {
         for (unsigned workers : {1u, 2u, 3u}) {
             SCOPED_TRACE("blocks of " + std::to_string(blockSize) + ", " + std::to_string(workers) + " workers");
             test::RecordingObserver observer;
             ASSERT_EQ(run_extraction(inputs_in(dir), observer, RunTuning{blockSize, workers, {}}), RunOutcome::Done);
-            EXPECT_EQ(observer.last(), first.last());
+            EXPECT_EQ(observer.last(), written_text(dir.file("A.csv"), count));
             EXPECT_EQ(read_file(dir.file("A.csv")), expected);
         }
     }

@@ -18,12 +18,7 @@ namespace {
 using test::all_columns;
 using test::columns_of;
 
-// "f0,f1,...,f<n-1>"
-std::string fields(int n, const std::string& prefix = "f") {
-    std::string line;
-    for (int i = 0; i < n; ++i) line += (i ? "," : "") + prefix + std::to_string(i);
-    return line;
-}
+using test::fields;
 
 std::vector<std::string> names(int n, const std::string& prefix = "f") {
     std::vector<std::string> out;

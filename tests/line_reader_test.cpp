@@ -50,8 +50,6 @@ Lines lines_by_taken_blocks(const std::string& path) {
     return lines;
 }
 
-void write_all(int fd, std::string_view bytes) { test::write_to(fd, bytes); }
-
 struct LineEndCase {
     const char* what;
     std::string bytes;
@@ -194,7 +192,7 @@ TEST(LineReader, ReadsAnOpenStream) {
     int ends[2];
     ASSERT_TRUE(test::make_pipe(ends));
     std::thread feeder([&] {
-        write_all(ends[1], bytes);
+        test::write_to(ends[1], bytes);
         test::close_descriptor(ends[1]);
     });
     {

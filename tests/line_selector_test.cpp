@@ -11,6 +11,7 @@
 #include "extract/reference_selection.h"
 #include "extract/line_reader.h"
 #include "extract/line_selector.h"
+#include "tests/test_support.h"
 
 namespace tovrik {
 namespace {
@@ -19,12 +20,9 @@ namespace {
 // "A", line-end bytes, and plain text.
 const std::string kAlphabet = std::string("\x83\x81\xE0\xFC\x7C\x2C\x5C\x41\x40\x42\x9F\x0A\x0D", 13);
 
-std::string random_text(std::mt19937& rng, std::size_t maxLength, const std::string& alphabet) {
-    std::size_t length = std::uniform_int_distribution<std::size_t>(0, maxLength)(rng);
-    std::string text;
-    for (std::size_t i = 0; i < length; ++i)
-        text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
-    return text;
+// Up to maxLength bytes of the alphabet.
+std::string random_text_up_to(std::mt19937& rng, std::size_t maxLength, const std::string& alphabet) {
+    return test::random_text(rng, std::uniform_int_distribution<std::size_t>(0, maxLength)(rng), alphabet);
 }
 
 std::string without(std::string text, char c) {
@@ -43,7 +41,7 @@ Block random_block(std::mt19937& rng, int lines, LineEnd lineEnd, const std::str
     if (lineEnd == LineEnd::CR) alphabet = without(alphabet, '\r');
     Block block{"", lineEnd};
     for (int i = 0; i < lines; ++i) {
-        std::string line = random_text(rng, 12, alphabet);
+        std::string line = random_text_up_to(rng, 12, alphabet);
         if (lineEnd == LineEnd::LF && !line.empty() && line.back() == '\r') line.pop_back();
         block.text += line;
         if (lineEnd == LineEnd::LF) block.text += std::uniform_int_distribution<int>(0, 1)(rng) ? "\r\n" : "\n";
@@ -72,7 +70,7 @@ void fill_table(ConditionTable& table, std::mt19937& rng, int rows, std::size_t 
     table.S_Cnt = rows;
     // Conditions may hold a CR or an LF: a list file keeps the one its own lines do not end with.
     std::string alphabet = kAlphabet + "|||";
-    for (int r = 1; r <= rows; ++r) split_row(random_text(rng, maxRowLength, alphabet), table, r);
+    for (int r = 1; r <= rows; ++r) split_row(random_text_up_to(rng, maxRowLength, alphabet), table, r);
 }
 
 struct RandomCase {

@@ -12,22 +12,13 @@
 
 #include "extract/pair_set_scan.h"
 #include "extract/literal_finder.h"
+#include "tests/test_support.h"
 
 namespace tovrik {
 namespace {
 
-std::string random_bytes(std::mt19937& rng, std::size_t length, const std::string& alphabet) {
-    std::string text;
-    for (std::size_t i = 0; i < length; ++i)
-        text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
-    return text;
-}
-
-std::string all_bytes() {
-    std::string bytes;
-    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
-    return bytes;
-}
+using test::every_byte;
+using test::random_text;
 
 // Sets of every size, with pairs whose bytes spread over all nibbles (the SIMD
 // tables then let through pairs outside the set), found at every offset of
@@ -37,7 +28,7 @@ TEST(PairSet, FindsExactlyItsPairs) {
     SCOPED_TRACE("instruction set " + std::to_string(static_cast<int>(simd)));
     PairSet::limit_simd(simd);
     std::mt19937 rng(11);
-    const std::string bytes = all_bytes();
+    const std::string bytes = every_byte();
     for (std::size_t setSize : {1, 2, 3, 8, 9, 17, 40, 128, 1000}) {
         for (int round = 0; round < 20; ++round) {
             PairSet set;
@@ -53,7 +44,7 @@ TEST(PairSet, FindsExactlyItsPairs) {
                     members.emplace(first, second);
                 }
             }
-            const std::string text = random_bytes(rng, std::uniform_int_distribution<std::size_t>(0, 400)(rng), bytes);
+            const std::string text = random_text(rng, std::uniform_int_distribution<std::size_t>(0, 400)(rng), bytes);
             // The same set with its buckets planned on counts of other bytes.
             PairSet planned = set;
             std::vector<double> counts(1u << 16, 0.0);
@@ -118,7 +109,7 @@ TEST(LiteralFinder, ReportsEveryOccurrenceOnce) {
         {"CP932 troublemakers", std::string("AB,|x\x81\x82\x83\x7C\x40\xA0\r\n0123", 18), 30, 12},
         {"NUL bytes", std::string("\0\0A\x83", 4), 8, 10},
         {"ids of a letter and digits", "CK0123456789", 300, 9},
-        {"every byte", all_bytes(), 50, 20},
+        {"every byte", every_byte(), 50, 20},
     };
     std::mt19937 rng(12);
     for (const FinderCase& c : cases) {
@@ -127,12 +118,12 @@ TEST(LiteralFinder, ReportsEveryOccurrenceOnce) {
             std::set<std::string> distinct;
             while (literals.size() < c.literals) {
                 std::string literal =
-                    random_bytes(rng, std::uniform_int_distribution<std::size_t>(1, c.maxLength)(rng), c.alphabet);
+                    random_text(rng, std::uniform_int_distribution<std::size_t>(1, c.maxLength)(rng), c.alphabet);
                 if (distinct.insert(literal).second) literals.push_back(literal);
             }
-            const std::string sample = random_bytes(rng, round % 3 == 0 ? 0 : 500, c.alphabet);
+            const std::string sample = random_text(rng, round % 3 == 0 ? 0 : 500, c.alphabet);
             const LiteralFinder finder(literals, sample);
-            std::string text = random_bytes(rng, 3000, c.alphabet);
+            std::string text = random_text(rng, 3000, c.alphabet);
             // Plant some literals, one at each end.
             text = literals[0] + text + literals.back();
             for (int k = 0; k < 20; ++k) {

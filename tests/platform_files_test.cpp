@@ -20,17 +20,11 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string every_byte() {
-    std::string bytes;
-    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-    return bytes;
-}
-
 // C runtimes in text mode turn CR LF into LF, stop at 0x1A and write LF as
 // CR LF: none of that may happen to a CSV.
 TEST(PlatformFiles, BytesGoInAndOutAsTheyAre) {
     test::TempFolder dir;
-    const std::string bytes = "a\r\nb\nc\rd\x1A" "e\r\n\x1A\x1A" + std::string(3, '\0') + every_byte() + "\n";
+    const std::string bytes = "a\r\nb\nc\rd\x1A" "e\r\n\x1A\x1A" + std::string(3, '\0') + test::every_byte() + "\n";
     test::write_file(dir.file("in.csv"), bytes);
     {
         platform::InputFile in = platform::InputFile::open_regular(dir.file("in.csv"));
@@ -92,17 +86,24 @@ TEST(PlatformFiles, OneFileToldFromAnother) {
 #ifdef _WIN32
     EXPECT_TRUE(platform::same_file(dir.file("A.csv"), dir.file("a.CSV")));  // names do not tell cases apart
 #endif
-    std::error_code ec;
-    std::filesystem::create_hard_link(test::fs_path(dir.file("A.csv")), test::fs_path(dir.file("link.csv")), ec);
-    if (!ec) {
-        EXPECT_TRUE(platform::same_file(dir.file("A.csv"), dir.file("link.csv")));
-    }
 
     const int fd = test::open_for_reading(dir.file("A.csv"));
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(platform::same_file(fd, dir.file("A.csv")));
     EXPECT_FALSE(platform::same_file(fd, dir.file("B.csv")));
     test::close_descriptor(fd);
+
+    // Two names of one file are one file.
+    std::error_code ec;
+    std::filesystem::create_hard_link(test::fs_path(dir.file("A.csv")), test::fs_path(dir.file("link.csv")), ec);
+    if (ec) {
+#ifdef _WIN32
+        GTEST_SKIP() << "this file system makes no hard links: " << ec.message();
+#else
+        FAIL() << "cannot make a hard link: " << ec.message();
+#endif
+    }
+    EXPECT_TRUE(platform::same_file(dir.file("A.csv"), dir.file("link.csv")));
 }
 
 TEST(Utf16, ConvertsBothWays) {

@@ -62,56 +62,50 @@ TEST(SjisCharacters, BoundariesFollowLeadAndTrailBytes) {
     }
 }
 
-struct FindCase {
+struct MatchCase {
     const char* what;
-    std::string_view text;
-    std::string_view needle;
-    std::size_t from;
-    std::size_t expected;
+    std::string_view line;
+    std::string_view condition;
+    bool matches;
 };
 
-const FindCase kFindCases[] = {
-    {"plain find", "xxABCyy"sv, "ABC"sv, 0, 2},
-    {"letter case counts", "ABC"sv, "abc"sv, 0, npos},
-    {"A is not the second byte of katakana A", "\x83\x41"sv, "A"sv, 0, npos},
-    {"A after katakana A", "\x83\x41\x41"sv, "A"sv, 0, 2},
-    {"first byte match inside a character, second one outside", "\x83\x41x\x41"sv, "A"sv, 0, 3},
-    {"backslash is not the second byte of so", "\x83\x5C"sv, "\\"sv, 0, npos},
-    {"backslash is not the second byte of hyo (95 5C)", "\x95\x5C"sv, "\\"sv, 0, npos},
-    {"bar is not the second byte of po", "\x83\x7C"sv, "|"sv, 0, npos},
-    {"katakana A is not found across two characters", "\x83\x83\x41"sv, "\x83\x41"sv, 0, npos},
-    {"katakana A after a double-byte character made of two lead bytes", "\x83\x83\x83\x41"sv, "\x83\x41"sv, 0, 2},
-    {"needle must end on a boundary", "\x83\x41"sv, "\x83"sv, 0, npos},
-    {"a lone lead byte at the end is a character", "A\x83"sv, "\x83"sv, 0, 1},
-    {"two bytes straddling characters", "\x83\x41\x41"sv, "\x41\x41"sv, 0, npos},
-    {"po found as a whole", "x\x83\x7Cy"sv, "\x83\x7C"sv, 0, 1},
-    {"search starts at from", "abcabc"sv, "abc"sv, 1, 3},
-    {"search from after the only occurrence", "abcabc"sv, "abc"sv, 4, npos},
-    {"needle longer than text", "ab"sv, "abc"sv, 0, npos},
-    {"needle in empty text", ""sv, "a"sv, 0, npos},
-    {"empty needle is found at once", "abc"sv, ""sv, 0, 0},
-    {"empty needle is found at from", "abc"sv, ""sv, 2, 2},
-    {"empty needle in empty text is not found", ""sv, ""sv, 0, npos},
-    {"bytes that are not CP932 compare as they are", "a\xFD\xFF"sv, "\xFD\xFF"sv, 0, 1},
+const MatchCase kMatchCases[] = {
+    {"plain text", "xxABCyy"sv, "ABC"sv, true},
+    {"letter case counts", "ABC"sv, "abc"sv, false},
+    {"A is not the second byte of katakana A", "\x83\x41"sv, "A"sv, false},
+    {"A after katakana A", "\x83\x41\x41"sv, "A"sv, true},
+    {"first byte match inside a character, second one outside", "\x83\x41x\x41"sv, "A"sv, true},
+    {"backslash is not the second byte of so", "\x83\x5C"sv, "\\"sv, false},
+    {"backslash is not the second byte of hyo (95 5C)", "\x95\x5C"sv, "\\"sv, false},
+    {"bar is not the second byte of po", "\x83\x7C"sv, "|"sv, false},
+    {"katakana A is not found across two characters", "\x83\x83\x41"sv, "\x83\x41"sv, false},
+    {"katakana A after a double-byte character made of two lead bytes", "\x83\x83\x83\x41"sv, "\x83\x41"sv, true},
+    {"a condition must end on a boundary", "\x83\x41"sv, "\x83"sv, false},
+    {"a lone lead byte at the end is a character", "A\x83"sv, "\x83"sv, true},
+    {"two bytes straddling characters", "\x83\x41\x41"sv, "\x41\x41"sv, false},
+    {"po found as a whole", "x\x83\x7Cy"sv, "\x83\x7C"sv, true},
+    {"the second of two occurrences after a cut first one", "\x83\x41\x42\x41\x42"sv, "\x41\x42"sv, true},
+    {"condition longer than the line", "ab"sv, "abc"sv, false},
+    {"condition in an empty line", ""sv, "a"sv, false},
+    {"empty condition", "abc"sv, ""sv, true},
+    {"empty condition in an empty line", ""sv, ""sv, false},
+    {"bytes that are not CP932 compare as they are", "a\xFD\xFF"sv, "\xFD\xFF"sv, true},
 };
 
-// A condition matches only whole characters: in the reference reading and in
-// the fast selection alike, the line holds the condition exactly when the case
-// finds it from the line's start.
+// A condition matches only whole characters: the reference reading and the
+// fast selection alike select the line exactly when it holds the condition.
 TEST(SjisCharacters, ConditionsMatchOnlyWholeCharacters) {
-    for (const FindCase& tc : kFindCases) {
-        if (tc.from != 0) continue;  // where a search starts is no part of matching
+    for (const MatchCase& tc : kMatchCases) {
         SCOPED_TRACE(tc.what);
         auto table = std::make_unique<ConditionTable>();
         table->S_Cnt = 1;
         table->S_Num[1] = 1;
-        table->S_Str[1][1] = std::string(tc.needle);
-        const bool holds = tc.expected != npos;
-        EXPECT_EQ(reference_selects(*table, tc.text), holds);
+        table->S_Str[1][1] = std::string(tc.condition);
+        EXPECT_EQ(reference_selects(*table, tc.line), tc.matches);
         const ConditionMatcher matcher(*table);
         std::vector<std::string_view> selected;
-        LineSelector(matcher).select(tc.text, LineEnd::Unknown, selected);
-        EXPECT_EQ(!selected.empty(), holds);
+        LineSelector(matcher).select(tc.line, LineEnd::Unknown, selected);
+        EXPECT_EQ(selected, tc.matches ? std::vector<std::string_view>{tc.line} : std::vector<std::string_view>{});
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <climits>
@@ -220,6 +221,32 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
     return text;
 }
 
+std::string fields(int n, const std::string& prefix) {
+    std::string line;
+    for (int i = 0; i < n; ++i) line += (i ? "," : "") + prefix + std::to_string(i);
+    return line;
+}
+
+std::string every_byte() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes;
+}
+
+std::string random_text(std::mt19937& rng, std::size_t length, std::string_view alphabet) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+    return text;
+}
+
+std::string random_text(std::mt19937& rng, std::size_t length, std::span<const std::string> alphabet) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+    return text;
+}
+
 ColumnSelection columns_of(std::initializer_list<int> chosen) {
     ColumnSelection columns{};
     for (int c : chosen) columns[static_cast<std::size_t>(c)] = true;
@@ -236,11 +263,13 @@ std::string written_text(const std::string& outPath, long count) {
     return outPath + "へ " + std::to_string(count) + "件" "\xE3\x80\x80" "出力しました。";
 }
 
-PipeFeed::PipeFeed(std::string bytes) { start(std::move(bytes), false); }
+PipeFeed::PipeFeed(std::string bytes) { start(std::move(bytes), false, 0); }
 
-PipeFeed::PipeFeed(Endless) { start({}, true); }
+PipeFeed::PipeFeed(std::string bytes, std::size_t piece) { start(std::move(bytes), false, piece); }
 
-void PipeFeed::start(std::string bytes, bool endless) {
+PipeFeed::PipeFeed(Endless) { start({}, true, 0); }
+
+void PipeFeed::start(std::string bytes, bool endless, std::size_t piece) {
 #ifdef SIGPIPE
     previousSigpipe_ = std::signal(SIGPIPE, SIG_IGN);
 #endif
@@ -250,12 +279,20 @@ void PipeFeed::start(std::string bytes, bool endless) {
         return;
     }
     readEnd_ = ends[0];
-    writer_ = std::thread([this, fd = ends[1], block = std::move(bytes), endless]() mutable {
+    writer_ = std::thread([this, fd = ends[1], block = std::move(bytes), endless, piece]() mutable {
         for (int i = 0; endless && block.size() < (1 << 20); ++i) block += "x," + std::to_string(i) + ",tokyo\r\n";
-        do {
-            if (!write_to(fd, block)) break;  // the reader is gone
-            written_ += block.size();
-        } while (endless);
+        const std::size_t step = piece > 0 ? piece : block.size();
+        auto write_block = [&] {
+            for (std::size_t at = 0; at < block.size(); at += step) {
+                const std::string_view part = std::string_view(block).substr(at, step);
+                if (!write_to(fd, part)) return false;  // the reader is gone
+                written_ += part.size();
+                if (piece > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return true;
+        };
+        while (write_block() && endless) {
+        }
         close_descriptor(fd);
     });
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <atomic>
 #include <initializer_list>
+#include <random>
+#include <span>
 #include <thread>
 #include <string>
 #include <string_view>
@@ -89,6 +91,9 @@ public:
     static constexpr Endless kEndless{};
 
     explicit PipeFeed(std::string bytes);
+    // The bytes a piece at a time, with a pause after each, so that a reader
+    // gets them over many short reads.
+    PipeFeed(std::string bytes, std::size_t piece);
     explicit PipeFeed(Endless);
     ~PipeFeed();
     PipeFeed(const PipeFeed&) = delete;
@@ -100,7 +105,7 @@ public:
     std::size_t written() const { return written_; }
 
 private:
-    void start(std::string bytes, bool endless);
+    void start(std::string bytes, bool endless, std::size_t piece);
 
     void (*previousSigpipe_)(int) = nullptr;
     int readEnd_ = -1;
@@ -115,6 +120,17 @@ std::string fixture_bytes(const std::string& name);
 
 // Each line followed by CR LF.
 std::string crlf_lines(const std::vector<std::string>& lines);
+
+// "<prefix>0,<prefix>1,...,<prefix><n-1>"
+std::string fields(int n, const std::string& prefix = "f");
+
+// The 256 byte values in order.
+std::string every_byte();
+
+// length bytes, each drawn from alphabet; or length pieces, each one of the
+// strings of alphabet.
+std::string random_text(std::mt19937& rng, std::size_t length, std::string_view alphabet);
+std::string random_text(std::mt19937& rng, std::size_t length, std::span<const std::string> alphabet);
 
 ColumnSelection columns_of(std::initializer_list<int> chosen);
 ColumnSelection all_columns();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,9 +34,12 @@ struct RunResult {
     std::string output;
 };
 
-RunResult run_over(const std::string& csv, const std::string& list, bool header = true) {
+// Where the run reads the CSV from: a file by its name, or a pipe already
+// open, fed a few KiB at a time as a program piping into standard input does.
+enum class Source { File, Pipe };
+
+RunResult run_over(const std::string& csv, const std::string& list, bool header = true, Source source = Source::File) {
     test::TempFolder dir;
-    test::write_file(dir.file("data.csv"), csv);
     test::write_file(dir.file("A.lst"), list);
     RunInputs in;
     in.csvFolder = in.listFolder = dir.path();
@@ -44,6 +48,14 @@ RunResult run_over(const std::string& csv, const std::string& list, bool header 
     in.headerOption = header;
     in.columns = test::all_columns();
     test::RecordingObserver observer;
+    std::optional<test::PipeFeed> feed;
+    if (source == Source::Pipe) {
+        feed.emplace(csv, 4093);
+        in.csvFd = feed->read_end();
+        in.csvFileName = "標準入力";
+    } else {
+        test::write_file(dir.file("data.csv"), csv);
+    }
     run_extraction(in, observer);
     std::string status = observer.last();
     const std::string prefix = dir.file("A.csv");
@@ -109,13 +121,58 @@ TEST(Utf8Run, ByteOrderMarkIsNoPartOfTheFirstLine) {
     EXPECT_EQ(names.encoding, Encoding::Utf8);
 }
 
-// 64 KiB of ASCII before the first Japanese line: the file stays CP932.
-TEST(Utf8Run, AsciiStartThenCp932StaysCp932) {
-    std::string csv = "h\r\n";
-    while (csv.size() < kEncodingSampleBytes + 10) csv += "0123456789,abcdefghij\r\n";
-    csv += kTokyo + "\xE6\x9D\r\n";  // 東京 and bytes that would be a cut UTF-8 character
-    RunResult r = run_over(csv, crlf_lines({kTokyo}));
-    EXPECT_EQ(r.output, crlf_lines({"h", kTokyo + "\xE6\x9D"}));
+// first, then lines of ASCII up to byte `at`, where `last` starts, then "\r\n".
+std::string ascii_then(const std::string& first, std::size_t at, const std::string& last) {
+    std::string csv = first;
+    const std::string line = "0123456789,abcdefghij\r\n";
+    while (csv.size() + line.size() + 10 <= at) csv += line;
+    csv += std::string(at - csv.size(), 'x');
+    return csv + last + "\r\n";
+}
+
+// The encoding is told from the CSV's first 64 KiB (kEncodingSampleBytes) and
+// from nothing after them, whether the CSV is a file or a pipe whose bytes
+// come a few KiB at a time: the conditions then match only in the encoding
+// told. An ASCII start leaves a CSV CP932; a multi-byte character cut off at
+// the sample's end is valid UTF-8 but no proof of it.
+TEST(Utf8Run, EncodingIsToldFromTheFirst64KiBOfAFileOrAPipe) {
+    constexpr std::size_t kSample = kEncodingSampleBytes;
+    const std::string utf8Tokyo = "東京", utf8Yoshi = "𠮷";  // E6 9D B1 E4 BA AC, F0 A0 AE B7
+    struct Case {
+        const char* what;
+        std::string csv, list;
+        bool lastLineSelected;  // with the first line; no other line is
+    };
+    const Case cases[] = {
+        {"CP932 after 64 KiB of ASCII stays CP932",
+         ascii_then("h\r\n", kSample + 10, kTokyo + "\xE6\x9D"), crlf_lines({kTokyo}), true},
+        {"UTF-8 after 64 KiB of ASCII is CP932",
+         ascii_then("h\r\n", kSample + 10, utf8Tokyo), crlf_lines({"東京"}), false},
+        {"UTF-8 whose first character ends the sample is UTF-8",
+         ascii_then("h\r\n", kSample - 3, utf8Tokyo), crlf_lines({"東京"}), true},
+        {"UTF-8 whose first character is cut off at the sample's end is CP932",
+         ascii_then("h\r\n", kSample - 2, utf8Tokyo), crlf_lines({"東京"}), false},
+        {"UTF-8 first line, a character led by F0 cut off at the sample's end is UTF-8",
+         ascii_then("名前\r\n", kSample - 2, utf8Yoshi), crlf_lines({"𠮷"}), true},
+        {"UTF-8 first line, CP932 that ends the sample is CP932",
+         ascii_then("名前\r\n", kSample - 4, kTokyo), crlf_lines({kTokyo}), true},
+        {"UTF-8 first line, CP932 just after the sample is UTF-8",
+         ascii_then("名前\r\n", kSample, kTokyo + ",1") + "東京\r\n", crlf_lines({"東京"}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string_view csv = c.csv;
+        const std::size_t lastStart = csv.rfind("\r\n", csv.size() - 3) + 2;
+        std::string output(csv.substr(0, csv.find("\r\n") + 2));
+        if (c.lastLineSelected) output += csv.substr(lastStart);
+        const long count = c.lastLineSelected ? 1 : 0;
+        for (Source source : {Source::File, Source::Pipe}) {
+            SCOPED_TRACE(source == Source::File ? "from a file" : "from a pipe");
+            const RunResult r = run_over(c.csv, c.list, true, source);
+            EXPECT_EQ(r.output, output);
+            EXPECT_EQ(r.status, written_text("A.csv", count));
+        }
+    }
 }
 
 // UTF-8 lines are cut into characters on the bytes: a condition of bytes from
@@ -124,11 +181,7 @@ TEST(Utf8Run, AsciiStartThenCp932StaysCp932) {
 TEST(Utf8Run, FastSelectionMatchesTheReferenceInUtf8) {
     const std::string alphabet[] = {"東", "京", "\xE6", "\x9D", "\xB1", "A", ",", "|", "𠮷", "\x80", "ポ"};
     std::mt19937 rng(77);
-    auto random_text = [&](std::size_t pieces) {
-        std::string text;
-        for (std::size_t i = 0; i < pieces; ++i) text += alphabet[rng() % std::size(alphabet)];
-        return text;
-    };
+    auto random_text = [&](std::size_t pieces) { return test::random_text(rng, pieces, alphabet); };
     for (int round = 0; round < 200; ++round) {
         auto table = std::make_unique<ConditionTable>();
         table->encoding = Encoding::Utf8;
