@@ -21,17 +21,12 @@ bool is_console(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-std::wstring wide(const std::string& utf8) {
-    const std::u16string text = utf16_of(utf8);
-    return std::wstring(text.begin(), text.end());
-}
-
 // The bytes of text in a code page; what it cannot show becomes "?".
 std::string in_code_page(const std::wstring& text, UINT codePage) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
     const int needed = ::WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0) return utf8_of(std::u16string(text.begin(), text.end()));
+    if (needed <= 0) return utf8_of(text);
     std::string bytes(static_cast<std::size_t>(needed), '\0');
     ::WideCharToMultiByte(codePage, 0, text.data(), size, bytes.data(), needed, nullptr, nullptr);
     return bytes;
@@ -73,7 +68,7 @@ bool write_text(Stream stream, const std::string& utf8, ErrorCause& failure) {
         failure = ErrorCause::windows(ERROR_INVALID_HANDLE);
         return false;
     }
-    if (is_console(handle)) return write_console(handle, wide(utf8), failure);
+    if (is_console(handle)) return write_console(handle, wide_of(utf8), failure);
     // A file or a pipe: the console's code page, Windows' own line ends.
     std::string text;
     for (char c : utf8) {
@@ -82,13 +77,13 @@ bool write_text(Stream stream, const std::string& utf8, ErrorCause& failure) {
     }
     UINT codePage = ::GetConsoleOutputCP();
     if (codePage == 0) codePage = ::GetACP();  // no console at all
-    return write_bytes(handle, in_code_page(wide(text), codePage), failure);
+    return write_bytes(handle, in_code_page(wide_of(text), codePage), failure);
 }
 
 bool error_is_terminal() { return is_console(handle_of(Stream::Err)); }
 
 void show_in_place(const std::string& utf8) {
-    const std::wstring text = wide(utf8);
+    const std::wstring text = wide_of(utf8);
     std::wstring line = L"\r" + text;
     // Blanks over what a longer earlier text left.
     if (text.size() < shownWidth) line.append(shownWidth - text.size(), L' ');
@@ -110,7 +105,7 @@ std::string current_folder() {
     const DWORD length = ::GetCurrentDirectoryW(needed, folder.data());
     if (length == 0 || length >= needed) return {};
     folder.resize(length);
-    return utf8_of(std::u16string(folder.begin(), folder.end()));
+    return utf8_of(folder);
 }
 
 void end_on_stop_signals() { signal_cleanup::end_program_on_console_stop(); }

@@ -109,10 +109,7 @@ int run_tool(const std::vector<std::string>& args) {
 // The arguments as Windows has them, UTF-16, made UTF-8 like every path inside.
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring arg = argv[i];
-        args.push_back(tovrik::utf8_of(std::u16string(arg.begin(), arg.end())));
-    }
+    for (int i = 1; i < argc; ++i) args.push_back(tovrik::utf8_of(std::wstring_view(argv[i])));
     return run_tool(args);
 }
 #else

@@ -26,11 +26,6 @@ HANDLE handle_of(NativeFile file) { return static_cast<HANDLE>(file); }
 // ReadFile and WriteFile take a DWORD count.
 constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
 
-std::wstring wide(const std::string& utf8) {
-    const std::u16string text = utf16_of(utf8);
-    return std::wstring(text.begin(), text.end());
-}
-
 bool attributes_say_folder(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(windows_path(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -71,7 +66,7 @@ std::string random_suffix() {
 }  // namespace
 
 std::wstring windows_path(const std::string& path) {
-    std::wstring text = wide(path);
+    std::wstring text = wide_of(path);
     if (text.size() < MAX_PATH - 12 || text.rfind(L"\\\\?\\", 0) == 0) return text;
     // The prefix turns off the system's clean-up of the path: do it first.
     const DWORD needed = ::GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);

@@ -13,4 +13,15 @@ namespace tovrik {
 std::u16string utf16_of(std::string_view utf8);
 std::string utf8_of(std::u16string_view utf16);
 
+#ifdef _WIN32
+// The same for the W functions of Windows, whose wchar_t is 16 bits.
+inline std::wstring wide_of(std::string_view utf8) {
+    const std::u16string text = utf16_of(utf8);
+    return std::wstring(text.begin(), text.end());
+}
+inline std::string utf8_of(std::wstring_view text) {
+    return utf8_of(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+#endif
+
 }  // namespace tovrik

@@ -1,26 +1,19 @@
 // The model's file-system calls on Windows: paths are UTF-8 in the program
-// and UTF-16 in each call.
+// and UTF-16 in each call, with the \\?\ prefix where they are too long for
+// the usual limit (as the run's own file calls have).
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "extract/platform_files.h"
 #include "extract/utf16.h"
 #include "form/file_system.h"
 
 namespace tovrik::form {
 
 namespace {
-
-std::wstring wide(const std::string& path) {
-    const std::u16string text = utf16_of(path);
-    return std::wstring(text.begin(), text.end());
-}
-
-std::string narrow(const wchar_t* text, std::size_t size) {
-    return utf8_of(std::u16string_view(reinterpret_cast<const char16_t*>(text), size));
-}
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -29,7 +22,7 @@ public:
     char separator() const override { return '\\'; }
 
     std::string clean_absolute_path(const std::string& path) const override {
-        const std::wstring given = wide(path.empty() ? std::string(".") : path);
+        const std::wstring given = wide_of(path.empty() ? std::string(".") : path);
         std::wstring full(MAX_PATH, L'\0');
         for (;;) {
             const DWORD size = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -40,7 +33,7 @@ public:
             }
             full.resize(size + 1);
         }
-        std::string clean = narrow(full.data(), full.size());
+        std::string clean = utf8_of(std::wstring_view(full));
         for (char& c : clean) {
             if (c == '/') c = '\\';
         }
@@ -64,10 +57,10 @@ public:
     }
 
     bool folder_is_readable(const std::string& folder) const override {
-        const DWORD attributes = GetFileAttributesW(wide(folder).c_str());
+        const DWORD attributes = GetFileAttributesW(platform::windows_path(folder).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
         WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileW(wide(path_in_folder(*this, folder, "*")).c_str(), &found);
+        const HANDLE search = FindFirstFileW(platform::windows_path(path_in_folder(*this, folder, "*")).c_str(), &found);
         if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty drive
         FindClose(search);
         return true;
@@ -76,7 +69,7 @@ public:
     std::vector<FolderEntry> entries(const std::string& folder) const override {
         std::vector<FolderEntry> result;
         WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileExW(wide(path_in_folder(*this, folder, "*")).c_str(), FindExInfoBasic, &found,
+        const HANDLE search = FindFirstFileExW(platform::windows_path(path_in_folder(*this, folder, "*")).c_str(), FindExInfoBasic, &found,
                                                FindExSearchNameMatch, nullptr, 0);
         if (search == INVALID_HANDLE_VALUE) return result;
         do {
@@ -84,7 +77,7 @@ public:
             if (name == L"." || name == L".." || (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
             const bool folderEntry = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             const bool device = (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0;
-            result.push_back({narrow(name.data(), name.size()), folderEntry, !folderEntry && !device});
+            result.push_back({utf8_of(name), folderEntry, !folderEntry && !device});
         } while (FindNextFileW(search, &found));
         FindClose(search);
         return result;
@@ -111,7 +104,7 @@ public:
             }
             path.resize(path.size() * 2);
         }
-        return parent_folder(*this, clean_absolute_path(narrow(path.data(), path.size())));
+        return parent_folder(*this, clean_absolute_path(utf8_of(std::wstring_view(path))));
     }
 };
 

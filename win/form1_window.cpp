@@ -23,11 +23,6 @@ constexpr double Form_Font_Points = 9.0;
 constexpr double Heading_Font_Points = 11.25;
 constexpr double Status_Font_Points = 9.75;
 
-std::wstring wide(const std::string& utf8) {
-    const std::u16string text = utf16_of(utf8);
-    return std::wstring(text.begin(), text.end());
-}
-
 int CALLBACK note_font(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
@@ -406,7 +401,7 @@ void Form1Window::showDrives() {
     ComboBox_ResetContent(drive1_);
     int shown = -1;
     for (std::size_t row = 0; row < drives.size(); ++row) {
-        ComboBox_AddString(drive1_, wide(drives[row]).c_str());
+        ComboBox_AddString(drive1_, wide_of(drives[row]).c_str());
         if (drives[row] == model_.drive()) shown = static_cast<int>(row);
     }
     ComboBox_SetCurSel(drive1_, shown);
@@ -422,7 +417,7 @@ void Form1Window::showFolders() {
     const std::size_t indent = model_.currentFolderRow() >= 4 ? 1 : 2;
     for (const form::FolderListEntry& entry : model_.folderEntries()) {
         const std::wstring text = std::wstring(static_cast<std::size_t>(entry.level) * indent, L' ')
-                                  + (entry.open ? L"▼ " : L"▷ ") + wide(entry.text);
+                                  + (entry.open ? L"▼ " : L"▷ ") + wide_of(entry.text);
         ListBox_AddString(dir1_, text.c_str());
     }
     const int current = model_.currentFolderRow();
@@ -441,7 +436,7 @@ void Form1Window::showFiles(HWND list, const std::vector<form::FileListEntry>& e
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     ListBox_ResetContent(list);
     for (std::size_t row = 0; row < entries.size(); ++row) {
-        ListBox_AddString(list, wide(entries[row].shown).c_str());
+        ListBox_AddString(list, wide_of(entries[row].shown).c_str());
         if (!entries[row].chosen) continue;
         if (single) {
             ListBox_SetCurSel(list, static_cast<int>(row));
@@ -462,7 +457,7 @@ void Form1Window::showColumns() {
     const int width = room.right - room.left - GetSystemMetrics(SM_CXMENUCHECK) - 6;
     for (std::size_t c = 0; c < km_.size(); ++c) {
         const form::ColumnBox& box = model_.columns()[c];
-        const std::wstring name = wide(box.caption);
+        const std::wstring name = wide_of(box.caption);
         const std::wstring caption = elide_end(dc, name, box.cut, width);
         SetWindowTextW(km_[c], caption.c_str());
         Button_SetCheck(km_[c], box.ticked ? BST_CHECKED : BST_UNCHECKED);
@@ -473,7 +468,7 @@ void Form1Window::showColumns() {
 }
 
 void Form1Window::showStatus() {
-    statusText_ = wide(model_.status());
+    statusText_ = wide_of(model_.status());
     HDC dc = GetDC(label1_);
     const HGDIOBJ before = SelectObject(dc, statusFont_);
     const int least = twips_to_pixels(Label1_Place.width, dpi_);

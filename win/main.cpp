@@ -17,8 +17,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     int count = 0;
     if (wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
         if (count > 1) {
-            const std::wstring_view folder(arguments[1]);
-            startFolder = tovrik::utf8_of(std::u16string_view(reinterpret_cast<const char16_t*>(folder.data()), folder.size()));
+            startFolder = tovrik::utf8_of(std::wstring_view(arguments[1]));
         }
         LocalFree(arguments);
     }
