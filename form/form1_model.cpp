@@ -30,18 +30,18 @@ void sort_as_shown(std::vector<FileListEntry>& entries) {
 
 }  // namespace
 
-std::vector<FileListEntry> files_with_extension(const FileSystem& fs, const std::string& folder, const std::string& extension) {
+std::vector<FileListEntry> files_with_extension(const std::vector<FolderEntry>& entries, const std::string& extension) {
     std::vector<FileListEntry> files;
-    for (const FolderEntry& entry : fs.entries(folder)) {
+    for (const FolderEntry& entry : entries) {
         if (entry.isFile && ends_with_ignoring_case(entry.name, extension)) files.push_back({entry.name, display_name(entry.name)});
     }
     sort_as_shown(files);
     return files;
 }
 
-std::vector<FileListEntry> subfolders(const FileSystem& fs, const std::string& folder) {
+std::vector<FileListEntry> subfolders(const std::vector<FolderEntry>& entries) {
     std::vector<FileListEntry> found;
-    for (const FolderEntry& entry : fs.entries(folder)) {
+    for (const FolderEntry& entry : entries) {
         if (entry.isFolder) found.push_back({entry.name, display_name(entry.name)});
     }
     sort_as_shown(found);
@@ -148,7 +148,8 @@ bool Form1Model::showFolder(const std::string& target) {
         folderEntries_.push_back({step, level == 0 ? shownPath : display_name(last_name(fs_, step)), shownPath,
                                   static_cast<int>(level), true});
     }
-    for (const FileListEntry& sub : subfolders(fs_, target)) {
+    const std::vector<FolderEntry> entries = fs_.entries(target);
+    for (const FileListEntry& sub : subfolders(entries)) {
         const std::string path = path_in_folder(fs_, target, sub.name);
         folderEntries_.push_back({path, sub.shown, display_path(path, separator), static_cast<int>(chain.size()), false});
     }
@@ -157,21 +158,21 @@ bool Form1Model::showFolder(const std::string& target) {
     folder_ = target;
     drive_ = drive;
     driveFolders_[drive] = target;
-    listFiles(false);
+    listFiles(entries, false);
     notify(Drive | Folders | CsvFiles | ListFiles);
     return true;
 }
 
-void Form1Model::listFiles(bool keepChoices) {
-    auto relist = [&](std::vector<FileListEntry>& entries, const char* extension) {
+void Form1Model::listFiles(const std::vector<FolderEntry>& entries, bool keepChoices) {
+    auto relist = [&](std::vector<FileListEntry>& files, const char* extension) {
         std::set<std::string> chosen;
         if (keepChoices) {
-            for (const FileListEntry& entry : entries) {
-                if (entry.chosen) chosen.insert(entry.name);
+            for (const FileListEntry& file : files) {
+                if (file.chosen) chosen.insert(file.name);
             }
         }
-        entries = files_with_extension(fs_, folder_, extension);
-        for (FileListEntry& entry : entries) entry.chosen = chosen.count(entry.name) > 0;
+        files = files_with_extension(entries, extension);
+        for (FileListEntry& file : files) file.chosen = chosen.count(file.name) > 0;
     };
     relist(csvFiles_, ".csv");
     relist(listFiles_, ".lst");
@@ -257,7 +258,7 @@ RunOutcome Form1Model::start(const std::function<void()>& repaint) {
     }
     running_ = false;
     // The outputs are new files of the folder: the lists show them, the choices stay.
-    listFiles(true);
+    listFiles(fs_.entries(folder_), true);
     notify(Running | CsvFiles | ListFiles);
     return outcome;
 }

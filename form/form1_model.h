@@ -46,10 +46,11 @@ struct ColumnBox {
     bool ticked = false;
 };
 
-// The files of a folder whose names end in the extension (".csv"), in any
-// letter case, sorted as shown; and its subfolders, sorted the same way.
-std::vector<FileListEntry> files_with_extension(const FileSystem& fs, const std::string& folder, const std::string& extension);
-std::vector<FileListEntry> subfolders(const FileSystem& fs, const std::string& folder);
+// Of a folder's entries (one listing serves all three lists): the files
+// whose names end in the extension (".csv"), in any letter case, sorted as
+// shown; and the subfolders, sorted the same way.
+std::vector<FileListEntry> files_with_extension(const std::vector<FolderEntry>& entries, const std::string& extension);
+std::vector<FileListEntry> subfolders(const std::vector<FolderEntry>& entries);
 
 // The drive (one of drives) that holds the folder: the longest one that is the
 // folder itself or one of its parents; the folder's root when none is.
@@ -123,7 +124,7 @@ private:
     class RunStatus;
 
     bool showFolder(const std::string& target);
-    void listFiles(bool keepChoices);
+    void listFiles(const std::vector<FolderEntry>& entries, bool keepChoices);
     void setStatus(const std::string& text);
     void notify(unsigned parts);
 
