@@ -21,7 +21,7 @@ std::string temporary_base(const std::string& path) {
 
 OutputFile::OutputFile(const std::string& path) {
     const std::string base = temporary_base(path);
-    pending_.reserve(kFlushSize + (std::size_t{64} << 10));  // before the file: nothing throws once it is made
+    pending_.reserve(kFlushSize + kDirectSize);  // before the file: nothing throws once it is made
     // A program ended by a signal removes the registered file.
     const signal_cleanup::SignalsHeld held;
     file_.emplace(base, path);
@@ -42,13 +42,13 @@ void OutputFile::remove_temporary_file() {
 }
 
 void OutputFile::write(std::string_view bytes) {
-    if (bytes.size() < kFlushSize) {
+    if (bytes.size() < kDirectSize) {
         pending_.append(bytes);
         if (pending_.size() >= kFlushSize) flush();
         return;
     }
-    flush();
-    file_->write(bytes);  // large pieces go out without another copy
+    if (!pending_.empty()) flush();
+    file_->write(bytes);  // large pieces (a block's selected lines, mostly) go out without another copy
 }
 
 void OutputFile::flush() {

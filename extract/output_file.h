@@ -29,7 +29,8 @@ public:
     void commit();
 
 private:
-    static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+    static constexpr std::size_t kFlushSize = std::size_t{1} << 20;   // pending_ is written from this size on
+    static constexpr std::size_t kDirectSize = std::size_t{64} << 10;  // pieces this large are not collected
     void flush();
     void remove_temporary_file();
 
