@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "cli/path_spelling.h"
-#include "extract/column_names_reader.h"
 
 namespace tovrik::cli {
 
@@ -67,12 +66,6 @@ std::string absolute_path(const std::string& path, const std::string& cwd) {
 
 void split_path(const std::string& path, std::string& folder, std::string& name) {
     cli::split_path(path, folder, name, kNativePathStyle);
-}
-
-// The columns the window would tick on choosing this CSV: those its first
-// line names. A CSV that cannot be read names none; the run says why.
-ColumnSelection default_columns(const std::string& csvPath) {
-    return named_columns(read_column_names(csvPath).names.size());
 }
 
 }  // namespace
@@ -185,18 +178,17 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
     RunInputs base;
     base.headerOption = header;
     base.encoding = encoding;
+    // Without --columns, the columns the window would tick on choosing the
+    // CSV: those its first line names, taken from the line the pass reads.
+    base.columns = columns;
+    base.columnsFromFirstLine = !columnsGiven;
     if (csvFromStdin) {
-        // Its first line names the columns in the one pass that reads it.
         base.csvFd = 0;  // standard input
         base.csvFileName = kStdinName;
-        base.columns = columns;
-        base.columnsFromFirstLine = !columnsGiven;
+    } else if (!operands[0].empty()) {
+        split_path(absolute_path(operands[0], cwd), base.csvFolder, base.csvFileName);
     } else {
-        if (!operands[0].empty()) split_path(absolute_path(operands[0], cwd), base.csvFolder, base.csvFileName);
-        else base.csvFolder = cwd;
-        base.columns = columnsGiven || base.csvFileName.empty()
-                           ? columns
-                           : default_columns(join_path(base.csvFolder, base.csvFileName));
+        base.csvFolder = cwd;
     }
 
     for (std::size_t i = 1; i < operands.size(); ++i) {
