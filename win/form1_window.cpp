@@ -432,7 +432,39 @@ void Form1Window::showFolders() {
     InvalidateRect(dir1_, nullptr, TRUE);
 }
 
+namespace {
+
+// Whether the list box shows exactly these entries, in this order.
+bool shows_entries(HWND list, const std::vector<form::FileListEntry>& entries) {
+    if (ListBox_GetCount(list) != static_cast<int>(entries.size())) return false;
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        const int length = ListBox_GetTextLen(list, static_cast<int>(row));
+        std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+        ListBox_GetText(list, static_cast<int>(row), text.data());
+        text.resize(static_cast<std::size_t>(std::max(length, 0)));
+        if (text != wide_of(entries[row].shown)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void Form1Window::showFiles(HWND list, const std::vector<form::FileListEntry>& entries, bool single) {
+    // A choice alone changes only the selection: the list stays, and with it
+    // where a Shift range starts and the focus.
+    if (shows_entries(list, entries)) {
+        for (std::size_t row = 0; row < entries.size(); ++row) {
+            const int at = static_cast<int>(row);
+            if (single) {
+                if (entries[row].chosen && ListBox_GetCurSel(list) != at) ListBox_SetCurSel(list, at);
+            } else if ((ListBox_GetSel(list, at) > 0) != entries[row].chosen) {
+                ListBox_SetSel(list, entries[row].chosen ? TRUE : FALSE, at);
+            }
+        }
+        if (single && std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.chosen; }))
+            ListBox_SetCurSel(list, -1);
+        return;
+    }
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     ListBox_ResetContent(list);
     for (std::size_t row = 0; row < entries.size(); ++row) {

@@ -1,6 +1,7 @@
 // Form1 driven as a user drives it, on real files in temporary folders.
 
 #include <cstdio>
+#include <string_view>
 
 #include <QCheckBox>
 #include <QFile>
@@ -81,6 +82,7 @@ private slots:
     void statusLineWidensToItsText();
     void longRunShowsProgressWithBusyCursorAndDropsInput();
     void runRefreshesBothListsAndKeepsTheChoices();
+    void shiftAndControlClicksChooseListFilesAsAListDoes();
     void endButtonClosesTheWindow();
     void enterOnTheFocusedButtonPressesIt_data();
     void enterOnTheFocusedButtonPressesIt();
@@ -175,6 +177,37 @@ void Form1Test::openingAFolderWithEnterMakesItCurrent() {
     QTest::keyClick(form.Dir1, Qt::Key_Return);
     QCOMPARE(form.Dir1->path(), in(dir, QStringLiteral("next")));
     QCOMPARE(form.File2->selectedItems().size(), 1);
+}
+
+// Each choice reaches the model at once; the list keeps where a Shift range
+// starts and what Ctrl adds to.
+void Form1Test::shiftAndControlClicksChooseListFilesAsAListDoes() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"a.lst", "b.lst", "c.lst", "d.lst", "e.lst"}) QVERIFY(write_file(in(dir, QString::fromLatin1(name)), "x\r\n"));
+    QVERIFY(write_file(in(dir, QStringLiteral("data.csv")), "h\r\nx\r\n"));
+    Form1 form;
+    QVERIFY(show_on_folder(form, dir.path()));
+    auto chosen = [&form] {
+        QStringList names;
+        for (const QListWidgetItem* item : form.File2->selectedItems()) names.append(item->text());
+        names.sort();
+        return names;
+    };
+    QVERIFY(click_entry(form.File2, QStringLiteral("b.lst")));
+    QVERIFY(click_entry(form.File2, QStringLiteral("d.lst"), Qt::ShiftModifier));
+    QCOMPARE(chosen(), (QStringList{"b.lst", "c.lst", "d.lst"}));
+    QVERIFY(click_entry(form.File2, QStringLiteral("a.lst"), Qt::ControlModifier));
+    QCOMPARE(chosen(), (QStringList{"a.lst", "b.lst", "c.lst", "d.lst"}));
+    QVERIFY(click_entry(form.File2, QStringLiteral("c.lst"), Qt::ControlModifier));
+    QCOMPARE(chosen(), (QStringList{"a.lst", "b.lst", "d.lst"}));
+    // The run has what the list shows: it writes for exactly those.
+    QVERIFY(click_entry(form.File1, QStringLiteral("data.csv")));
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        const bool wanted = std::string_view(name) != "c" && std::string_view(name) != "e";
+        QCOMPARE(QFile::exists(in(dir, QString::fromLatin1(name) + ".csv")), wanted);
+    }
 }
 
 void Form1Test::unreadableFolderLeavesListsAndSaysSo() {
