@@ -20,19 +20,28 @@ void append_comment(std::string& out, const std::string& utf8, Cp932Encoder& enc
     out += "\r\n";
 }
 
+// A list of one condition a row, under its title, with a comment before every
+// hundredth row.
+template <class Condition>
+void write_one_condition_list(const std::string& path, const std::string& title, std::size_t rowCount,
+                              Condition condition, Cp932Encoder& encoder) {
+    std::string out;
+    append_comment(out, title, encoder);
+    append_comment(out, " 一行に条件一つ：どれか一つを含む行を抽出する", encoder);
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        if (row != 0 && row % 100 == 0) append_comment(out, " " + std::to_string(row + 1) + "件目から", encoder);
+        out += condition(row);
+        out += "\r\n";
+    }
+    write_file(path, out);
+}
+
 }  // namespace
 
 void write_id_list(const std::string& path, const ListedIds& ids, std::size_t rowCount, std::uint64_t seed,
                    Cp932Encoder& encoder) {
-    std::string out;
-    append_comment(out, " 得意先コードと商品コード（ベンチマーク用、シード " + std::to_string(seed) + "）", encoder);
-    append_comment(out, " 一行に条件一つ：どれか一つを含む行を抽出する", encoder);
-    for (std::size_t row = 0; row < rowCount; ++row) {
-        if (row != 0 && row % 100 == 0) append_comment(out, " " + std::to_string(row + 1) + "件目から", encoder);
-        out += ids.condition(row);
-        out += "\r\n";
-    }
-    write_file(path, out);
+    write_one_condition_list(path, " 得意先コードと商品コード（ベンチマーク用、シード " + std::to_string(seed) + "）", rowCount,
+                             [&](std::size_t row) { return ids.condition(row); }, encoder);
 }
 
 void write_combo_list(const std::string& path, const ComboConditions& combos, const EncodedVocabulary& words,
@@ -66,15 +75,8 @@ void write_combo_list(const std::string& path, const ComboConditions& combos, co
 }
 
 void write_digit_id_list(const std::string& path, const DigitIds& ids, std::uint64_t seed, Cp932Encoder& encoder) {
-    std::string out;
-    append_comment(out, " 得意先ID（英字一文字と数字七桁、ベンチマーク用、シード " + std::to_string(seed) + "）", encoder);
-    append_comment(out, " 一行に条件一つ：どれか一つを含む行を抽出する", encoder);
-    for (std::size_t row = 0; row < DigitIds::kRows; ++row) {
-        if (row != 0 && row % 100 == 0) append_comment(out, " " + std::to_string(row + 1) + "件目から", encoder);
-        out += ids.condition(row);
-        out += "\r\n";
-    }
-    write_file(path, out);
+    write_one_condition_list(path, " 得意先ID（英字一文字と数字七桁、ベンチマーク用、シード " + std::to_string(seed) + "）",
+                             DigitIds::kRows, [&](std::size_t row) { return ids.condition(row); }, encoder);
 }
 
 }  // namespace tovrik::bench
