@@ -139,8 +139,8 @@ outputs_identity() {
 
 # One case: start a run on every list file, give the input while it goes on,
 # then check. Returns 2 when the run was over before the input was given.
-input_during_run() {
-    local name=$1 input=$2 check=$3
+# Starts the program and a run on the CSV with every list file chosen.
+start_run_on_every_list() {
     # An output of a program stopped in the middle of a run stays as a temporary file.
     rm -f "$data"/l*.csv "$data"/.l*.csv.*
     start_program
@@ -149,6 +149,11 @@ input_during_run() {
     xdotool key ctrl+a
     sleep 0.2
     click_start
+}
+
+input_during_run() {
+    local name=$1 input=$2 check=$3
+    start_run_on_every_list
     wait_until 30 run_under_way || {
         fail "$name: the run did not start"
         stop_program
@@ -263,13 +268,7 @@ done
 
 # SIGTERM in the middle of a run (logging out, say) ends the program as the
 # signal would, with status 143, and leaves no temporary output behind.
-rm -f "$data"/l*.csv "$data"/.l*.csv.*
-start_program
-click_first_csv
-click_first_list
-xdotool key ctrl+a
-sleep 0.2
-click_start
+start_run_on_every_list
 if ! wait_until 30 run_under_way; then
     fail "SIGTERM during a run: the run did not start"
     stop_program
