@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <memory>
 
 #include "extract/last_byte.h"
 
@@ -74,11 +75,15 @@ std::size_t LineReader::complete_lines_length() {
 }
 
 DetectedEncoding detect_encoding_from(platform::InputFile& file, std::uint64_t from) {
-    // Read in pieces of a few MiB: a long ASCII file is looked through at the
-    // speed of copying it from the page cache.
-    std::string piece(std::max<std::size_t>(std::size_t{4} << 20, kEncodingSampleBytes + 1), '\0');
+    // Read in pieces of a few MiB (no more than the file holds): a long ASCII
+    // file is looked through at the speed of copying it from the page cache.
+    const std::uint64_t left = file.size_left() > from ? file.size_left() - from : 0;
+    const std::size_t size = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(left + 1, kEncodingSampleBytes + 1, std::uint64_t{4} << 20));
+    const std::unique_ptr<char[]> buffer(new char[size]);
+    const std::string_view piece(buffer.get(), size);
     for (std::uint64_t at = from;;) {
-        const std::size_t got = file.read_at(at, piece.data(), piece.size());
+        const std::size_t got = file.read_at(at, buffer.get(), piece.size());
         if (got == 0) return {Encoding::Cp932, false, true};  // ASCII to the end
         const std::size_t first = first_non_ascii(std::string_view(piece.data(), got));
         if (first == std::string_view::npos) {
@@ -89,7 +94,7 @@ DetectedEncoding detect_encoding_from(platform::InputFile& file, std::uint64_t f
         std::string sample(piece.data() + first, got - first);
         at += got;
         while (sample.size() <= kEncodingSampleBytes) {
-            const std::size_t more = file.read_at(at, piece.data(), kEncodingSampleBytes + 1 - sample.size());
+            const std::size_t more = file.read_at(at, buffer.get(), kEncodingSampleBytes + 1 - sample.size());
             if (more == 0) break;
             sample.append(piece.data(), more);
             at += more;

@@ -2,7 +2,7 @@
 // The two encodings files come in: CP932 (Shift JIS, the default) and UTF-8.
 // Characters are cut on the bytes in either, nothing is decoded: in UTF-8 a
 // valid sequence is one character and every other byte is one of its own.
-// Which encoding a file is in is told from its first bytes.
+// Which encoding a file is in is told from its first non-ASCII bytes.
 
 #include <cstddef>
 #include <map>

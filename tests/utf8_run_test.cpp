@@ -1,5 +1,5 @@
 // Runs over UTF-8 files beside CP932 ones: each file's encoding is told from
-// its start, the conditions follow the CSV's encoding, a byte-order mark is no
+// its first non-ASCII bytes, the conditions follow the CSV's encoding, a byte-order mark is no
 // part of the first line and starts every output of such a CSV.
 
 #include <gtest/gtest.h>
