@@ -3,49 +3,55 @@
 #include <algorithm>
 
 #include "extract/file_error.h"
+#include "extract/line_reader.h"
 #include "extract/platform_files.h"
 
 namespace tovrik {
 
+namespace {
+
+// The bytes that end a name: ",", CR and LF, which are below every trail
+// byte, so a plain byte search finds them.
+std::size_t name_end(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char ch = bytes[i];
+        if (ch == ',' || ch == '\r' || ch == '\n') return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 bool ColumnNamesParser::feed(std::string_view bytes) {
+    if (!bytes.empty()) started_ = true;
     while (!done_ && !bytes.empty()) {
-        const std::uint64_t budget = kColumnNamesMaxScan - scanned_;
-        const bool lastLook = bytes.size() >= budget;
-        if (lastLook) bytes = bytes.substr(0, static_cast<std::size_t>(budget));
-        // ",", CR and LF are below every trail byte: a plain byte search finds them.
-        const std::size_t stop = bytes.find_first_of(",\r\n");
+        const std::size_t stop = name_end(bytes);
         const std::string_view part = bytes.substr(0, stop);
         current_.append(part.substr(0, kColumnNameMaxBytes + 1 - current_.size()));
-        if (stop == std::string_view::npos) {
-            scanned_ += bytes.size();
-            if (lastLook) end_name(true);  // the line may go on: its last name is cut
-            return !done_;
-        }
-        scanned_ += stop + 1;
+        if (stop == std::string_view::npos) return true;
         const char separator = bytes[stop];
-        end_name(false);
+        end_name();
         if (separator != ',') done_ = true;
-        else if (scanned_ >= kColumnNamesMaxScan) end_name(true);  // an empty name the line may go on from
         bytes.remove_prefix(stop + 1);
     }
     return !done_;
 }
 
 void ColumnNamesParser::end_line() {
-    end_name(false);
+    end_name();
     done_ = true;
 }
 
 void ColumnNamesParser::end_file() {
-    if (scanned_ > 0) end_name(false);
+    if (started_) end_name();
     done_ = true;
 }
 
-void ColumnNamesParser::end_name(bool lineCutShort) {
+void ColumnNamesParser::end_name() {
     if (done_) return;
     ColumnName name;
-    name.cut = lineCutShort || current_.size() > kColumnNameMaxBytes;
-    if (current_.size() > kColumnNameMaxBytes) {
+    name.cut = current_.size() > kColumnNameMaxBytes;
+    if (name.cut) {
         // current_ holds one byte past the limit: enough to tell whether the
         // limit falls inside a double-byte character.
         CharBoundaries boundaries(encoding_);
@@ -56,7 +62,7 @@ void ColumnNamesParser::end_name(bool lineCutShort) {
     name.text.swap(current_);
     current_.clear();
     names_.push_back(std::move(name));
-    if (lineCutShort || names_.size() == static_cast<std::size_t>(Km_Max + 1)) done_ = true;
+    if (names_.size() == static_cast<std::size_t>(Km_Max + 1)) done_ = true;
 }
 
 std::vector<ColumnName> column_names_of_line(std::string_view line) {
@@ -70,27 +76,39 @@ ColumnNames read_column_names(const std::string& path, std::size_t chunkSize) {
     ColumnNames result;
     try {
         platform::InputFile file = platform::InputFile::open_regular(path);
-        // The file's start tells its encoding; a byte-order mark is no part of the first name.
-        std::string start(kEncodingSampleBytes, '\0');
+        ColumnNamesParser parser;
+        chunkSize = std::max<std::size_t>(chunkSize, 1);
+        std::string chunk(std::max(chunkSize, kUtf8Bom.size()), '\0');
+        // A byte-order mark is no part of the first name.
         std::size_t have = 0;
-        for (std::size_t got; have < start.size() && (got = file.read(start.data() + have, start.size() - have)) > 0;)
+        for (std::size_t got; have < kUtf8Bom.size() &&
+                              (got = file.read(chunk.data() + have, kUtf8Bom.size() - have)) > 0;)
             have += got;
-        start.resize(have);
-        const DetectedEncoding detected = detect_encoding(start, have < kEncodingSampleBytes);
-        result.encoding = detected.encoding;
-        std::string_view first = start;
-        if (detected.byteOrderMark) first.remove_prefix(kUtf8Bom.size());
-        ColumnNamesParser parser(detected.encoding);
-        const bool more = parser.feed(first);
-        if (more && have < kEncodingSampleBytes) parser.end_file();  // the whole file was its start
-        std::string chunk(std::max<std::size_t>(chunkSize, 1), '\0');
-        while (more && have == kEncodingSampleBytes) {
-            const std::size_t got = file.read(chunk.data(), chunk.size());
+        std::string_view bytes(chunk.data(), have);
+        std::uint64_t offset = 0;  // in the file, of bytes
+        bool told = false;         // the encoding is known
+        if (bytes == kUtf8Bom) {
+            result.encoding = Encoding::Utf8;
+            told = true;
+            bytes = {};
+            offset = kUtf8Bom.size();
+        }
+        for (;;) {
+            // Names are cut in the encoding the file's first non-ASCII bytes tell.
+            const std::size_t first = told ? std::string_view::npos : first_non_ascii(bytes);
+            if (first != std::string_view::npos) {
+                result.encoding = detect_encoding_from(file, offset + first).encoding;
+                told = true;
+            }
+            parser.set_encoding(result.encoding);
+            if (!parser.feed(bytes)) break;
+            offset += bytes.size();
+            const std::size_t got = file.read(chunk.data(), chunkSize);
             if (got == 0) {
                 parser.end_file();
                 break;
             }
-            if (!parser.feed(std::string_view(chunk.data(), got))) break;
+            bytes = std::string_view(chunk.data(), got);
         }
         result.names = parser.names();
     } catch (const FileError& e) {

@@ -1,8 +1,8 @@
 #pragma once
 // The names of a CSV's columns, as the window shows them on its check boxes,
-// read from the file's first line in bounded time and memory however long
-// that line is (a file of zeros without a line end, say): the line is read in
-// chunks, split at every ",", and only what can be shown is kept.
+// read from the file's first line in chunks however long that line is (a file
+// of zeros without a line end, say): every "," of the line is counted, in time
+// linear in its length, and only a bounded beginning of each name is kept.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +19,6 @@ namespace tovrik {
 
 // Bytes kept of one name; a longer one is cut on a character boundary.
 inline constexpr std::size_t kColumnNameMaxBytes = 1024;
-// Bytes of the first line looked at; a longer line is taken as ending there.
-// No real header comes near it: 44 names of kColumnNameMaxBytes are 45 KiB.
-inline constexpr std::uint64_t kColumnNamesMaxScan = std::uint64_t{16} << 20;
 
 struct ColumnName {
     std::string text;  // the name's own bytes; when cut, their beginning
@@ -36,9 +33,11 @@ struct ColumnName {
 class ColumnNamesParser {
 public:
     explicit ColumnNamesParser(Encoding encoding = Encoding::Cp932) : encoding_(encoding) {}
+    // The encoding names are cut in, for the bytes fed from now on.
+    void set_encoding(Encoding encoding) { encoding_ = encoding; }
     // Takes the next bytes of the file; false once the names are complete
-    // (the line ended, Km_Max + 1 names were found or kColumnNamesMaxScan
-    // bytes were looked at) and no more bytes are needed.
+    // (the line ended or Km_Max + 1 names were found) and no more bytes are
+    // needed.
     bool feed(std::string_view bytes);
     // The line ends here: the end of a line given whole (an empty line names
     // one column)...
@@ -48,12 +47,12 @@ public:
     const std::vector<ColumnName>& names() const { return names_; }
 
 private:
-    void end_name(bool lineCutShort);
+    void end_name();
 
     Encoding encoding_;
     std::vector<ColumnName> names_;
     std::string current_;   // the name being read, at most kColumnNameMaxBytes + 1 bytes of it
-    std::uint64_t scanned_ = 0;
+    bool started_ = false;  // bytes were fed
     bool done_ = false;
 };
 
@@ -62,7 +61,9 @@ std::vector<ColumnName> column_names_of_line(std::string_view line);
 
 struct ColumnNames {
     std::vector<ColumnName> names;  // none for an empty file; at most Km_Max + 1
-    Encoding encoding = Encoding::Cp932;  // of the file, told from its start
+    // Of the file, told from its first non-ASCII bytes when the reading got as
+    // far as them; CP932 else (names of ASCII read alike in both).
+    Encoding encoding = Encoding::Cp932;
     std::optional<RunMessage> error;  // why the file could not be read
 };
 

@@ -24,8 +24,7 @@ void split_row(std::string_view line, ConditionTable& table, int r) {
 
 void read_condition_list(const std::string& path, ConditionTable& table, std::optional<Encoding> encoding) {
     LineReader reader(path);
-    const std::string_view start = reader.peek_start(kEncodingSampleBytes);
-    const DetectedEncoding detected = detect_encoding(start, start.size() < kEncodingSampleBytes);
+    const DetectedEncoding detected = reader.tell_encoding(!encoding);
     table.encoding = encoding.value_or(detected.encoding);
     if (detected.byteOrderMark && table.encoding == Encoding::Utf8) reader.skip_start(kUtf8Bom.size());
     table.unmatchable.fill(false);
@@ -36,6 +35,14 @@ void read_condition_list(const std::string& path, ConditionTable& table, std::op
         ++table.S_Cnt;
         split_row(line, table, table.S_Cnt);
     }
+}
+
+bool reads_alike_in_both(const ConditionTable& table) {
+    for (int r = 1; r <= table.S_Cnt; ++r)
+        for (int k = 1; k <= table.S_Num[r]; ++k)
+            for (const char ch : table.S_Str[r][k])
+                if (static_cast<unsigned char>(ch) >= 0x40) return false;
+    return true;
 }
 
 int convert_conditions(ConditionTable& table, Encoding to) {

@@ -39,6 +39,11 @@ void split_row(std::string_view line, ConditionTable& table, int r);
 void read_condition_list(const std::string& path, ConditionTable& table,
                          std::optional<Encoding> encoding = std::nullopt);
 
+// Whether the table selects the same lines of a CSV read in either encoding:
+// every condition is made of bytes below 0x40, which are never part of a
+// character of more than one byte in either, and convert to themselves.
+bool reads_alike_in_both(const ConditionTable& table);
+
 // Converts the table's conditions into the given encoding; a row with a
 // condition that cannot be written in it becomes unmatchable. Returns how many
 // conditions could not be converted.

@@ -88,11 +88,12 @@ PassResult extract_to(const CsvSource& source, const std::string& outPath, const
 
     // The conditions are matched in the CSV's encoding; a UTF-8 CSV's
     // byte-order mark is no part of its first line, and its outputs start
-    // with one too.
+    // with one too. The CSV is looked at past an ASCII start only where the
+    // encoding can change what is selected; a stream that tells nothing
+    // within what is held of it takes the list file's encoding.
     PassResult result;
-    const std::string_view start = csv.peek_start(kEncodingSampleBytes);
-    const DetectedEncoding detected = detect_encoding(start, start.size() < kEncodingSampleBytes);
-    const Encoding encoding = inputs.encoding.value_or(detected.encoding);
+    const DetectedEncoding detected = csv.tell_encoding(!inputs.encoding && !reads_alike_in_both(table));
+    const Encoding encoding = inputs.encoding.value_or(detected.told ? detected.encoding : table.encoding);
     if (detected.byteOrderMark && encoding == Encoding::Utf8) {
         csv.skip_start(kUtf8Bom.size());
         out.write(kUtf8Bom);

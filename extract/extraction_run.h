@@ -39,7 +39,7 @@ struct RunInputs {
     // only the name status texts give it. The descriptor is not closed.
     int csvFd = -1;
     // The encoding of the CSV and the list files; without it, each file's own
-    // start tells (UTF-8 or CP932).
+    // bytes tell (UTF-8 or CP932, see detect_encoding).
     std::optional<Encoding> encoding;
 };
 

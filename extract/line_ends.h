@@ -5,7 +5,8 @@
 // A line ends at a carriage return, alone or followed by a line feed; a lone
 // line feed is part of the line. A file whose first line-end character is a
 // lone line feed was made where LF ends a line: there LF ends a line and a CR
-// just before it is dropped.
+// just before it is dropped, as is a CR at the very end of the file (what is
+// left of a CR LF).
 
 #include <cstddef>
 #include <cstring>
@@ -19,6 +20,7 @@ enum class LineEnd { Unknown, CR, LF };
 
 // Length of the line that starts at the beginning of text, and where the next
 // line starts, under the given line end. With Unknown the whole text is one line.
+// A text without a line end at its end is the file's last line.
 struct LineSpan {
     std::size_t length;
     std::size_t next;
@@ -29,7 +31,10 @@ inline LineSpan first_line_span(std::string_view text, LineEnd lineEnd) {
     if (lineEnd == LineEnd::Unknown) return {text.size(), text.size()};
     const char terminator = lineEnd == LineEnd::LF ? '\n' : '\r';
     const void* found = std::memchr(text.data(), terminator, text.size());
-    if (!found) return {text.size(), text.size()};
+    if (!found) {
+        const bool crLeft = lineEnd == LineEnd::LF && !text.empty() && text.back() == '\r';
+        return {text.size() - (crLeft ? 1 : 0), text.size()};
+    }
     std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
     std::size_t next = length + 1;
     if (lineEnd == LineEnd::CR) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <memory>
 
 #include "extract/last_byte.h"
 
@@ -39,27 +40,91 @@ void LineReader::fill() {
 }
 
 // Bytes at the front of the buffer that make whole lines whose ends are known.
+// A line longer than what one read brings (a pipe gives 64 KiB at a time) is
+// searched once: only the bytes after searched_ are new.
 std::size_t LineReader::complete_lines_length() {
     const char* begin = buffer_.data();
     const char* end = begin + end_;
+    const char* from = begin + std::min(searched_, end_);
     if (lineEnd_ == LineEnd::Unknown) {
-        const char* cr = find_byte(begin, end, '\r');
-        const char* lf = find_byte(begin, cr ? cr : end, '\n');
+        const char* cr = find_byte(from, end, '\r');
+        const char* lf = find_byte(from, cr ? cr : end, '\n');
         if (lf) lineEnd_ = LineEnd::LF;
         else if (cr) lineEnd_ = LineEnd::CR;
-        else return eof_ ? end_ : 0;
+        else {
+            searched_ = end_;
+            return eof_ ? end_ : 0;
+        }
     }
     if (eof_) return end_;
     if (lineEnd_ == LineEnd::LF) {
-        const char* lf = find_last_byte(begin, end, '\n');
+        const char* lf = find_last_byte(from, end, '\n');
+        if (!lf) searched_ = end_;
         return lf ? static_cast<std::size_t>(lf - begin) + 1 : 0;
     }
     // A CR as the very last byte may still be followed by its LF: leave it.
-    const char* cr = find_last_byte(begin, end - 1, '\r');
-    if (!cr) return 0;
+    if (end_ == 0) return 0;
+    const char* cr = from < end - 1 ? find_last_byte(from, end - 1, '\r') : nullptr;
+    if (!cr) {
+        searched_ = std::max(searched_, end_ - 1);
+        return 0;
+    }
     std::size_t cut = static_cast<std::size_t>(cr - begin) + 1;
     if (cut < end_ && buffer_[cut] == '\n') ++cut;
     return cut;
+}
+
+DetectedEncoding detect_encoding_from(platform::InputFile& file, std::uint64_t from) {
+    // Read in pieces of a few MiB (no more than the file holds): a long ASCII
+    // file is looked through at the speed of copying it from the page cache.
+    const std::uint64_t left = file.size_left() > from ? file.size_left() - from : 0;
+    const std::size_t size = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(left + 1, kEncodingSampleBytes + 1, std::uint64_t{4} << 20));
+    const std::unique_ptr<char[]> buffer(new char[size]);
+    const std::string_view piece(buffer.get(), size);
+    for (std::uint64_t at = from;;) {
+        const std::size_t got = file.read_at(at, buffer.get(), piece.size());
+        if (got == 0) return {Encoding::Cp932, false, true};  // ASCII to the end
+        const std::size_t first = first_non_ascii(std::string_view(piece.data(), got));
+        if (first == std::string_view::npos) {
+            at += got;
+            continue;
+        }
+        // The sample, and one byte more: whether the file ends within it.
+        std::string sample(piece.data() + first, got - first);
+        at += got;
+        while (sample.size() <= kEncodingSampleBytes) {
+            const std::size_t more = file.read_at(at, buffer.get(), kEncodingSampleBytes + 1 - sample.size());
+            if (more == 0) break;
+            sample.append(piece.data(), more);
+            at += more;
+        }
+        return detect_encoding(sample, sample.size() <= kEncodingSampleBytes, false);
+    }
+}
+
+DetectedEncoding LineReader::tell_encoding(bool lookFurther) {
+    constexpr std::size_t kSample = kEncodingSampleBytes;
+    std::string_view start = peek_start(kSample + 1);
+    std::size_t first = first_non_ascii(start);
+    if (first == std::string_view::npos && start.size() > kSample && lookFurther) {
+        if (file_->can_read_at()) return detect_encoding_from(*file_, start.size());
+        // A stream: its bytes are held until the first non-ASCII one, within
+        // kEncodingHoldBytes (and one byte more, to tell whether it goes on).
+        std::size_t searched = start.size();
+        while (first == std::string_view::npos && searched <= kEncodingHoldBytes) {
+            start = peek_start(std::min(kEncodingHoldBytes + 1, 2 * searched));
+            if (start.size() == searched) break;  // its end
+            first = first_non_ascii(start.substr(searched));
+            if (first != std::string_view::npos) first += searched;
+            searched = start.size();
+        }
+        if (first == std::string_view::npos || first >= kEncodingHoldBytes)
+            return {Encoding::Cp932, false, start.size() <= kEncodingHoldBytes};
+    }
+    if (first != std::string_view::npos) start = peek_start(first + kSample + 1);
+    const bool whole = first == std::string_view::npos ? start.size() <= kSample : start.size() <= first + kSample;
+    return detect_encoding(start, whole);
 }
 
 std::string_view LineReader::peek_start(std::size_t n) {
@@ -73,6 +138,7 @@ void LineReader::skip_start(std::size_t n) {
     assert(consumedTotal_ == 0 && handedOut_ == 0 && block_.empty() && n <= end_);
     std::memmove(buffer_.data(), buffer_.data() + n, end_ - n);
     end_ -= n;
+    searched_ = 0;
     consumedTotal_ += n;
 }
 
@@ -86,6 +152,7 @@ bool LineReader::read_block(std::string_view& block) {
         if (!eof_ && end_ < buffer_.size()) fill();
         std::size_t cut = complete_lines_length();
         if (cut > 0) {
+            searched_ = 0;  // what is left moves to the buffer's front
             block = std::string_view(buffer_.data(), cut);
             handedOut_ = cut;
             consumedTotal_ += cut;

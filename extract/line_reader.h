@@ -12,8 +12,14 @@
 
 #include "extract/line_ends.h"
 #include "extract/platform_files.h"
+#include "extract/text_encoding.h"
 
 namespace tovrik {
+
+// For a regular file whose bytes before `from` are ASCII and go on after
+// it: its encoding, told from its first non-ASCII byte at or after `from`,
+// read at its offsets (where reading goes on does not move).
+DetectedEncoding detect_encoding_from(platform::InputFile& file, std::uint64_t from);
 
 class LineReader {
 public:
@@ -34,6 +40,13 @@ public:
     // The first n bytes of the file (fewer when it is shorter), before any
     // line or block has been read: to tell the file's encoding by them.
     std::string_view peek_start(std::size_t n);
+    // The file's encoding, as detect_encoding tells it, before any line or
+    // block has been read. When the first kEncodingSampleBytes bytes are
+    // ASCII and lookFurther is set, the file is looked at further on: a
+    // regular file at its offsets (the reader stays where it is), a stream by
+    // holding its bytes up to kEncodingHoldBytes; a stream whose first
+    // kEncodingHoldBytes are ASCII and go on is not told (told: false).
+    DetectedEncoding tell_encoding(bool lookFurther = true);
     // Drops the first n bytes of the file (a byte-order mark), before any line
     // or block has been read; n must be at most what peek_start gave.
     void skip_start(std::size_t n);
@@ -68,6 +81,7 @@ private:
     std::optional<platform::InputFile> file_;
     std::vector<char> buffer_;
     std::size_t end_ = 0;       // valid bytes in buffer_
+    std::size_t searched_ = 0;  // bytes of buffer_ known to hold no line end that cuts (a stream's long line)
     std::size_t handedOut_ = 0; // bytes of buffer_ handed out in the current block
     bool eof_ = false;
     LineEnd lineEnd_ = LineEnd::Unknown;

@@ -45,15 +45,24 @@ public:
     std::size_t read(char* into, std::size_t size);
     // Bytes there were to read when it was opened; 0 when not known (a pipe).
     std::uint64_t size_left() const { return sizeLeft_; }
+    // Whether read_at can be used: a regular file.
+    bool can_read_at() const { return seekable_; }
+    // Up to size bytes from `offset` bytes past where the first read began,
+    // without moving where read goes on; 0 at the end. Throws FileError.
+    std::size_t read_at(std::uint64_t offset, char* into, std::size_t size);
 
 private:
-    InputFile(NativeFile file, bool owned, std::string name, std::uint64_t sizeLeft)
-        : file_(file), owned_(owned), name_(std::move(name)), sizeLeft_(sizeLeft) {}
+    InputFile(NativeFile file, bool owned, std::string name, std::uint64_t sizeLeft, bool seekable = false,
+              std::uint64_t start = 0)
+        : file_(file), owned_(owned), name_(std::move(name)), sizeLeft_(sizeLeft), seekable_(seekable),
+          start_(start) {}
 
     NativeFile file_;
     bool owned_;
     std::string name_;
     std::uint64_t sizeLeft_;
+    bool seekable_;
+    std::uint64_t start_;  // where the first read began in the file
 };
 
 // A new file that an output is written to before it takes its name. Errors

@@ -47,7 +47,7 @@ InputFile InputFile::open_regular(const std::string& path) {
         throw_open_error(path, err);
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return InputFile(fd, true, path, static_cast<std::uint64_t>(st.st_size));
+    return InputFile(fd, true, path, static_cast<std::uint64_t>(st.st_size), true, 0);
 }
 
 InputFile InputFile::from_stream(int fd, const std::string& name) {
@@ -55,15 +55,17 @@ InputFile InputFile::from_stream(int fd, const std::string& name) {
     if (::fstat(fd, &st) != 0) throw_open_error(name, errno);
     if (S_ISDIR(st.st_mode)) throw_open_error(name, EISDIR);
     std::uint64_t left = 0;
+    off_t at = -1;
     if (S_ISREG(st.st_mode)) {
-        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        at = ::lseek(fd, 0, SEEK_CUR);
         if (at >= 0 && at <= st.st_size) left = static_cast<std::uint64_t>(st.st_size - at);
     }
-    return InputFile(fd, false, name, left);
+    return InputFile(fd, false, name, left, at >= 0, at >= 0 ? static_cast<std::uint64_t>(at) : 0);
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : file_(other.file_), owned_(other.owned_), name_(std::move(other.name_)), sizeLeft_(other.sizeLeft_) {
+    : file_(other.file_), owned_(other.owned_), name_(std::move(other.name_)), sizeLeft_(other.sizeLeft_),
+      seekable_(other.seekable_), start_(other.start_) {
     other.owned_ = false;
 }
 
@@ -80,6 +82,14 @@ std::size_t InputFile::read(char* into, std::size_t size) {
             pollfd wait{file_, POLLIN, 0};
             if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
         }
+        if (errno != EINTR) throw_read_error(name_, errno);
+    }
+}
+
+std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::pread(file_, into, size, static_cast<off_t>(start_ + offset));
+        if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) throw_read_error(name_, errno);
     }
 }

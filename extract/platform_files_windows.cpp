@@ -100,27 +100,30 @@ InputFile InputFile::open_regular(const std::string& path) {
         ::CloseHandle(file);
         throw_open_error(path, cause);
     }
-    return InputFile(file, true, path, static_cast<std::uint64_t>(size.QuadPart));
+    return InputFile(file, true, path, static_cast<std::uint64_t>(size.QuadPart), true, 0);
 }
 
 InputFile InputFile::from_stream(int fd, const std::string& name) {
     const auto file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (file == INVALID_HANDLE_VALUE) throw_open_error(name, EBADF);
     std::uint64_t left = 0;
+    LARGE_INTEGER at{};
+    bool seekable = false;
     if (::GetFileType(file) == FILE_TYPE_DISK) {
         BY_HANDLE_FILE_INFORMATION info{};
         if (identity_of(file, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             throw_open_error(name, EISDIR);
-        LARGE_INTEGER size{}, at{};
-        if (::GetFileSizeEx(file, &size) && ::SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT) &&
-            at.QuadPart <= size.QuadPart)
+        LARGE_INTEGER size{};
+        seekable = ::SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT) != 0;
+        if (seekable && ::GetFileSizeEx(file, &size) && at.QuadPart <= size.QuadPart)
             left = static_cast<std::uint64_t>(size.QuadPart - at.QuadPart);
     }
-    return InputFile(file, false, name, left);
+    return InputFile(file, false, name, left, seekable, seekable ? static_cast<std::uint64_t>(at.QuadPart) : 0);
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : file_(other.file_), owned_(other.owned_), name_(std::move(other.name_)), sizeLeft_(other.sizeLeft_) {
+    : file_(other.file_), owned_(other.owned_), name_(std::move(other.name_)), sizeLeft_(other.sizeLeft_),
+      seekable_(other.seekable_), start_(other.start_) {
     other.owned_ = false;
 }
 
@@ -135,6 +138,25 @@ std::size_t InputFile::read(char* into, std::size_t size) {
     const DWORD error = ::GetLastError();
     // The writing end of a pipe was closed: that is its end.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    throw_read_error(name_, ErrorCause::windows(error));
+}
+
+std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t size) {
+    const HANDLE file = handle_of(file_);
+    // A read at an offset moves the file pointer of a handle made for plain
+    // reads as well: it is put back.
+    LARGE_INTEGER here{};
+    if (!::SetFilePointerEx(file, LARGE_INTEGER{}, &here, FILE_CURRENT)) throw_read_error(name_, last_error());
+    const std::uint64_t where = start_ + offset;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(where);
+    at.OffsetHigh = static_cast<DWORD>(where >> 32);
+    DWORD got = 0;
+    const bool ok = ::ReadFile(file, into, static_cast<DWORD>(std::min(size, kMostAtOnce)), &got, &at) != 0;
+    const DWORD error = ok ? 0 : ::GetLastError();
+    if (!::SetFilePointerEx(file, here, nullptr, FILE_BEGIN)) throw_read_error(name_, last_error());
+    if (ok) return got;
+    if (error == ERROR_HANDLE_EOF) return 0;
     throw_read_error(name_, ErrorCause::windows(error));
 }
 

@@ -1,5 +1,6 @@
 #include "extract/text_encoding.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tovrik {
@@ -27,36 +28,46 @@ std::size_t char_length(std::string_view text, std::size_t i) {
 
 }  // namespace utf8
 
-DetectedEncoding detect_encoding(std::string_view start, bool whole) {
-    if (start.substr(0, kUtf8Bom.size()) == kUtf8Bom) return {Encoding::Utf8, true};
-    bool multiByte = false;
-    for (std::size_t i = 0; i < start.size();) {
-        const auto b = static_cast<unsigned char>(start[i]);
-        if (b < 0x80) {
-            ++i;
+std::size_t first_non_ascii(std::string_view bytes) {
+    std::size_t i = 0;
+    // 32 bytes at a time: a long ASCII stretch is what this mostly looks through.
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    for (; i + 32 <= bytes.size(); i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, bytes.data() + i, sizeof w);
+        if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0) break;
+    }
+    for (; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return i;
+    return std::string_view::npos;
+}
+
+DetectedEncoding detect_encoding(std::string_view bytes, bool whole, bool fromStart) {
+    if (fromStart && bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) return {Encoding::Utf8, true};
+    const std::size_t first = first_non_ascii(bytes);
+    if (first == std::string_view::npos) return {Encoding::Cp932, false, whole};
+    const std::string_view sample = bytes.substr(first, kEncodingSampleBytes);
+    const bool endsFile = whole && bytes.size() - first <= kEncodingSampleBytes;
+    for (std::size_t i = 0; i < sample.size();) {
+        const auto b = static_cast<unsigned char>(sample[i]);
+        const std::size_t length = b < 0x80 ? 1 : utf8::char_length(sample, i);
+        if (b < 0x80 || length > 1) {
+            i += length;
             continue;
         }
-        const std::size_t length = utf8::char_length(start, i);
-        if (length == 1) {
-            // Invalid, unless a character that goes on beyond a partial start.
-            // The bytes there are valid when the lowest bytes that may follow
-            // them complete a character (0xE0 and 0xF0 rule out the lowest
-            // continuation bytes: overlong forms).
-            const std::size_t expected = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-            bool cutOff = false;
-            if (!whole && expected > 0 && i + expected > start.size()) {
-                std::string completed(start.substr(i));
-                while (completed.size() < expected)
-                    completed += completed.size() > 1 ? '\x80' : b == 0xE0 ? '\xA0' : b == 0xF0 ? '\x90' : '\x80';
-                cutOff = utf8::char_length(completed, 0) == expected;
-            }
-            if (!cutOff) return {Encoding::Cp932, false};
-            break;
-        }
-        multiByte = true;
-        i += length;
+        // Invalid, unless a character that goes on beyond the sample. The
+        // bytes there are valid when the lowest bytes that may follow them
+        // complete a character (0xE0 and 0xF0 rule out the lowest
+        // continuation bytes: overlong forms).
+        const std::size_t expected = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+        if (endsFile || expected == 0 || i + expected <= sample.size()) return {Encoding::Cp932, false};
+        std::string completed(sample.substr(i));
+        while (completed.size() < expected)
+            completed += completed.size() > 1 ? '\x80' : b == 0xE0 ? '\xA0' : b == 0xF0 ? '\x90' : '\x80';
+        return {utf8::char_length(completed, 0) == expected ? Encoding::Utf8 : Encoding::Cp932, false};
     }
-    return {multiByte ? Encoding::Utf8 : Encoding::Cp932, false};
+    // Valid, and it starts with a non-ASCII byte: it holds a multi-byte character.
+    return {Encoding::Utf8, false};
 }
 
 const char* encoding_name(Encoding encoding) { return encoding == Encoding::Utf8 ? "UTF-8" : "CP932"; }

@@ -2,7 +2,7 @@
 // The two encodings files come in: CP932 (Shift JIS, the default) and UTF-8.
 // Characters are cut on the bytes in either, nothing is decoded: in UTF-8 a
 // valid sequence is one character and every other byte is one of its own.
-// Which encoding a file is in is told from its first bytes.
+// Which encoding a file is in is told from its first non-ASCII bytes.
 
 #include <cstddef>
 #include <map>
@@ -17,19 +17,44 @@ enum class Encoding { Cp932, Utf8 };
 
 // A UTF-8 byte-order mark: not part of the first line's text.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-// Bytes looked at to tell a file's encoding.
+// Bytes looked at to tell a file's encoding, from its first non-ASCII byte on.
+// The fuzz build makes it small, so that its short inputs reach past it.
+#ifdef TOVRIK_ENCODING_SAMPLE_BYTES
+inline constexpr std::size_t kEncodingSampleBytes = TOVRIK_ENCODING_SAMPLE_BYTES;
+#else
 inline constexpr std::size_t kEncodingSampleBytes = std::size_t{64} << 10;
+#endif
+
+// Bytes of a stream (a pipe) held at most to find its first non-ASCII byte:
+// a stream is read once, so what is looked at stays in memory.
+#ifdef TOVRIK_ENCODING_HOLD_BYTES
+inline constexpr std::size_t kEncodingHoldBytes = TOVRIK_ENCODING_HOLD_BYTES;
+#else
+inline constexpr std::size_t kEncodingHoldBytes = std::size_t{4} << 20;
+#endif
 
 struct DetectedEncoding {
     Encoding encoding = Encoding::Cp932;
     bool byteOrderMark = false;  // the file starts with kUtf8Bom
+    // false: the bytes looked at were ASCII and did not reach the file's end,
+    // so they tell nothing (encoding is then CP932).
+    bool told = true;
 };
 
-// start: the file's first kEncodingSampleBytes bytes (all of it when shorter);
-// whole: start is the whole file. A byte-order mark means UTF-8; so do valid
-// UTF-8 bytes that hold at least one multi-byte character (a character cut
-// off at the end of a partial start counts as valid); anything else is CP932.
-DetectedEncoding detect_encoding(std::string_view start, bool whole);
+// A file's encoding. A file that starts with a byte-order mark is UTF-8.
+// Otherwise every byte before its first non-ASCII one reads the same in both
+// encodings, and the kEncodingSampleBytes bytes from that one on tell: UTF-8
+// when they are valid UTF-8 (a character cut off by the sample's end counts
+// as valid when its bytes so far can begin one), else CP932. A file of ASCII
+// alone is CP932.
+//
+// bytes: the file from its start (fromStart), or from a byte before which all
+// are ASCII; they reach kEncodingSampleBytes past their first non-ASCII byte,
+// or the file's end (whole).
+DetectedEncoding detect_encoding(std::string_view bytes, bool whole, bool fromStart = true);
+
+// Offset of the first byte of 0x80 or above, or npos.
+std::size_t first_non_ascii(std::string_view bytes);
 
 const char* encoding_name(Encoding encoding);  // "CP932", "UTF-8"
 

@@ -1,8 +1,8 @@
 // The column names the window shows and the command-line tool ticks by
 // default, read from a CSV's first line in chunks: the same names as
 // column_names gives for the line held whole, whatever the chunk size, with
-// each name cut at 1 KiB on a character boundary, and never more read than a
-// bounded stretch of the file however long its first line is.
+// each name cut at 1 KiB on a character boundary, however long the first line
+// is, and nothing read past the last name shown.
 
 #include <gtest/gtest.h>
 
@@ -125,38 +125,51 @@ TEST(ColumnNamesReader, LongNamesCutOnACharacterBoundary) {
     }
 }
 
-// However long the first line, what is read stays bounded: the reading stops
-// at the 44th name, and a line without end is taken as ending after
-// kColumnNamesMaxScan bytes, its last name cut. The files are sparse: their
-// gigabytes of zeros take no disk.
-TEST(ColumnNamesReader, ReadingIsBoundedWhateverTheFirstLinesLength) {
+// However long the first line, what is read stays bounded once the last
+// name the window can show has begun: the reading stops at the 44th name. The
+// file is sparse: its gigabytes of zeros take no disk.
+TEST(ColumnNamesReader, ReadingStopsAtTheLastNameShown) {
     if (!bytes_read_so_far()) GTEST_SKIP() << "/proc/self/io is not available";
     const std::uintmax_t kHuge = std::uintmax_t{4} << 30;
+    test::TempFolder dir;
+    const std::string path = dir.file("huge.csv");
+    test::write_file(path, fields(44) + ",");  // then zeros, no line end
+    std::filesystem::resize_file(test::fs_path(path), kHuge);
+    const long long before = *bytes_read_so_far();
+    ColumnNames got = read_column_names(path);
+    const long long read = *bytes_read_so_far() - before;
+    EXPECT_FALSE(got.error);
+    EXPECT_TRUE(got.names == whole(column_names(fields(44))));
+    EXPECT_LE(read, 1 << 20);
+}
+
+// Every "," of a first line is counted however far into it, both when the
+// window reads the names from the file and when the command line takes the
+// columns from the line it holds; each name keeps only its beginning.
+TEST(ColumnNamesReader, NamesFarIntoALongFirstLineAreCounted) {
+    const std::size_t kLong = std::size_t{17} << 20;  // more than 16 MiB
+    const std::string x(kLong, 'X');
+    const ColumnName cutX{std::string(kMax, 'X'), true};
     struct Case {
         const char* what;
-        std::string start;  // then zeros up to kHuge bytes, no line end
+        std::string bytes;
         std::vector<ColumnName> expected;
-        std::uint64_t mostRead;
     };
-    std::vector<ColumnName> first44 = whole(column_names(fields(44)));
     const Case cases[] = {
-        {"44 names, then a name without end", fields(44) + ",", first44, 1 << 20},
-        {"a first name without end", "", {{std::string(kMax, '\0'), true}}, kColumnNamesMaxScan + (1 << 20)},
-        {"a second name without end", "a,", {{"a", false}, {std::string(kMax, '\0'), true}},
-         kColumnNamesMaxScan + (1 << 20)},
+        {"a name after 17 MiB", "id," + x + ",tail\r\n1,v,t\r\n", {{"id", false}, cutX, {"tail", false}}},
+        {"a first name without end", x, {cutX}},
+        {"a second name without end", "a," + x, {{"a", false}, cutX}},
+        {"an empty name after 17 MiB without end", "a," + x + ",", {{"a", false}, cutX, {"", false}}},
     };
     test::TempFolder dir;
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);
-        const std::string path = dir.file("huge.csv");
-        test::write_file(path, tc.start);
-        std::filesystem::resize_file(test::fs_path(path), kHuge);
-        const long long before = *bytes_read_so_far();
-        ColumnNames got = read_column_names(path);
-        const long long read = *bytes_read_so_far() - before;
+        test::write_file(dir.file("t.csv"), tc.bytes);
+        ColumnNames got = read_column_names(dir.file("t.csv"));
         EXPECT_FALSE(got.error);
         EXPECT_TRUE(got.names == tc.expected);
-        EXPECT_LE(static_cast<std::uint64_t>(read), tc.mostRead);
+        const std::string_view line = std::string_view(tc.bytes).substr(0, tc.bytes.find('\r'));
+        EXPECT_TRUE(column_names_of_line(line) == tc.expected);
     }
 }
 

@@ -493,6 +493,11 @@ TEST(ExtractionRunLines, LineEndsAndBytes) {
         {"lone LF kept inside a line", crlf_lines({"c"}), "a\r\nb\nc\r\n", false, kAll, crlf_lines({"b\nc"}), 1},
         {"LF file: CR before LF dropped, lone CR kept", crlf_lines({""}), "a\nb\r\nc\rd\n", false, kAll,
          crlf_lines({"a", "b", "c\rd"}), 3},
+        // A CR that ends an LF file is what is left of a CR LF.
+        {"LF file: CR at the end of the CSV dropped", crlf_lines({"b"}), "h\nab\nxb\r", true, kAll,
+         crlf_lines({"h", "ab", "xb"}), 2},
+        {"LF file: CR at the end of the list dropped", "zzz\nabc\r", crlf_lines({"abc"}), false, kAll,
+         crlf_lines({"abc"}), 1},
         {"bytes that are not CP932 kept as they are", crlf_lines({"x"}),
          crlf_lines({"h\xFF", std::string("x\x80\xA0\xFD\xFE\xFF,\0,\x83", 10), "y"}), true, kAll,
          crlf_lines({"h\xFF", std::string("x\x80\xA0\xFD\xFE\xFF,\0,\x83", 10)}), 1},

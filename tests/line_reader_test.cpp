@@ -74,6 +74,8 @@ const LineEndCase kLineEndCases[] = {
     {"LF file, lone CR belongs to the line", "a\nb\rc\n", {"a", "b\rc"}},
     {"LF file, empty lines", "\n\n", {"", ""}},
     {"LF file, CR LF line is empty", "a\n\r\nb", {"a", "", "b"}},
+    {"LF file, CR at the end of the file dropped", "a\nb\r", {"a", "b"}},
+    {"LF file, CR alone at the end is an empty line", "a\n\r", {"a", ""}},
     {"double-byte characters are not cut", "\x83\x7C\r\n\x83\x41,\x83\x5C\r\n", {"\x83\x7C", "\x83\x41,\x83\x5C"}},
     {"NUL and bytes outside CP932 kept", "a\0b\xFD\r\n\x83"s, {"a\0b\xFD"s, "\x83"}},
 };
@@ -229,6 +231,28 @@ TEST(LineReader, ReadsAnOpenStream) {
         std::string_view block;
         ASSERT_TRUE(reader.take_block(storage, block));  // the peeked line is in the block
         EXPECT_EQ(block, "a\r\nb\r\n");
+    }
+    test::close_descriptor(fd);
+}
+
+// A file whose first 64 KiB are ASCII is looked at further on, at its
+// offsets: the lines are then read from where the reader stood. A stream open
+// on a file counts from where it stands (what lies before, CP932 here, is no
+// part of it).
+TEST(LineReader, EncodingIsToldPastAnAsciiStartWithoutMovingTheReader) {
+    const std::string rest = std::string(kEncodingSampleBytes + 5, 'a') + "\r\n東京\r\n";
+    test::TempFolder dir;
+    test::write_file(dir.file("t.csv"), "\x93\x8C\r\n" + rest);
+    const int fd = test::open_for_reading(dir.file("t.csv"));
+    ASSERT_EQ(::lseek(fd, 4, SEEK_SET), 4);
+    {
+        LineReader reader(fd, "標準入力", 4096);
+        const DetectedEncoding detected = reader.tell_encoding();
+        EXPECT_EQ(detected.encoding, Encoding::Utf8);
+        EXPECT_TRUE(detected.told);
+        Lines lines;
+        for (std::string_view line; reader.next_line(line);) lines.emplace_back(line);
+        EXPECT_TRUE(lines == (Lines{std::string(kEncodingSampleBytes + 5, 'a'), "東京"}));
     }
     test::close_descriptor(fd);
 }

@@ -1,4 +1,4 @@
-// Telling a file's encoding from its start, cutting UTF-8 into characters on
+// Telling a file's encoding from its first non-ASCII bytes, cutting UTF-8 into characters on
 // the bytes, and converting conditions between CP932 and UTF-8.
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 const std::string kTokyoCp932 = "\x93\x8C\x8B\x9E";  // 東京
 const std::string kTokyoUtf8 = "東京";
 
-TEST(TextEncoding, DetectedFromTheStart) {
+TEST(TextEncoding, DetectedFromTheFirstNonAsciiBytes) {
     struct Case {
         const char* what;
         std::string start;
@@ -31,7 +31,13 @@ TEST(TextEncoding, DetectedFromTheStart) {
         {"ASCII only", "id,name\r\n1,2\r\n", true, Encoding::Cp932, false},
         {"empty", "", true, Encoding::Cp932, false},
         {"UTF-8, then one CP932 byte", kTokyoUtf8 + "\x83", true, Encoding::Cp932, false},
-        {"64 KiB of ASCII: what follows is not looked at", ascii, false, Encoding::Cp932, false},
+        {"64 KiB of ASCII that go on tell nothing", ascii, false, Encoding::Cp932, false},
+        // The sample begins at the first non-ASCII byte, wherever it stands.
+        {"64 KiB of ASCII, then UTF-8", ascii + kTokyoUtf8, true, Encoding::Utf8, false},
+        {"64 KiB of ASCII, then CP932", ascii + kTokyoCp932, true, Encoding::Cp932, false},
+        {"ASCII, then UTF-8 for 64 KiB, then CP932", "a" + kTokyoUtf8 + ascii + kTokyoCp932, true, Encoding::Utf8,
+         false},
+        {"a first character cut off by the end of a partial start", "a\xE6\x9D", false, Encoding::Utf8, false},
         {"UTF-8 character cut off by the end of a partial start", "a" + kTokyoUtf8.substr(0, 4), false,
          Encoding::Utf8, false},
         {"the same at the end of the whole file", "a" + kTokyoUtf8.substr(0, 4), true, Encoding::Cp932, false},

@@ -1,5 +1,5 @@
 // Runs over UTF-8 files beside CP932 ones: each file's encoding is told from
-// its start, the conditions follow the CSV's encoding, a byte-order mark is no
+// its first non-ASCII bytes, the conditions follow the CSV's encoding, a byte-order mark is no
 // part of the first line and starts every output of such a CSV.
 
 #include <gtest/gtest.h>
@@ -130,12 +130,12 @@ std::string ascii_then(const std::string& first, std::size_t at, const std::stri
     return csv + last + "\r\n";
 }
 
-// The encoding is told from the CSV's first 64 KiB (kEncodingSampleBytes) and
-// from nothing after them, whether the CSV is a file or a pipe whose bytes
-// come a few KiB at a time: the conditions then match only in the encoding
-// told. An ASCII start leaves a CSV CP932; a multi-byte character cut off at
-// the sample's end is valid UTF-8 but no proof of it.
-TEST(Utf8Run, EncodingIsToldFromTheFirst64KiBOfAFileOrAPipe) {
+// The encoding is told from the kEncodingSampleBytes (64 KiB) that begin at
+// the CSV's first non-ASCII byte, wherever it stands, whether the CSV is a
+// file or a pipe whose bytes come a few KiB at a time: the conditions then
+// match only in the encoding told. A multi-byte character cut off at the
+// sample's end counts as valid UTF-8; one cut off by the file's end does not.
+TEST(Utf8Run, EncodingIsToldFromTheFirstNonAsciiBytesOfAFileOrAPipe) {
     constexpr std::size_t kSample = kEncodingSampleBytes;
     const std::string utf8Tokyo = "東京", utf8Yoshi = "𠮷";  // E6 9D B1 E4 BA AC, F0 A0 AE B7
     struct Case {
@@ -144,14 +144,14 @@ TEST(Utf8Run, EncodingIsToldFromTheFirst64KiBOfAFileOrAPipe) {
         bool lastLineSelected;  // with the first line; no other line is
     };
     const Case cases[] = {
-        {"CP932 after 64 KiB of ASCII stays CP932",
+        {"CP932 after 64 KiB of ASCII is CP932",
          ascii_then("h\r\n", kSample + 10, kTokyo + "\xE6\x9D"), crlf_lines({kTokyo}), true},
-        {"UTF-8 after 64 KiB of ASCII is CP932",
-         ascii_then("h\r\n", kSample + 10, utf8Tokyo), crlf_lines({"東京"}), false},
-        {"UTF-8 whose first character ends the sample is UTF-8",
+        {"UTF-8 after 64 KiB of ASCII is UTF-8",
+         ascii_then("h\r\n", kSample + 10, utf8Tokyo), crlf_lines({"東京"}), true},
+        {"UTF-8 after 1 MiB of ASCII is UTF-8",
+         ascii_then("h\r\n", std::size_t{1} << 20, utf8Tokyo), crlf_lines({"東京"}), true},
+        {"UTF-8 whose first character ends the first 64 KiB is UTF-8",
          ascii_then("h\r\n", kSample - 3, utf8Tokyo), crlf_lines({"東京"}), true},
-        {"UTF-8 whose first character is cut off at the sample's end is CP932",
-         ascii_then("h\r\n", kSample - 2, utf8Tokyo), crlf_lines({"東京"}), false},
         {"UTF-8 first line, a character led by F0 cut off at the sample's end is UTF-8",
          ascii_then("名前\r\n", kSample - 2, utf8Yoshi), crlf_lines({"𠮷"}), true},
         {"UTF-8 first line, CP932 that ends the sample is CP932",
@@ -172,6 +172,63 @@ TEST(Utf8Run, EncodingIsToldFromTheFirst64KiBOfAFileOrAPipe) {
             EXPECT_EQ(r.output, output);
             EXPECT_EQ(r.status, written_text("A.csv", count));
         }
+    }
+}
+
+// Where the sample of the file's first non-ASCII bytes ends: a UTF-8
+// character cut off there by the first 64 KiB, and a file whose last byte
+// begins a UTF-8 character right at the 64 KiB mark.
+TEST(Utf8Run, EncodingSampleEnds) {
+    struct Case {
+        std::string what;
+        std::string csv, list;
+        long count;  // the lines after the first that hold the list's one condition
+    };
+    std::vector<Case> cases;
+    // 65,534 - k bytes of "a", CR LF, then 東京 starting k bytes before the 64 KiB mark.
+    for (std::size_t k : {1, 2, 3}) {
+        cases.push_back({"東 with " + std::to_string(k) + " byte(s) inside the first 64 KiB",
+                         std::string(65534 - k, 'a') + "\r\n東京,x\r\ny,東京\r\n", crlf_lines({"東京"}), 2});
+    }
+    // "h", then lines of C3 A9 (ﾃｩ in CP932, é in UTF-8) up to n - 1 bytes,
+    // then E3: a UTF-8 character the file's end cuts off.
+    for (std::size_t n : {65535, 65536, 65539}) {
+        std::string csv = "h\r\n";
+        long count = 0;
+        for (; csv.size() + 6 <= n - 1; ++count) csv += "\xC3\xA9,x\r\n";
+        csv += std::string(n - 1 - csv.size(), 'a') + "\xE3";
+        cases.push_back({"a file of " + std::to_string(n) + " bytes ending in E3", csv, "\xA9\r\n", count});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (Source source : {Source::File, Source::Pipe}) {
+            SCOPED_TRACE(source == Source::File ? "from a file" : "from a pipe");
+            const RunResult r = run_over(c.csv, c.list, true, source);
+            EXPECT_EQ(r.status, written_text("A.csv", c.count));
+        }
+    }
+}
+
+// A pipe is held in memory until its first non-ASCII byte only so far: past
+// kEncodingHoldBytes of ASCII, the CSV takes the list file's encoding. A file
+// is looked through to its first non-ASCII byte.
+TEST(Utf8Run, PipeOfLongAsciiStartTakesTheListsEncoding) {
+    const std::string csv = ascii_then("h\r\n", kEncodingHoldBytes + 10, "東京");
+    struct Case {
+        const char* what;
+        std::string list;
+        Source source;
+        long count;
+    };
+    const Case cases[] = {
+        {"UTF-8 list, file", crlf_lines({"東京"}), Source::File, 1},
+        {"UTF-8 list, pipe", crlf_lines({"東京"}), Source::Pipe, 1},
+        {"CP932 list, file", crlf_lines({kTokyo}), Source::File, 1},
+        {"CP932 list, pipe: read as CP932", crlf_lines({kTokyo}), Source::Pipe, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_over(csv, c.list, true, c.source).status, written_text("A.csv", c.count));
     }
 }
 

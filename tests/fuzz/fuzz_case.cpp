@@ -70,8 +70,7 @@ FuzzCase decode_case(const std::uint8_t* data, std::size_t size) {
         fuzzCase.csv = file_bytes(separator + 1, end, trouble, option[0] & 3u);
     }
     if (option[1] >> 7) {
-        const std::string_view start = std::string_view(fuzzCase.csv).substr(0, kEncodingSampleBytes);
-        const bool utf8 = detect_encoding(start, start.size() < kEncodingSampleBytes).encoding == Encoding::Utf8;
+        const bool utf8 = detect_encoding(fuzzCase.csv, true).encoding == Encoding::Utf8;
         fuzzCase.encoding = utf8 ? Encoding::Cp932 : Encoding::Utf8;
     }
     return fuzzCase;

@@ -14,7 +14,7 @@
 //            bits 5-6  the CSV is read: 0 or 3 by its path, 1 through a file
 //                      descriptor open on it, 2 from a pipe
 //            bit 7     the encoding of the files is given: the one the CSV's
-//                      start does not show (without it each file's own)
+//                      bytes do not show (without it each file's own)
 //   byte 3   bits 6-7  columns: 0 all, 1 the first n modulo 45, 2 column c when
 //                      bit c modulo 6 of n is set, 3 from n modulo 44 to the last
 //            bits 0-5  n

@@ -22,7 +22,10 @@ std::vector<std::string_view> file_lines(std::string_view text) {
     while (pos < text.size()) {
         const std::size_t at = text.find(lf ? '\n' : '\r', pos);
         if (at == std::string_view::npos) {
-            lines.push_back(text.substr(pos));
+            // In an LF file a CR at the very end is what is left of a CR LF.
+            std::string_view last = text.substr(pos);
+            if (lf && last.back() == '\r') last.remove_suffix(1);
+            lines.push_back(last);
             break;
         }
         std::size_t length = at - pos;
@@ -44,13 +47,48 @@ struct EncodedText {
     std::string_view text;
 };
 
-EncodedText encoded(std::string_view file, std::optional<Encoding> given) {
-    const std::string_view start = file.substr(0, kEncodingSampleBytes);
-    const DetectedEncoding detected = detect_encoding(start, start.size() < kEncodingSampleBytes);
-    EncodedText result{given.value_or(detected.encoding), false, file};
-    if (detected.byteOrderMark && result.encoding == Encoding::Utf8) {
+// Whether a sample is valid UTF-8; a character the sample's end cuts off (not
+// the file's) counts when some byte after it could go on with it.
+bool valid_utf8(std::string_view sample, bool endsFile) {
+    for (std::size_t i = 0; i < sample.size();) {
+        const std::size_t length = utf8::char_length(sample, i);
+        if (static_cast<unsigned char>(sample[i]) < 0x80 || length > 1) {
+            i += length;
+            continue;
+        }
+        const std::string_view tail = sample.substr(i);
+        if (endsFile || tail.size() >= 4) return false;
+        for (int b = 0x80; b <= 0xBF; ++b) {
+            std::string longer(tail);
+            longer += static_cast<char>(b);
+            longer.resize(4, '\x80');
+            if (utf8::char_length(longer, 0) > tail.size()) return true;
+        }
+        return false;
+    }
+    return true;
+}
+
+// The encoding a file's bytes tell: a byte-order mark, else the
+// kEncodingSampleBytes from its first non-ASCII byte on; an ASCII file is
+// CP932. A pipe is looked at only as far as kEncodingHoldBytes: when those
+// are ASCII and it goes on, nothing is told.
+std::optional<Encoding> told_encoding(std::string_view file, bool pipe) {
+    if (file.substr(0, 3) == "\xEF\xBB\xBF") return Encoding::Utf8;
+    std::size_t first = 0;
+    while (first < file.size() && static_cast<unsigned char>(file[first]) < 0x80) ++first;
+    if (first == file.size()) return Encoding::Cp932;
+    if (pipe && first >= kEncodingHoldBytes) return std::nullopt;
+    const std::string_view sample = file.substr(first, kEncodingSampleBytes);
+    return valid_utf8(sample, first + sample.size() == file.size()) ? Encoding::Utf8 : Encoding::Cp932;
+}
+
+EncodedText encoded(std::string_view file, std::optional<Encoding> given, bool pipe, Encoding otherwise) {
+    const std::optional<Encoding> told = told_encoding(file, pipe);
+    EncodedText result{given.value_or(told.value_or(otherwise)), false, file};
+    if (result.encoding == Encoding::Utf8 && file.substr(0, 3) == "\xEF\xBB\xBF") {
         result.byteOrderMark = true;
-        result.text.remove_prefix(kUtf8Bom.size());
+        result.text.remove_prefix(3);
     }
     return result;
 }
@@ -58,8 +96,10 @@ EncodedText encoded(std::string_view file, std::optional<Encoding> given) {
 }  // namespace
 
 PlainOutput plain_extraction(const FuzzCase& fuzzCase) {
-    const EncodedText list = encoded(fuzzCase.list, fuzzCase.encoding);
-    const EncodedText csv = encoded(fuzzCase.csv, fuzzCase.encoding);
+    const EncodedText list = encoded(fuzzCase.list, fuzzCase.encoding, false, Encoding::Cp932);
+    // A CSV from a pipe that tells nothing takes the list file's encoding.
+    const EncodedText csv =
+        encoded(fuzzCase.csv, fuzzCase.encoding, fuzzCase.csvSource == CsvSource::Pipe, list.encoding);
 
     auto table = std::make_unique<ConditionTable>();
     table->encoding = list.encoding;

@@ -12,8 +12,9 @@
 namespace tovrik::fuzz {
 
 // The lines of a whole file. A file whose first line-end byte is an LF ends
-// its lines at LF and drops a CR just before one; otherwise lines end at CR or
-// CR LF. A line end at the end of the file starts no further line.
+// its lines at LF and drops a CR just before one, or at the file's end;
+// otherwise lines end at CR or CR LF. A line end at the end of the file
+// starts no further line.
 std::vector<std::string_view> file_lines(std::string_view text);
 
 struct PlainOutput {
@@ -22,9 +23,11 @@ struct PlainOutput {
     int unconverted = 0;  // conditions the CSV's encoding cannot write
 };
 
-// Each file is read in the case's encoding, or the one its start shows (a
-// UTF-8 byte-order mark is no part of its first line, and a CSV's starts the
-// output); the conditions are matched in the CSV's encoding. With
+// Each file is read in the case's encoding, or the one its bytes show: a
+// UTF-8 byte-order mark (no part of its first line; a CSV's starts the
+// output), else the kEncodingSampleBytes from its first non-ASCII byte on (a
+// CSV from a pipe that is ASCII for kEncodingHoldBytes and goes on takes the
+// list file's); the conditions are matched in the CSV's encoding. With
 // columnsFromFirstLine, columns 0 to n - 1 are written, where the CSV's first
 // line names n columns (none without a line).
 PlainOutput plain_extraction(const FuzzCase& fuzzCase);
