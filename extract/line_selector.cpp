@@ -20,16 +20,17 @@ struct LineSelector::BlockScan {
 
     // Returns where the finder goes on: past the current line once the line
     // is known to be selected, since nothing more in it can change that.
-    std::size_t take(std::uint32_t id, std::size_t begin) {
-        const std::size_t finish = begin + self.matcher_.pattern_length(id);
+    std::size_t take(std::uint32_t literal, std::size_t begin) {
+        const std::size_t finish = begin + self.matcher_.literal_length(literal);
         if (!open || begin >= next) {
             finish_line();
             move_to_line_of(begin);
         }
         if (begin < start || finish > end) return 0;  // across a line end
+        const std::uint32_t id = self.matcher_.pattern_of(literal);
         if (self.patternSeenOn_[id] == self.lineNumber_) return 0;
         if (!boundaries.is_boundary(begin - start) ||
-            (!self.matcher_.ends_whole(id) && !boundaries.is_boundary(finish - start)))
+            (!self.matcher_.ends_whole(literal) && !boundaries.is_boundary(finish - start)))
             return 0;  // inside a character of more than one byte
         self.patternSeenOn_[id] = self.lineNumber_;
         self.seenInLine_.push_back(id);
@@ -77,7 +78,7 @@ struct LineSelector::BlockScan {
 };
 
 LineSelector::LineSelector(const ConditionMatcher& matcher)
-    : matcher_(matcher), patternSeenOn_(matcher.patterns().size(), 0) {}
+    : matcher_(matcher), patternSeenOn_(matcher.pattern_count(), 0) {}
 
 bool LineSelector::line_holds() const {
     for (std::uint32_t key : seenInLine_) {
@@ -105,6 +106,11 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
     case ConditionMatcher::Mode::Match:
         select_by_matches(block, lineEnd, selected);
         break;
+    case ConditionMatcher::Mode::Reference:
+        for_each_line(block, lineEnd, [&](std::string_view line) {
+            if (reference_selects(matcher_.table(), line)) selected.push_back(line);
+        });
+        break;
     }
 #ifndef NDEBUG
     // Every decision of the fast path, checked against the reference.
@@ -123,7 +129,7 @@ void LineSelector::select_by_matches(std::string_view block, LineEnd lineEnd,
     // Occurrences are taken as the finder reports them, line after line, so a
     // block costs no memory beyond itself however many it holds.
     BlockScan scan(*this, block, lineEnd, selected);
-    matcher_.finder().find_all(block, [&](std::uint32_t id, std::size_t begin) { return scan.take(id, begin); });
+    matcher_.finder().find_all(block, [&](std::uint32_t literal, std::size_t begin) { return scan.take(literal, begin); });
     scan.finish_line();
 }
 
