@@ -13,6 +13,7 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
     // FAB1 is one condition, found as either.
     const bool cp932 = table.encoding == Encoding::Cp932;
     std::map<std::string, std::uint32_t> patternIds;
+    std::vector<const std::string*> conditions;  // of each pattern, as the list writes it first
     std::vector<std::vector<std::uint32_t>> rows;
     for (int r = 1; r <= table.S_Cnt; ++r) {
         if (table.unmatchable[r]) continue;
@@ -21,36 +22,42 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
             const std::string& condition = table.S_Str[r][k];
             if (condition.empty()) continue;  // holds in every line that is not empty
             auto [it, added] = patternIds.emplace(cp932 ? cp932::lowest_spelling(condition) : condition,
-                                                  static_cast<std::uint32_t>(patternCount_));
-            if (added) {
-                const std::size_t room = kMostLiterals - std::min(kMostLiterals, literals_.size());
-                std::vector<std::string> spellings =
-                    cp932 ? cp932::spellings(condition, room) : std::vector<std::string>{condition};
-                if (spellings.empty()) {
-                    // Past what the finder is given: every line is read the reference way.
-                    mode_ = Mode::Reference;
-                    literals_.clear();
-                    return;
-                }
-                for (std::string& spelling : spellings) {
-                    literals_.push_back(std::move(spelling));
-                    literalPattern_.push_back(static_cast<std::uint32_t>(patternCount_));
-                }
-                ++patternCount_;
-            }
+                                                  static_cast<std::uint32_t>(conditions.size()));
+            if (added) conditions.push_back(&condition);
             if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) ids.push_back(it->second);
         }
         if (ids.empty()) {
             // A row of empty conditions holds for every line that is not empty,
             // and one holding row is enough.
             mode_ = Mode::EveryNonEmptyLine;
-            literals_.clear();
             return;
         }
         rows.push_back(std::move(ids));
     }
-    if (literals_.empty()) return;  // no rows: nothing is selected
+    patternCount_ = conditions.size();
+    if (patternCount_ == 0) return;  // no rows: nothing is selected
     mode_ = Mode::Match;
+
+    // The finder's literals: each pattern's spellings. Past kMostLiterals, the
+    // lowest spellings alone, found in each block's lowest spelling instead.
+    for (std::uint32_t p = 0; p < patternCount_ && !lowestBlocks_; ++p) {
+        std::vector<std::string> spellings = cp932 ? cp932::spellings(*conditions[p], kMostLiterals - literals_.size())
+                                                   : std::vector<std::string>{*conditions[p]};
+        lowestBlocks_ = spellings.empty();
+        for (std::string& spelling : spellings) {
+            literals_.push_back(std::move(spelling));
+            literalPattern_.push_back(p);
+        }
+    }
+    if (lowestBlocks_) {
+        literals_.assign(patternCount_, std::string());
+        literalPattern_.resize(patternCount_);
+        for (auto& [lowest, p] : patternIds) {
+            literals_[p] = lowest;
+            literalPattern_[p] = p;
+        }
+    }
+    patternIds.clear();
 
     // A row is looked at only when its key, the pattern of the row that the
     // fewest rows share, was found: a condition common to many rows (a state,

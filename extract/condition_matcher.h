@@ -28,11 +28,14 @@ public:
         None,               // no rows: nothing is selected
         EveryNonEmptyLine,  // a row of empty conditions only
         Match,              // the finder finds the conditions
-        Reference,          // too many spellings for the finder: the reference reading, line by line
     };
     // Most literals the finder is given: a list of 3,000 conditions, each with
     // a character of three codes, stays below it.
     static constexpr std::size_t kMostLiterals = 16384;
+    // Whether the literals are the conditions' lowest spellings alone (too
+    // many spellings for the finder), to be found in each block's lowest
+    // spelling (cp932.h), which keeps the block's length and cuts.
+    bool reads_lowest_spelling() const { return lowestBlocks_; }
     Mode mode() const { return mode_; }
     const ConditionTable& table() const { return table_; }
 
@@ -69,6 +72,7 @@ private:
     const ConditionTable& table_;
     Mode mode_ = Mode::None;
     std::size_t patternCount_ = 0;
+    bool lowestBlocks_ = false;
     std::vector<std::string> literals_;
     std::vector<std::uint32_t> literalPattern_;
     std::vector<KeyedRow> keyedRows_;

@@ -43,6 +43,19 @@ const std::vector<std::uint32_t>& by_character() {
     return index;
 }
 
+// Bit per two-byte code: set when another code stands for its character. Most
+// characters have one code, and a long condition is read through quickly.
+const std::vector<bool>& shared_codes() {
+    static const std::vector<bool> shared = [] {
+        std::vector<bool> bits(0x10000, false);
+        const std::vector<std::uint32_t>& index = by_character();
+        for (std::size_t i = 0; i + 1 < index.size(); ++i)
+            if ((index[i] >> 16) == (index[i + 1] >> 16)) bits[index[i] & 0xFFFF] = bits[index[i + 1] & 0xFFFF] = true;
+        return bits;
+    }();
+    return shared;
+}
+
 }  // namespace
 
 char32_t character_of(unsigned code) {
@@ -81,12 +94,12 @@ namespace {
 // Calls found(at, codes) for each character of text with more than one code.
 template <class Found>
 void for_each_shared(std::string_view text, Found&& found) {
+    const std::vector<bool>& shared = shared_codes();
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = sjis::char_length(text, i);
         if (length == 2) {
             const unsigned code = unsigned{static_cast<unsigned char>(text[i])} << 8 | static_cast<unsigned char>(text[i + 1]);
-            const SameCharacterCodes same = codes_like(code);
-            if (same.count > 1) found(i, same);
+            if (shared[code]) found(i, codes_like(code));
         }
         i += length;
     }

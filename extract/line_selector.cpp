@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "extract/cp932.h"
 #include "extract/reference_selection.h"
 #include "extract/text_encoding.h"
 
@@ -94,7 +95,7 @@ bool LineSelector::line_holds() const {
 }
 
 void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected) {
-    [[maybe_unused]] const std::size_t selectedBefore = selected.size();
+    const std::size_t selectedBefore = selected.size();
     switch (matcher_.mode()) {
     case ConditionMatcher::Mode::None:
         break;
@@ -104,12 +105,16 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
         });
         break;
     case ConditionMatcher::Mode::Match:
-        select_by_matches(block, lineEnd, selected);
-        break;
-    case ConditionMatcher::Mode::Reference:
-        for_each_line(block, lineEnd, [&](std::string_view line) {
-            if (reference_selects(matcher_.table(), line)) selected.push_back(line);
-        });
+        if (!matcher_.reads_lowest_spelling()) {
+            select_by_matches(block, lineEnd, selected);
+            break;
+        }
+        // The lines are cut alike in both spellings: each selected line of
+        // the lowest spelling stands for the line at the same bytes.
+        lowestBlock_ = cp932::lowest_spelling(block);
+        select_by_matches(lowestBlock_, lineEnd, selected);
+        for (std::size_t i = selectedBefore; i < selected.size(); ++i)
+            selected[i] = block.substr(static_cast<std::size_t>(selected[i].data() - lowestBlock_.data()), selected[i].size());
         break;
     }
 #ifndef NDEBUG

@@ -172,6 +172,10 @@ TEST(Cp932Run, CharacterOfSeveralCodesMatchesEachOfThem) {
         EXPECT_EQ(r.status, written_text("A.csv", static_cast<long>(c.selected.size()))) << c.what;
     }
 
+    auto many = std::make_unique<ConditionTable>();
+    split_row(manyFa11, *many, ++many->S_Cnt);
+    EXPECT_TRUE(ConditionMatcher(*many).reads_lowest_spelling());
+
     // The fast selection and the reference agree on random lines of such codes.
     const std::string alphabet[] = {"\xED\x95", "\xFA\xB1", "\x81\xE6", "\x87\x9A", "\xFA\x5B",
                                     "\xED", "\x95", "\xFA", "\x87", "A", "|"};
