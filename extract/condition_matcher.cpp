@@ -40,10 +40,13 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
 
     // The finder's literals: each pattern's spellings. Past kMostLiterals, the
     // lowest spellings alone, found in each block's lowest spelling instead.
+    std::size_t extraBytes = 0;
     for (std::uint32_t p = 0; p < patternCount_ && !lowestBlocks_; ++p) {
-        std::vector<std::string> spellings = cp932 ? cp932::spellings(*conditions[p], kMostLiterals - literals_.size())
-                                                   : std::vector<std::string>{*conditions[p]};
+        std::vector<std::string> spellings =
+            cp932 ? cp932::spellings(*conditions[p], kMostLiterals - literals_.size(), kMostExtraLiteralBytes - extraBytes)
+                  : std::vector<std::string>{*conditions[p]};
         lowestBlocks_ = spellings.empty();
+        if (!spellings.empty()) extraBytes += (spellings.size() - 1) * spellings.front().size();
         for (std::string& spelling : spellings) {
             literals_.push_back(std::move(spelling));
             literalPattern_.push_back(p);

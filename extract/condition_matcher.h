@@ -32,6 +32,8 @@ public:
     // Most literals the finder is given: a list of 3,000 conditions, each with
     // a character of three codes, stays below it.
     static constexpr std::size_t kMostLiterals = 16384;
+    // Most bytes of the spellings besides the conditions as written.
+    static constexpr std::size_t kMostExtraLiteralBytes = std::size_t{8} << 20;
     // Whether the literals are the conditions' lowest spellings alone (too
     // many spellings for the finder), to be found in each block's lowest
     // spelling (cp932.h), which keeps the block's length and cuts.

@@ -116,14 +116,16 @@ std::string lowest_spelling(std::string_view text) {
     return lowest;
 }
 
-std::vector<std::string> spellings(std::string_view text, std::size_t most) {
+std::vector<std::string> spellings(std::string_view text, std::size_t most, std::size_t mostExtraBytes) {
+    // Counted first: a long text with many such characters is never built.
+    std::size_t count = 1;
+    for_each_shared(text, [&](std::size_t, const SameCharacterCodes& same) {
+        count = count > most ? count : count * same.count;
+    });
+    if (count > most || (count - 1) > mostExtraBytes / std::max<std::size_t>(text.size(), 1)) return {};
     std::vector<std::string> all{std::string(text)};
-    bool tooMany = false;
+    all.reserve(count);
     for_each_shared(text, [&](std::size_t at, const SameCharacterCodes& same) {
-        if (tooMany || all.size() * same.count > most) {
-            tooMany = true;
-            return;
-        }
         const std::size_t before = all.size();
         const unsigned own = unsigned{static_cast<unsigned char>(text[at])} << 8 | static_cast<unsigned char>(text[at + 1]);
         for (unsigned k = 0; k < same.count; ++k) {
@@ -136,7 +138,6 @@ std::vector<std::string> spellings(std::string_view text, std::size_t most) {
             }
         }
     });
-    if (tooMany || all.size() > most) all.clear();
     return all;
 }
 

@@ -46,8 +46,9 @@ inline unsigned lowest_code_like(unsigned code) { return codes_like(code).codes[
 std::string lowest_spelling(std::string_view text);
 
 // Every way of writing text with codes_like of its characters, text itself
-// first; an empty vector when there are more than `most`.
-std::vector<std::string> spellings(std::string_view text, std::size_t most);
+// first; an empty vector when there are more than `most`, or when those
+// besides text hold more than mostExtraBytes bytes.
+std::vector<std::string> spellings(std::string_view text, std::size_t most, std::size_t mostExtraBytes);
 
 namespace table {
 extern const std::uint16_t kSingle[256];
