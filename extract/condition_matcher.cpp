@@ -42,9 +42,10 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
     // lowest spellings alone, found in each block's lowest spelling instead.
     std::size_t extraBytes = 0;
     for (std::uint32_t p = 0; p < patternCount_ && !lowestBlocks_; ++p) {
+        const std::string& condition = *conditions[p];
         std::vector<std::string> spellings =
-            cp932 ? cp932::spellings(*conditions[p], kMostLiterals - literals_.size(), kMostExtraLiteralBytes - extraBytes)
-                  : std::vector<std::string>{*conditions[p]};
+            cp932 ? cp932::spellings(condition, kMostLiterals - literals_.size(), kMostExtraLiteralBytes - extraBytes)
+                  : std::vector<std::string>{condition};
         lowestBlocks_ = spellings.empty();
         if (!spellings.empty()) extraBytes += (spellings.size() - 1) * spellings.front().size();
         for (std::string& spelling : spellings) {

@@ -1,9 +1,10 @@
 #pragma once
 // A condition table compiled for the fast selection: the distinct conditions
 // as the literals of one LiteralFinder (a CP932 condition as each of its
-// spellings, cp932.h: a character with two or three codes matches every one of
-// them), and the rows keyed by their least shared condition. It is built once per list file, never changes after, and
-// is shared by every worker; each worker keeps its own LineSelector.
+// spellings, cp932.h: a character with two or three codes matches every one
+// of them), and the rows keyed by their least shared condition. It is built
+// once per list file, never changes after, and is shared by every worker;
+// each worker keeps its own LineSelector.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,9 @@ public:
         EveryNonEmptyLine,  // a row of empty conditions only
         Match,              // the finder finds the conditions
     };
+    Mode mode() const { return mode_; }
+    const ConditionTable& table() const { return table_; }
+
     // Most literals the finder is given: a list of 3,000 conditions, each with
     // a character of three codes, stays below it.
     static constexpr std::size_t kMostLiterals = 16384;
@@ -38,8 +42,6 @@ public:
     // many spellings for the finder), to be found in each block's lowest
     // spelling (cp932.h), which keeps the block's length and cuts.
     bool reads_lowest_spelling() const { return lowestBlocks_; }
-    Mode mode() const { return mode_; }
-    const ConditionTable& table() const { return table_; }
 
     // The distinct non-empty conditions ("patterns", numbered from 0; two
     // spellings of one CP932 condition are one) and the finder's literals,

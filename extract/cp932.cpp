@@ -20,7 +20,7 @@ int double_index(unsigned code) {
     return static_cast<int>(row * 188 + column);
 }
 
-unsigned code_at(std::size_t index) {
+unsigned code_of_index(std::size_t index) {
     const unsigned row = static_cast<unsigned>(index / 188), column = static_cast<unsigned>(index % 188);
     const unsigned lead = row < 0x1F ? 0x81 + row : 0xE0 + row - 0x1F;
     const unsigned trail = column < 0x3F ? 0x40 + column : 0x80 + column - 0x3F;
@@ -36,7 +36,7 @@ const std::vector<std::uint32_t>& by_character() {
             if (table::kSingle[b] != kNoCharacter) all.push_back(std::uint32_t{table::kSingle[b]} << 16 | b);
         for (std::size_t i = 0; i < std::size_t{60} * 188; ++i)
             if (table::kDouble[i] != kNoCharacter)
-                all.push_back(std::uint32_t{table::kDouble[i]} << 16 | code_at(i));
+                all.push_back(std::uint32_t{table::kDouble[i]} << 16 | code_of_index(i));
         std::sort(all.begin(), all.end());
         return all;
     }();
@@ -91,6 +91,11 @@ SameCharacterCodes codes_like(unsigned code) {
 
 namespace {
 
+// The two-byte code at text[i].
+unsigned code_at(std::string_view text, std::size_t i) {
+    return unsigned{static_cast<unsigned char>(text[i])} << 8 | static_cast<unsigned char>(text[i + 1]);
+}
+
 // Calls found(at, codes) for each character of text with more than one code.
 template <class Found>
 void for_each_shared(std::string_view text, Found&& found) {
@@ -98,7 +103,7 @@ void for_each_shared(std::string_view text, Found&& found) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = sjis::char_length(text, i);
         if (length == 2) {
-            const unsigned code = unsigned{static_cast<unsigned char>(text[i])} << 8 | static_cast<unsigned char>(text[i + 1]);
+            const unsigned code = code_at(text, i);
             if (shared[code]) found(i, codes_like(code));
         }
         i += length;
@@ -127,7 +132,7 @@ std::vector<std::string> spellings(std::string_view text, std::size_t most, std:
     all.reserve(count);
     for_each_shared(text, [&](std::size_t at, const SameCharacterCodes& same) {
         const std::size_t before = all.size();
-        const unsigned own = unsigned{static_cast<unsigned char>(text[at])} << 8 | static_cast<unsigned char>(text[at + 1]);
+        const unsigned own = code_at(text, at);
         for (unsigned k = 0; k < same.count; ++k) {
             if (same.codes[k] == own) continue;
             for (std::size_t s = 0; s < before; ++s) {

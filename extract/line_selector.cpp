@@ -113,8 +113,10 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
         // the lowest spelling stands for the line at the same bytes.
         lowestBlock_ = cp932::lowest_spelling(block);
         select_by_matches(lowestBlock_, lineEnd, selected);
-        for (std::size_t i = selectedBefore; i < selected.size(); ++i)
-            selected[i] = block.substr(static_cast<std::size_t>(selected[i].data() - lowestBlock_.data()), selected[i].size());
+        for (std::size_t i = selectedBefore; i < selected.size(); ++i) {
+            const auto at = static_cast<std::size_t>(selected[i].data() - lowestBlock_.data());
+            selected[i] = block.substr(at, selected[i].size());
+        }
         break;
     }
 #ifndef NDEBUG
@@ -134,7 +136,8 @@ void LineSelector::select_by_matches(std::string_view block, LineEnd lineEnd,
     // Occurrences are taken as the finder reports them, line after line, so a
     // block costs no memory beyond itself however many it holds.
     BlockScan scan(*this, block, lineEnd, selected);
-    matcher_.finder().find_all(block, [&](std::uint32_t literal, std::size_t begin) { return scan.take(literal, begin); });
+    matcher_.finder().find_all(block,
+                               [&](std::uint32_t literal, std::size_t begin) { return scan.take(literal, begin); });
     scan.finish_line();
 }
 

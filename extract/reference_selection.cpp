@@ -42,7 +42,8 @@ bool reference_selects(const ConditionTable& table, std::string_view line) {
         bool holds = true;
         for (int k = 1; k <= table.S_Num[r] && holds; ++k) {
             const std::string& condition = table.S_Str[r][k];
-            holds = cp932 ? occurs(line, cp932::lowest_spelling(condition), boundary) : occurs(line, condition, boundary);
+            holds = cp932 ? occurs(line, cp932::lowest_spelling(condition), boundary)
+                          : occurs(line, condition, boundary);
         }
         if (holds) return true;
     }
