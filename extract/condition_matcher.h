@@ -1,8 +1,10 @@
 #pragma once
 // A condition table compiled for the fast selection: the distinct conditions
-// as the literals of one LiteralFinder, and the rows keyed by their least
-// shared condition. It is built once per list file, never changes after, and
-// is shared by every worker; each worker keeps its own LineSelector.
+// as the literals of one LiteralFinder (a CP932 condition as each of its
+// spellings, cp932.h: a character with two or three codes matches every one
+// of them), and the rows keyed by their least shared condition. It is built
+// once per list file, never changes after, and is shared by every worker;
+// each worker keeps its own LineSelector.
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +33,22 @@ public:
     Mode mode() const { return mode_; }
     const ConditionTable& table() const { return table_; }
 
-    // The distinct non-empty conditions, numbered as the finder's literals.
-    const std::vector<std::string>& patterns() const { return patterns_; }
+    // Most literals the finder is given: a list of 3,000 conditions, each with
+    // a character of three codes, stays below it.
+    static constexpr std::size_t kMostLiterals = 16384;
+    // Most bytes of the spellings besides the conditions as written.
+    static constexpr std::size_t kMostExtraLiteralBytes = std::size_t{8} << 20;
+    // Whether the literals are the conditions' lowest spellings alone (too
+    // many spellings for the finder), to be found in each block's lowest
+    // spelling (cp932.h), which keeps the block's length and cuts.
+    bool reads_lowest_spelling() const { return lowestBlocks_; }
+
+    // The distinct non-empty conditions ("patterns", numbered from 0; two
+    // spellings of one CP932 condition are one) and the finder's literals,
+    // every spelling of each.
+    std::size_t pattern_count() const { return patternCount_; }
+    const std::vector<std::string>& literals() const { return literals_; }
+    std::uint32_t pattern_of(std::uint32_t literal) const { return literalPattern_[literal]; }
 
     // The rows whose key is pattern p, each as the range of its other patterns
     // in other_patterns(), with the signature bits of all its patterns.
@@ -51,20 +67,23 @@ public:
 
     const LiteralFinder& finder() const { return *finder_; }
 
-    // Whether pattern p, found starting on a character boundary, surely ends
+    // Whether literal l, found starting on a character boundary, surely ends
     // on one too, whatever byte follows it: its last character is whole.
-    bool ends_whole(std::uint32_t p) const { return endsWhole_[p] != 0; }
-    std::size_t pattern_length(std::uint32_t p) const { return lengths_[p]; }
+    bool ends_whole(std::uint32_t l) const { return endsWhole_[l] != 0; }
+    std::size_t literal_length(std::uint32_t l) const { return lengths_[l]; }
 
 private:
     const ConditionTable& table_;
     Mode mode_ = Mode::None;
-    std::vector<std::string> patterns_;
+    std::size_t patternCount_ = 0;
+    bool lowestBlocks_ = false;
+    std::vector<std::string> literals_;
+    std::vector<std::uint32_t> literalPattern_;
     std::vector<KeyedRow> keyedRows_;
     std::vector<std::uint32_t> keyedRowsStart_;  // rows of key p: keyedRowsStart_[p] to [p + 1]
     std::vector<std::uint32_t> otherPatterns_;
-    std::vector<std::uint8_t> endsWhole_;
-    std::vector<std::uint32_t> lengths_;  // of the patterns, side by side
+    std::vector<std::uint8_t> endsWhole_;  // of the literals
+    std::vector<std::uint32_t> lengths_;   // of the literals, side by side
     std::unique_ptr<LiteralFinder> finder_;
 };
 

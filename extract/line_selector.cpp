@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "extract/cp932.h"
 #include "extract/reference_selection.h"
 #include "extract/text_encoding.h"
 
@@ -20,16 +21,17 @@ struct LineSelector::BlockScan {
 
     // Returns where the finder goes on: past the current line once the line
     // is known to be selected, since nothing more in it can change that.
-    std::size_t take(std::uint32_t id, std::size_t begin) {
-        const std::size_t finish = begin + self.matcher_.pattern_length(id);
+    std::size_t take(std::uint32_t literal, std::size_t begin) {
+        const std::size_t finish = begin + self.matcher_.literal_length(literal);
         if (!open || begin >= next) {
             finish_line();
             move_to_line_of(begin);
         }
         if (begin < start || finish > end) return 0;  // across a line end
+        const std::uint32_t id = self.matcher_.pattern_of(literal);
         if (self.patternSeenOn_[id] == self.lineNumber_) return 0;
         if (!boundaries.is_boundary(begin - start) ||
-            (!self.matcher_.ends_whole(id) && !boundaries.is_boundary(finish - start)))
+            (!self.matcher_.ends_whole(literal) && !boundaries.is_boundary(finish - start)))
             return 0;  // inside a character of more than one byte
         self.patternSeenOn_[id] = self.lineNumber_;
         self.seenInLine_.push_back(id);
@@ -77,7 +79,7 @@ struct LineSelector::BlockScan {
 };
 
 LineSelector::LineSelector(const ConditionMatcher& matcher)
-    : matcher_(matcher), patternSeenOn_(matcher.patterns().size(), 0) {}
+    : matcher_(matcher), patternSeenOn_(matcher.pattern_count(), 0) {}
 
 bool LineSelector::line_holds() const {
     for (std::uint32_t key : seenInLine_) {
@@ -93,7 +95,7 @@ bool LineSelector::line_holds() const {
 }
 
 void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected) {
-    [[maybe_unused]] const std::size_t selectedBefore = selected.size();
+    const std::size_t selectedBefore = selected.size();
     switch (matcher_.mode()) {
     case ConditionMatcher::Mode::None:
         break;
@@ -103,7 +105,18 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
         });
         break;
     case ConditionMatcher::Mode::Match:
-        select_by_matches(block, lineEnd, selected);
+        if (!matcher_.reads_lowest_spelling()) {
+            select_by_matches(block, lineEnd, selected);
+            break;
+        }
+        // The lines are cut alike in both spellings: each selected line of
+        // the lowest spelling stands for the line at the same bytes.
+        lowestBlock_ = cp932::lowest_spelling(block);
+        select_by_matches(lowestBlock_, lineEnd, selected);
+        for (std::size_t i = selectedBefore; i < selected.size(); ++i) {
+            const auto at = static_cast<std::size_t>(selected[i].data() - lowestBlock_.data());
+            selected[i] = block.substr(at, selected[i].size());
+        }
         break;
     }
 #ifndef NDEBUG
@@ -123,7 +136,8 @@ void LineSelector::select_by_matches(std::string_view block, LineEnd lineEnd,
     // Occurrences are taken as the finder reports them, line after line, so a
     // block costs no memory beyond itself however many it holds.
     BlockScan scan(*this, block, lineEnd, selected);
-    matcher_.finder().find_all(block, [&](std::uint32_t id, std::size_t begin) { return scan.take(id, begin); });
+    matcher_.finder().find_all(block,
+                               [&](std::uint32_t literal, std::size_t begin) { return scan.take(literal, begin); });
     scan.finish_line();
 }
 

@@ -5,6 +5,7 @@
 // scratch space and marks; the ConditionMatcher it reads is shared.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,7 @@ private:
     std::vector<std::uint64_t> patternSeenOn_;
     std::vector<std::uint32_t> seenInLine_;
     std::uint64_t lineSignature_ = 0;  // signature bits of seenInLine_
+    std::string lowestBlock_;  // the block's lowest spelling, when the matcher reads that
 };
 
 }  // namespace tovrik

@@ -1,7 +1,9 @@
 #include "extract/reference_selection.h"
 
+#include <string>
 #include <vector>
 
+#include "extract/cp932.h"
 #include "extract/text_encoding.h"
 
 namespace tovrik {
@@ -29,10 +31,20 @@ bool reference_selects(const ConditionTable& table, std::string_view line) {
     if (line.empty()) return false;  // no condition occurs in an empty line, an empty one included
     std::vector<bool> boundary;
     mark_boundaries(table.encoding, line, boundary);
+    // In CP932 a character with several codes matches each: line and
+    // conditions are compared in their lowest spellings, whose characters
+    // are cut at the same bytes.
+    const bool cp932 = table.encoding == Encoding::Cp932;
+    const std::string lowestLine = cp932 ? cp932::lowest_spelling(line) : std::string();
+    if (cp932) line = lowestLine;
     for (int r = 1; r <= table.S_Cnt; ++r) {
         if (table.unmatchable[r]) continue;
         bool holds = true;
-        for (int k = 1; k <= table.S_Num[r] && holds; ++k) holds = occurs(line, table.S_Str[r][k], boundary);
+        for (int k = 1; k <= table.S_Num[r] && holds; ++k) {
+            const std::string& condition = table.S_Str[r][k];
+            holds = cp932 ? occurs(line, cp932::lowest_spelling(condition), boundary)
+                          : occurs(line, condition, boundary);
+        }
         if (holds) return true;
     }
     return false;

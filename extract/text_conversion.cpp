@@ -1,87 +1,60 @@
 #include "extract/text_conversion.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cerrno>
-#include <iconv.h>
-#endif
+#include "extract/cp932.h"
 
 namespace tovrik {
 
-#ifdef _WIN32
-
 namespace {
 
-unsigned code_page(Encoding encoding) { return encoding == Encoding::Utf8 ? CP_UTF8 : 932; }
+// The character of a valid UTF-8 sequence of `length` bytes at p.
+char32_t utf8_character(const unsigned char* p, std::size_t length) {
+    if (length == 1) return p[0];
+    char32_t c = p[0] & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = c << 6 | (p[k] & 0x3F);
+    return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 
 }  // namespace
 
+// The program's own table on every system: glibc and the Windows code page
+// disagree on a few characters (〜, −, 0x80, ...), and the same files must
+// give the same output everywhere.
 std::optional<std::string> convert_text(std::string_view text, Encoding from, Encoding to) {
     if (from == to || text.empty()) return std::string(text);
-    const int length = static_cast<int>(text.size());
-    const int wideLength = MultiByteToWideChar(code_page(from), MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (wideLength <= 0) return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(code_page(from), MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), wideLength);
-    // Best-fit mappings would turn a missing character into a look-alike that
-    // could match what the user did not ask for: a missing character fails.
-    BOOL usedDefault = FALSE;
-    const DWORD flags = to == Encoding::Utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    BOOL* defaultUsed = to == Encoding::Utf8 ? nullptr : &usedDefault;
-    const int outLength = WideCharToMultiByte(code_page(to), flags, wide.data(), wideLength, nullptr, 0, nullptr, defaultUsed);
-    if (outLength <= 0 || usedDefault) return std::nullopt;
-    std::string out(static_cast<std::size_t>(outLength), '\0');
-    WideCharToMultiByte(code_page(to), flags, wide.data(), wideLength, out.data(), outLength, nullptr, defaultUsed);
-    if (usedDefault) return std::nullopt;
+    std::string out;
+    out.reserve(from == Encoding::Cp932 ? text.size() + text.size() / 2 : text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = char_length(from, text, i);
+        if (from == Encoding::Cp932) {
+            const unsigned code = length == 1 ? bytes[i] : unsigned{bytes[i]} << 8 | bytes[i + 1];
+            const char32_t c = cp932::character_of(code);
+            if (c == cp932::kNoCharacter) return std::nullopt;
+            append_utf8(out, c);
+        } else {
+            if (length == 1 && bytes[i] >= 0x80) return std::nullopt;  // no character
+            const std::optional<unsigned> code = cp932::code_of(utf8_character(bytes + i, length));
+            if (!code) return std::nullopt;
+            if (*code >= 0x100) out += static_cast<char>(*code >> 8);
+            out += static_cast<char>(*code & 0xFF);
+        }
+        i += length;
+    }
     return out;
 }
-
-#else
-
-namespace {
-
-// One iconv conversion, opened once per thread and direction: display text
-// converts many small pieces.
-class Converter {
-public:
-    Converter(Encoding from, Encoding to) : cd_(iconv_open(encoding_name(to), encoding_name(from))) {}
-    ~Converter() {
-        if (valid()) iconv_close(cd_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    std::optional<std::string> convert(std::string_view text) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh start
-        std::string out(text.size() * 4 + 16, '\0');
-        char* in = const_cast<char*>(text.data());
-        std::size_t inLeft = text.size();
-        char* outPtr = out.data();
-        std::size_t outLeft = out.size();
-        const std::size_t result = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-        // A character iconv had to replace counts as missing, like an invalid one.
-        if (result == static_cast<std::size_t>(-1) || result > 0 || inLeft > 0) return std::nullopt;
-        out.resize(out.size() - outLeft);
-        return out;
-    }
-
-private:
-    iconv_t cd_;
-};
-
-}  // namespace
-
-std::optional<std::string> convert_text(std::string_view text, Encoding from, Encoding to) {
-    if (from == to || text.empty()) return std::string(text);
-    thread_local Converter toUtf8(Encoding::Cp932, Encoding::Utf8), toCp932(Encoding::Utf8, Encoding::Cp932);
-    Converter& converter = to == Encoding::Utf8 ? toUtf8 : toCp932;
-    if (!converter.valid()) return std::nullopt;
-    return converter.convert(text);
-}
-
-#endif
 
 std::string decode_for_display(std::string_view bytes, Encoding encoding) {
     constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD

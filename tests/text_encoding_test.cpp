@@ -14,6 +14,12 @@ namespace {
 const std::string kTokyoCp932 = "\x93\x8C\x8B\x9E";  // 東京
 const std::string kTokyoUtf8 = "東京";
 
+std::string hex(std::string_view bytes) {
+    std::string out;
+    for (unsigned char b : bytes) out += "0123456789ABCDEF"[b >> 4], out += "0123456789ABCDEF"[b & 15];
+    return out;
+}
+
 TEST(TextEncoding, DetectedFromTheFirstNonAsciiBytes) {
     struct Case {
         const char* what;
@@ -88,6 +94,37 @@ TEST(TextConversion, BetweenCp932AndUtf8) {
     EXPECT_EQ(convert_text("한국", Encoding::Utf8, Encoding::Cp932), std::nullopt);
     EXPECT_EQ(convert_text("\x83", Encoding::Cp932, Encoding::Utf8), std::nullopt);
     EXPECT_EQ(convert_text("\xE6\x9D", Encoding::Utf8, Encoding::Cp932), std::nullopt);
+}
+
+// One table on every system (the Linux and the Windows leg expect the same
+// bytes): the characters other systems write for CP932's meet their codes,
+// the codes of a character with several are written as one of them, and
+// 0x80, 0xA0 and 0xFD-0xFF stand for no character.
+TEST(TextConversion, OneTableOnEverySystem) {
+    struct Case {
+        const char* utf8;
+        std::string cp932;
+    };
+    const Case toCp932[] = {
+        {"〜", "\x81\x60"}, {"～", "\x81\x60"}, {"−", "\x81\x7C"}, {"－", "\x81\x7C"}, {"—", "\x81\x5C"},
+        {"―", "\x81\x5C"}, {"‖", "\x81\x61"}, {"∥", "\x81\x61"}, {"¢", "\x81\x91"}, {"£", "\x81\x92"},
+        {"¬", "\x81\xCA"}, {"￢", "\x81\xCA"}, {"¥", "\x5C"}, {"‾", "\x7E"}, {"\\~", "\x5C\x7E"},
+        {"﨑", "\xFA\xB1"}, {"髙", "\xFB\xFC"}, {"∵", "\x81\xE6"}, {"≒", "\x81\xE0"}, {"Ⅰ", "\x87\x54"},
+        {"ⅰ", "\xFA\x40"}, {"\xEE\x80\x80", "\xF0\x40"},  // U+E000, the first user-defined code
+    };
+    for (const Case& c : toCp932) EXPECT_EQ(convert_text(c.utf8, Encoding::Utf8, Encoding::Cp932), c.cp932) << c.utf8;
+    const Case toUtf8[] = {
+        {"～", "\x81\x60"}, {"－", "\x81\x7C"}, {"―", "\x81\x5C"}, {"∥", "\x81\x61"}, {"￠", "\x81\x91"},
+        {"\\", "\x5C"}, {"﨑", "\xED\x95"}, {"﨑", "\xFA\xB1"}, {"∵", "\x87\x9A"}, {"∵", "\xFA\x5B"},
+        {"￢", "\xEE\xF9"}, {"ｱ", "\xB1"}, {"\xEE\x9D\x97", "\xF9\xFC"},
+    };
+    for (const Case& c : toUtf8) EXPECT_EQ(convert_text(c.cp932, Encoding::Cp932, Encoding::Utf8), c.utf8) << c.utf8;
+    for (std::string none : {"\x80", "\xA0", "\xFD", "\xFE", "\xFF", "\x85\x40", "\xEB\x40"})
+        EXPECT_EQ(convert_text(none, Encoding::Cp932, Encoding::Utf8), std::nullopt) << hex(none);
+    // U+0080, U+00A0, U+F8F0 (what Windows gives for 0x80 and 0xA0), a tag character glibc drops
+    for (std::string none : {"\xC2\x80", "\xC2\xA0", "\xEF\xA3\xB0", "\xF3\xA0\x80\x81"})
+        EXPECT_EQ(convert_text(none, Encoding::Utf8, Encoding::Cp932), std::nullopt) << hex(none);
+    EXPECT_EQ(decode_for_display("a\x80\xFD", Encoding::Cp932), "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 }  // namespace

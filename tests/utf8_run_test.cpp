@@ -121,6 +121,80 @@ TEST(Utf8Run, ByteOrderMarkIsNoPartOfTheFirstLine) {
     EXPECT_EQ(names.encoding, Encoding::Utf8);
 }
 
+// CP932 gives some characters two or three codes (NEC row 13, the
+// NEC-selected IBM extensions ED40-EEFC, the IBM extensions FA40-FC4B): a
+// condition matches each of them, typed in CP932 with any of them or in UTF-8,
+// and the lines are written as they were read.
+TEST(Cp932Run, CharacterOfSeveralCodesMatchesEachOfThem) {
+    const std::string yamazaki = "\x8E\x52";  // 山, before 﨑
+    const std::string manyFa11 = [] {  // 15 times 﨑, as FAB1: 2^15 spellings, past what the finder is given
+        std::string s;
+        for (int i = 0; i < 15; ++i) s += "\xFA\xB1";
+        return s;
+    }();
+    std::string mixedFa11 = manyFa11;
+    for (std::size_t i = 0; i < mixedFa11.size(); i += 4) mixedFa11.replace(i, 2, "\xED\x95");
+    const std::vector<std::string> lines = {
+        "h",
+        "1," + yamazaki + "\xED\x95",  // 﨑 as older systems write it
+        "2," + yamazaki + "\xFA\xB1",  // and as today's Windows does
+        "3,\xEE\xE0", "4,\xFB\xFC",       // 髙
+        "5,\x81\xE6", "6,\x87\x9A", "7,\xFA\x5B",  // ∵
+        "8,\x81\xE0", "9,\x87\x90",                // ≒
+        "10,\x81\xCA", "11,\xEE\xF9", "12,\xFA\x54",  // ￢
+        "13,\x87\x54", "14,\xFA\x4A",              // Ⅰ
+        "15,\xED\xED\x95",                          // ED ED is one character: no 﨑 here
+        "16," + mixedFa11,
+    };
+    struct Case {
+        const char* what;
+        std::string list;
+        std::vector<int> selected;
+    };
+    const Case cases[] = {
+        {"NEC row 13: ∵ as 879A", "\x87\x9A", {5, 6, 7}},
+        {"NEC row 13: ≒ as 8790", "\x87\x90", {8, 9}},
+        {"NEC row 13: Ⅰ as 8754", "\x87\x54", {13, 14}},
+        {"NEC-selected IBM extension: 﨑 as ED95", "\xED\x95", {1, 2, 16}},
+        {"NEC-selected IBM extension: ￢ as EEF9", "\xEE\xF9", {10, 11, 12}},
+        {"NEC-selected IBM extension: 髙 as EEE0", "\xEE\xE0", {3, 4}},
+        {"IBM extension: 山﨑 as FAB1", yamazaki + "\xFA\xB1", {1, 2}},
+        {"IBM extension: ∵ as FA5B, beside another condition", "\xFA\x5B|,", {5, 6, 7}},
+        {"IBM extension: Ⅰ as FA4A", "\xFA\x4A", {13, 14}},
+        {"UTF-8 list: 山﨑, ∵ and ￢", "山﨑\r\n∵\r\n￢", {1, 2, 5, 6, 7, 10, 11, 12}},
+        {"a condition of 15 such characters", manyFa11, {16}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> expected = {lines[0]};
+        for (int n : c.selected) expected.push_back(lines[static_cast<std::size_t>(n)]);
+        RunResult r = run_over(crlf_lines(lines), crlf_lines({c.list}));
+        EXPECT_EQ(r.output, crlf_lines(expected)) << c.what;
+        EXPECT_EQ(r.status, written_text("A.csv", static_cast<long>(c.selected.size()))) << c.what;
+    }
+
+    auto many = std::make_unique<ConditionTable>();
+    split_row(manyFa11, *many, ++many->S_Cnt);
+    EXPECT_TRUE(ConditionMatcher(*many).reads_lowest_spelling());
+
+    // The fast selection and the reference agree on random lines of such codes.
+    const std::string alphabet[] = {"\xED\x95", "\xFA\xB1", "\x81\xE6", "\x87\x9A", "\xFA\x5B",
+                                    "\xED", "\x95", "\xFA", "\x87", "A", "|"};
+    std::mt19937 rng(932);
+    for (int round = 0; round < 200; ++round) {
+        auto table = std::make_unique<ConditionTable>();
+        for (int r = 1; r <= 4; ++r) split_row(test::random_text(rng, 1 + rng() % 3, alphabet), *table, ++table->S_Cnt);
+        std::string block;
+        for (int l = 0; l < 40; ++l) block += test::random_text(rng, rng() % 10, alphabet) + "\r\n";
+        std::vector<std::string_view> fast, reference;
+        const ConditionMatcher matcher(*table, block);
+        LineSelector(matcher).select(block, LineEnd::CR, fast);
+        for_each_line(block, LineEnd::CR, [&](std::string_view line) {
+            if (reference_selects(*table, line)) reference.push_back(line);
+        });
+        ASSERT_EQ(fast, reference) << "round " << round;
+    }
+}
+
 // first, then lines of ASCII up to byte `at`, where `last` starts, then "\r\n".
 std::string ascii_then(const std::string& first, std::size_t at, const std::string& last) {
     std::string csv = first;

@@ -5,8 +5,8 @@
 
 #include "extract/condition_list.h"
 #include "extract/limits.h"
-#include "extract/reference_selection.h"
 #include "extract/text_encoding.h"
+#include "tests/fuzz/plain_conditions.h"
 
 namespace tovrik::fuzz {
 
@@ -124,7 +124,7 @@ PlainOutput plain_extraction(const FuzzCase& fuzzCase) {
     for (std::string_view line : lines) {
         const bool header = first && fuzzCase.headerOption;
         first = false;
-        if (!header && !reference_selects(*table, line)) continue;
+        if (!header && !plain_selects(*table, line)) continue;
         out.bytes += projection(line, columns);
         out.bytes += "\r\n";
         if (!header) ++out.count;

@@ -1,7 +1,8 @@
 #pragma once
 // What a run must write, worked out the plain way and apart from the reading
 // and pipeline code of the run: the files are cut into lines here, each CSV
-// line is tested with reference_selects and cut down with projection().
+// line is tested with plain_selects (plain_conditions.h) and cut down with
+// projection().
 
 #include <string>
 #include <string_view>

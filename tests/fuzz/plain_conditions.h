@@ -1,0 +1,17 @@
+#pragma once
+// Whether a condition table selects a line, read the plain way and apart from
+// the core's own matching: line and conditions are cut into characters and
+// each character is compared by what it stands for (its Unicode character
+// from the CP932 table, text_conversion.h), so that the codes of a character
+// with several (﨑 as ED95 or FAB1) are one. A byte that stands for no
+// character is compared as itself.
+
+#include <string_view>
+
+#include "extract/condition_list.h"
+
+namespace tovrik::fuzz {
+
+bool plain_selects(const ConditionTable& table, std::string_view line);
+
+}  // namespace tovrik::fuzz
