@@ -28,7 +28,7 @@ struct Job {
     std::string_view input;
     LineEnd lineEnd = LineEnd::Unknown;
     std::string output;
-    long count = 0;
+    std::int64_t count = 0;
     std::exception_ptr error;
 };
 
@@ -61,9 +61,9 @@ public:
 
     // The first block has been taken from the reader already (it served as
     // the matcher's sample); firstStorage holds it.
-    long run(LineReader& reader, std::vector<char>&& firstStorage, std::string_view firstBlock, OutputFile& out,
+    std::int64_t run(LineReader& reader, std::vector<char>&& firstStorage, std::string_view firstBlock, OutputFile& out,
              const std::function<void()>& afterBlock) {
-        long count = 0;
+        std::int64_t count = 0;
         std::string_view block = firstBlock;
         jobs_[next_].storage = std::move(firstStorage);
         for (bool haveBlock = true;;) {
@@ -95,7 +95,7 @@ private:
     }
 
     // Waits for the oldest job in flight, writes its output and frees it.
-    long write_oldest(OutputFile& out) {
+    std::int64_t write_oldest(OutputFile& out) {
         Job& job = jobs_[oldest_];
         {
             std::unique_lock lock(mutex_);
@@ -130,7 +130,7 @@ private:
                     projection_.append(line, job->output);
                     job->output += "\r\n";
                 }
-                job->count = static_cast<long>(selected.size());
+                job->count = static_cast<std::int64_t>(selected.size());
             } catch (...) {
                 job->error = std::current_exception();
             }
@@ -173,7 +173,7 @@ unsigned default_worker_count() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-long select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
+std::int64_t select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
                         OutputFile& out, const std::function<void()>& afterBlock, const RunTuning& tuning) {
     const Projection projection(columns);
     const unsigned workers = tuning.workers ? tuning.workers : default_worker_count();

@@ -63,7 +63,7 @@ std::string system_error_reason(const std::system_error& e) {
 }
 
 struct PassResult {
-    long count = 0;
+    std::int64_t count = 0;
     int unconverted = 0;  // conditions the CSV's encoding cannot write
 };
 
@@ -166,8 +166,9 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
                 throw_read_error(lstPath, ENOMEM);  // a line too long for memory
             }
             const PassResult pass = extract_to(csv, outPath, lstPath, *table, inputs, observer, tuning);
-            const long Out_Cnt = pass.count;
-            observer.report({RunMessage::Kind::Written, outPath, Out_Cnt, pass.unconverted, {}});
+            const std::int64_t Out_Cnt = pass.count;
+            observer.report({RunMessage::Kind::Written, outPath, Out_Cnt, pass.unconverted, {}, table->rowsNotUsed,
+                             table->conditionsNotUsed});
         } catch (const FileError& e) {
             observer.report(e.message());
             return RunOutcome::FileFailed;

@@ -121,6 +121,29 @@ bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
     return true;
 }
 
+bool LineReader::next_raw_piece(std::string_view& piece) {
+    if (blockPos_ < block_.size()) {  // what next_line left of the current block
+        piece = block_.substr(blockPos_);
+        blockPos_ = block_.size();
+        return true;
+    }
+    block_ = {};
+    blockPos_ = 0;
+    if (handedOut_ < end_) {  // read but not yet in a block
+        piece = std::string_view(buffer_.data() + handedOut_, end_ - handedOut_);
+        handedOut_ = end_;
+        consumedTotal_ += piece.size();
+        return true;
+    }
+    if (eof_) return false;
+    end_ = handedOut_ = 0;
+    fill();
+    piece = std::string_view(buffer_.data(), end_);
+    handedOut_ = end_;
+    consumedTotal_ += end_;
+    return end_ > 0;
+}
+
 bool LineReader::locate_line(std::string_view& line, std::size_t& next) {
     if (blockPos_ >= block_.size()) {
         if (!read_block(block_)) return false;

@@ -3,6 +3,7 @@
 // and pipeline code of the run: the files are cut into lines here, each CSV
 // line is tested with reference_selects and cut down with projection().
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,10 @@ std::vector<std::string_view> file_lines(std::string_view text);
 
 struct PlainOutput {
     std::string bytes;    // the output file
-    long count = 0;       // selected lines, the header not counted
+    std::int64_t count = 0;  // selected lines, the header not counted
     int unconverted = 0;  // conditions the CSV's encoding cannot write
+    std::int64_t rowsNotUsed = 0;        // rows past the first 300
+    std::int64_t conditionsNotUsed = 0;  // non-empty pieces of a row past its first 10
 };
 
 // Each file is read in the case's encoding, or the one its start shows (a
