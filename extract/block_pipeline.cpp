@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,14 +34,15 @@ struct Job {
 };
 
 // Owns the jobs and the worker threads of one pass. Every thread it started is
-// stopped and joined when it goes, whatever path leads there: a thread that
-// cannot start, a failed block, a failed write.
+// stopped and joined when it goes, whatever path leads there: a failed block,
+// a failed write. When the system has fewer threads to give than asked for,
+// the pass goes on with those that started; with none, the calling thread
+// does the work itself.
 class BlockPipeline {
 public:
     BlockPipeline(const ConditionMatcher& matcher, const Projection& projection, unsigned workers,
                   const ThreadStarter& startThread)
-        : projection_(projection), jobs_(2 * workers) {
-        // Two blocks in hand per worker keep every core busy while the oldest is written.
+        : projection_(projection) {
         for (unsigned i = 0; i < workers; ++i) selectors_.push_back(std::make_unique<LineSelector>(matcher));
         threads_.reserve(workers);
         try {
@@ -48,10 +50,15 @@ public:
                 std::function<void()> work = [this, i] { work_loop(*selectors_[i]); };
                 threads_.push_back(startThread ? startThread(std::move(work)) : std::thread(std::move(work)));
             }
+        } catch (const std::system_error&) {
+            // No threads left for now: the next start would fail as well.
         } catch (...) {
             stop_and_join();
             throw;
         }
+        // Two blocks in hand per worker keep every core busy while the oldest
+        // is written; without workers each block is done and written in turn.
+        jobs_ = std::vector<Job>(std::max<std::size_t>(2 * threads_.size(), 1));
     }
 
     ~BlockPipeline() { stop_and_join(); }
@@ -85,6 +92,11 @@ public:
 
 private:
     void submit(Job& job) {
+        if (threads_.empty()) {
+            do_job(job, *selectors_.front(), selected_);
+            job.state = JobState::Done;
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             job.state = JobState::Queued;
@@ -109,6 +121,23 @@ private:
         return job.count;
     }
 
+    // Selects and projects the job's block; what fails is kept for the writer.
+    void do_job(Job& job, LineSelector& selector, std::vector<std::string_view>& selected) {
+        try {
+            job.error = nullptr;
+            job.output.clear();
+            selected.clear();
+            selector.select(job.input, job.lineEnd, selected);
+            for (std::string_view line : selected) {
+                projection_.append(line, job.output);
+                job.output += "\r\n";
+            }
+            job.count = static_cast<std::int64_t>(selected.size());
+        } catch (...) {
+            job.error = std::current_exception();
+        }
+    }
+
     void work_loop(LineSelector& selector) {
         std::vector<std::string_view> selected;
         for (;;) {
@@ -122,18 +151,7 @@ private:
                 assert(job->state == JobState::Queued);
                 job->state = JobState::Working;
             }
-            try {
-                job->output.clear();
-                selected.clear();
-                selector.select(job->input, job->lineEnd, selected);
-                for (std::string_view line : selected) {
-                    projection_.append(line, job->output);
-                    job->output += "\r\n";
-                }
-                job->count = static_cast<std::int64_t>(selected.size());
-            } catch (...) {
-                job->error = std::current_exception();
-            }
+            do_job(*job, selector, selected);
             {
                 std::lock_guard lock(mutex_);
                 job->state = JobState::Done;
@@ -158,6 +176,7 @@ private:
     const Projection& projection_;
     std::vector<Job> jobs_;
     std::vector<std::unique_ptr<LineSelector>> selectors_;  // one per worker
+    std::vector<std::string_view> selected_;                // the calling thread's, when it has no workers
     std::size_t next_ = 0, oldest_ = 0, inFlight_ = 0;  // ring positions, main thread only
     std::vector<std::thread> threads_;
     std::mutex mutex_;
@@ -174,7 +193,7 @@ unsigned default_worker_count() {
 }
 
 std::int64_t select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
-                        OutputFile& out, const std::function<void()>& afterBlock, const RunTuning& tuning) {
+                                OutputFile& out, const std::function<void()>& afterBlock, const RunTuning& tuning) {
     const Projection projection(columns);
     const unsigned workers = tuning.workers ? tuning.workers : default_worker_count();
     std::vector<char> firstStorage;

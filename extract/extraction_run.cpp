@@ -176,7 +176,7 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
             observer.report({RunMessage::Kind::CannotProcess, lstPath, 0, 0, reason_text(ENOMEM)});
             return RunOutcome::FileFailed;
         } catch (const std::system_error& e) {
-            // A worker thread that could not start, say.
+            // Not expected (a worker that cannot start leaves its work to others); still, it is told.
             observer.report({RunMessage::Kind::CannotProcess, lstPath, 0, 0, system_error_reason(e)});
             return RunOutcome::FileFailed;
         } catch (const std::exception& e) {
