@@ -41,8 +41,8 @@ struct Job {
 class BlockPipeline {
 public:
     BlockPipeline(const ConditionMatcher& matcher, const Projection& projection, unsigned workers,
-                  const ThreadStarter& startThread)
-        : projection_(projection) {
+                  const ThreadStarter& startThread, std::size_t blockSize)
+        : projection_(projection), blockSize_(blockSize) {
         for (unsigned i = 0; i < workers; ++i) selectors_.push_back(std::make_unique<LineSelector>(matcher));
         threads_.reserve(workers);
         try {
@@ -84,7 +84,11 @@ public:
             next_ = (next_ + 1) % jobs_.size();
             ++inFlight_;
             afterBlock();
-            if (inFlight_ == jobs_.size()) count += write_oldest(out);
+            bytesInFlight_ += block.size();
+            // Blocks of long lines are done one at a time: memory is held to
+            // the longest line, not to as many of them as there are jobs.
+            while (inFlight_ == jobs_.size() || (inFlight_ > 0 && bytesInFlight_ > jobs_.size() * blockSize_))
+                count += write_oldest(out);
         }
         while (inFlight_ > 0) count += write_oldest(out);
         return count;
@@ -116,8 +120,12 @@ private:
         job.state = JobState::Free;
         oldest_ = (oldest_ + 1) % jobs_.size();
         --inFlight_;
+        bytesInFlight_ -= job.input.size();
         if (job.error) std::rethrow_exception(job.error);
         out.write(job.output);
+        // What a long line made room for goes back to the system once written.
+        if (job.output.capacity() > 2 * blockSize_) std::string().swap(job.output);
+        if (job.storage.capacity() > 2 * blockSize_) std::vector<char>().swap(job.storage);
         return job.count;
     }
 
@@ -129,6 +137,9 @@ private:
             selected.clear();
             selector.select(job.input, job.lineEnd, selected);
             for (std::string_view line : selected) {
+                // Room for the line end too: a long line appended alone would
+                // otherwise be copied again into twice the room to add it.
+                job.output.reserve(job.output.size() + line.size() + 2);
                 projection_.append(line, job.output);
                 job.output += "\r\n";
             }
@@ -178,6 +189,8 @@ private:
     std::vector<std::unique_ptr<LineSelector>> selectors_;  // one per worker
     std::vector<std::string_view> selected_;                // the calling thread's, when it has no workers
     std::size_t next_ = 0, oldest_ = 0, inFlight_ = 0;  // ring positions, main thread only
+    std::size_t bytesInFlight_ = 0;                     // of the blocks in flight, main thread only
+    std::size_t blockSize_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
@@ -200,7 +213,8 @@ std::int64_t select_and_project(LineReader& reader, const ConditionTable& table,
     std::string_view firstBlock;
     if (!reader.take_block(firstStorage, firstBlock)) return 0;
     const ConditionMatcher matcher(table, firstBlock);
-    BlockPipeline pipeline(matcher, projection, workers, tuning.startThread);
+    BlockPipeline pipeline(matcher, projection, workers, tuning.startThread,
+                           std::max<std::size_t>(tuning.blockSize, LineReader::kDefaultBlockSize));
     return pipeline.run(reader, std::move(firstStorage), firstBlock, out, afterBlock);
 }
 

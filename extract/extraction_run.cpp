@@ -106,7 +106,9 @@ PassResult extract_to(const CsvSource& source, const std::string& outPath, const
         if (inputs.columnsFromFirstLine)
             columns = named_columns(csv.peek_line(line) ? column_names_of_line(line).size() : 0);
         if (inputs.headerOption && csv.next_line(line)) {
-            std::string header = projection(line, columns);
+            std::string header;
+            header.reserve(line.size() + 2);  // no second copy to add the line end
+            append_projection(line, columns, header);
             out.write(header += "\r\n");
         }
     } catch (const std::bad_alloc&) {

@@ -108,9 +108,11 @@ bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
     if (!read_block(read)) return false;
     into.swap(buffer_);
     // Only the start of the next line moves over to the reader's new buffer.
-    // A buffer grown for a long line is not kept for the lines after it.
+    // A buffer grown for a long line is not kept for the lines after it, and
+    // the start of a long line gets one block of room, not as much again: the
+    // block just taken is still held.
     const std::size_t rest = end_ - handedOut_;
-    const std::size_t wanted = std::max(blockSize_, rest * 2);
+    const std::size_t wanted = rest + blockSize_;
     if (buffer_.size() < wanted || buffer_.size() > 2 * wanted) std::vector<char>(wanted).swap(buffer_);
     std::memcpy(buffer_.data(), into.data() + handedOut_, rest);
     end_ -= handedOut_;

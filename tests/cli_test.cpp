@@ -46,6 +46,7 @@ struct CliResult {
     int exitStatus = -1;  // -1: did not exit normally
     std::string out;
     std::string err;
+    long long peakKiB = -1;  // the most memory the process held (resident), where the system tells
 };
 
 #ifdef _WIN32
@@ -249,10 +250,13 @@ public:
     }
 
     CliResult wait() {
-        while (pid_ > 0 && ::waitpid(pid_, &status_, 0) < 0) {
+        rusage usage{};
+        while (pid_ > 0 && ::wait4(pid_, &status_, 0, &usage) < 0) {
         }
+        const bool waited = pid_ > 0;
         pid_ = 0;
         CliResult result;
+        if (waited) result.peakKiB = usage.ru_maxrss;
         if (WIFEXITED(status_)) result.exitStatus = WEXITSTATUS(status_);
         result.out = test::exists(outPath_) ? read_file(outPath_) : std::string();
         result.err = read_file(errPath_);
@@ -749,6 +753,38 @@ TEST_F(ExtractCommand, OutOfMemoryNamesTheFileBeingRead) {
         EXPECT_EQ(folder_entries(dir.path()), before);
         EXPECT_EQ(read("A.csv"), "older\r\n");
     }
+}
+
+// Lines are held whole, and memory is bounded by the longest line as the
+// README says: a 32 MiB line selected, as the header, several in a row, and
+// a list file's condition of that length.
+TEST_F(ExtractCommand, PeakMemoryFollowsTheLongestLine) {
+    constexpr long long kLine = 32ll << 20;
+    const std::string line(static_cast<std::size_t>(kLine), 'a');
+    write("first.csv", line + "x\r\nb,c\r\n");
+    write("three.csv", "h\r\n" + line + "x\r\n" + line + "x\r\n" + line + "x\r\nb,c\r\n");
+    write("X.lst", "x\r\n");
+    write("long.lst", line + "\r\n");
+    write("small.csv", "h\r\n" + std::string(100, 'a') + "\r\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        double perLine;  // the README's bound: perLine times the line, plus 10 MiB
+    } cases[] = {
+        {"a long line selected", {"--no-header", "--columns", "all", "first.csv", "X.lst"}, 3},
+        {"a long header line", {"--columns", "all", "first.csv", "X.lst"}, 3},
+        {"long lines one after another", {"three.csv", "X.lst"}, 4.5},
+        {"a long condition", {"small.csv", "long.lst"}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliResult r = run(c.args);
+        EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+        const double peak = static_cast<double>(r.peakKiB) * 1024;
+        EXPECT_LE(peak, c.perLine * static_cast<double>(kLine) + (10 << 20))
+            << "peak " << peak / static_cast<double>(kLine) << " times the line";
+    }
+    EXPECT_EQ(read("X.csv"), "h\r\n" + line + "x\r\n" + line + "x\r\n" + line + "x\r\n");  // from three.csv
 }
 
 // Ctrl-C, SIGTERM or SIGHUP in the middle of a pass: the temporary file goes,
