@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -20,6 +21,11 @@ int write_all(int fd, std::string_view text) {
         const ssize_t done = ::write(fd, text.data(), text.size());
         if (done < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A stream handed over in non-blocking mode: wait for its reader as a blocking write would.
+                pollfd wait{fd, POLLOUT, 0};
+                if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             return errno;
         }
         text.remove_prefix(static_cast<std::size_t>(done));
@@ -37,6 +43,8 @@ bool write_text(Stream stream, const std::string& utf8, ErrorCause& failure) {
 }
 
 bool error_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+bool output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 void show_in_place(const std::string& utf8) {
     std::string text = "\r";

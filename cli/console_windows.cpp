@@ -82,6 +82,8 @@ bool write_text(Stream stream, const std::string& utf8, ErrorCause& failure) {
 
 bool error_is_terminal() { return is_console(handle_of(Stream::Err)); }
 
+bool output_is_terminal() { return is_console(handle_of(Stream::Out)); }
+
 void show_in_place(const std::string& utf8) {
     const std::wstring text = wide_of(utf8);
     std::wstring line = L"\r" + text;

@@ -11,6 +11,7 @@
 
 #include "cli/command_line.h"
 #include "cli/console.h"
+#include "cli/terminal_text.h"
 #include "extract/extraction_run.h"
 #include "extract/text_conversion.h"
 #include "extract/file_error.h"
@@ -22,18 +23,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using tovrik::cli::Stream;
 
+// Paths are shown by one rule, name by name: UTF-8 where valid, else CP932
+// (names from Windows); on a terminal with their control characters spelt out.
+std::string display(const std::string& path, bool onTerminal) {
+    const std::string text = tovrik::display_path(path, tovrik::platform::kPathSeparator);
+    return onTerminal ? tovrik::cli::show_controls(text) : text;
+}
+
 // Prints each status text as a line; shows progress on a terminal once a pass
 // takes longer than half a second. A status that cannot be printed is noted
 // and the run goes on: the list files still get their outputs.
 class PrintingObserver : public tovrik::RunObserver {
 public:
-    explicit PrintingObserver(bool showProgress) : showProgress_(showProgress) {}
-
-    // Paths are shown by one rule, name by name: UTF-8 where valid, else CP932 (names from Windows).
-    static std::string display(const std::string& path) { return tovrik::display_path(path, tovrik::platform::kPathSeparator); }
+    PrintingObserver(bool showProgress, bool outputOnTerminal)
+        : showProgress_(showProgress), outputOnTerminal_(outputOnTerminal) {}
 
     void report(const tovrik::RunMessage& message) override {
-        const std::string text = tovrik::status_text(message, display);
+        const std::string text =
+            tovrik::status_text(message, [this](const std::string& path) { return display(path, outputOnTerminal_); });
         clear_progress();
         tovrik::ErrorCause cause = 0;
         if (!tovrik::cli::write_text(Stream::Out, text + "\n", cause) && !outputError_) outputError_ = cause;
@@ -47,7 +54,7 @@ public:
         }
         if (Clock::now() - passStart_ < std::chrono::milliseconds(500)) return;
         const std::string message =
-            tovrik::progress_text(p, display);
+            tovrik::progress_text(p, [](const std::string& path) { return display(path, true); });
         if (shown_ && message == shownText_) return;
         shownText_ = message;
         tovrik::cli::show_in_place(message);
@@ -65,6 +72,7 @@ private:
     }
 
     bool showProgress_;
+    bool outputOnTerminal_;
     bool shown_ = false;
     std::string shownText_;
     std::string listPath_;
@@ -88,10 +96,13 @@ int run_tool(const std::vector<std::string>& args) {
     if (commandLine.help)
         return tovrik::cli::write_text(Stream::Out, tovrik::cli::kUsage, cause) ? 0 : report_output_error(cause);
     if (!commandLine.error.empty()) {
-        tovrik::cli::write_text(Stream::Err, commandLine.error + "\n\n" + tovrik::cli::kUsage, cause);
+        // The error may quote an argument, a file name a pattern matched, say.
+        const std::string error =
+            tovrik::cli::error_is_terminal() ? tovrik::cli::show_controls(commandLine.error) : commandLine.error;
+        tovrik::cli::write_text(Stream::Err, error + "\n\n" + tovrik::cli::kUsage, cause);
         return 2;
     }
-    PrintingObserver observer(tovrik::cli::error_is_terminal());
+    PrintingObserver observer(tovrik::cli::error_is_terminal(), tovrik::cli::output_is_terminal());
     int exitStatus = 0;
     for (const tovrik::RunInputs& run : commandLine.runs) {
         if (tovrik::run_extraction(run, observer) != tovrik::RunOutcome::Done) {

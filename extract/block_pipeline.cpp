@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,19 +29,20 @@ struct Job {
     std::string_view input;
     LineEnd lineEnd = LineEnd::Unknown;
     std::string output;
-    long count = 0;
+    std::int64_t count = 0;
     std::exception_ptr error;
 };
 
 // Owns the jobs and the worker threads of one pass. Every thread it started is
-// stopped and joined when it goes, whatever path leads there: a thread that
-// cannot start, a failed block, a failed write.
+// stopped and joined when it goes, whatever path leads there: a failed block,
+// a failed write. When the system has fewer threads to give than asked for,
+// the pass goes on with those that started; with none, the calling thread
+// does the work itself.
 class BlockPipeline {
 public:
     BlockPipeline(const ConditionMatcher& matcher, const Projection& projection, unsigned workers,
-                  const ThreadStarter& startThread)
-        : projection_(projection), jobs_(2 * workers) {
-        // Two blocks in hand per worker keep every core busy while the oldest is written.
+                  const ThreadStarter& startThread, std::size_t blockSize)
+        : projection_(projection), blockSize_(blockSize) {
         for (unsigned i = 0; i < workers; ++i) selectors_.push_back(std::make_unique<LineSelector>(matcher));
         threads_.reserve(workers);
         try {
@@ -48,10 +50,15 @@ public:
                 std::function<void()> work = [this, i] { work_loop(*selectors_[i]); };
                 threads_.push_back(startThread ? startThread(std::move(work)) : std::thread(std::move(work)));
             }
+        } catch (const std::system_error&) {
+            // No threads left for now: the next start would fail as well.
         } catch (...) {
             stop_and_join();
             throw;
         }
+        // Two blocks in hand per worker keep every core busy while the oldest
+        // is written; without workers each block is done and written in turn.
+        jobs_ = std::vector<Job>(std::max<std::size_t>(2 * threads_.size(), 1));
     }
 
     ~BlockPipeline() { stop_and_join(); }
@@ -61,9 +68,9 @@ public:
 
     // The first block has been taken from the reader already (it served as
     // the matcher's sample); firstStorage holds it.
-    long run(LineReader& reader, std::vector<char>&& firstStorage, std::string_view firstBlock, OutputFile& out,
+    std::int64_t run(LineReader& reader, std::vector<char>&& firstStorage, std::string_view firstBlock, OutputFile& out,
              const std::function<void()>& afterBlock) {
-        long count = 0;
+        std::int64_t count = 0;
         std::string_view block = firstBlock;
         jobs_[next_].storage = std::move(firstStorage);
         for (bool haveBlock = true;;) {
@@ -77,7 +84,11 @@ public:
             next_ = (next_ + 1) % jobs_.size();
             ++inFlight_;
             afterBlock();
-            if (inFlight_ == jobs_.size()) count += write_oldest(out);
+            bytesInFlight_ += block.size();
+            // Blocks of long lines are done one at a time: memory is held to
+            // the longest line, not to as many of them as there are jobs.
+            while (inFlight_ == jobs_.size() || (inFlight_ > 0 && bytesInFlight_ > jobs_.size() * blockSize_))
+                count += write_oldest(out);
         }
         while (inFlight_ > 0) count += write_oldest(out);
         return count;
@@ -85,6 +96,11 @@ public:
 
 private:
     void submit(Job& job) {
+        if (threads_.empty()) {
+            do_job(job, *selectors_.front(), selected_);
+            job.state = JobState::Done;
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             job.state = JobState::Queued;
@@ -95,7 +111,7 @@ private:
     }
 
     // Waits for the oldest job in flight, writes its output and frees it.
-    long write_oldest(OutputFile& out) {
+    std::int64_t write_oldest(OutputFile& out) {
         Job& job = jobs_[oldest_];
         {
             std::unique_lock lock(mutex_);
@@ -104,9 +120,33 @@ private:
         job.state = JobState::Free;
         oldest_ = (oldest_ + 1) % jobs_.size();
         --inFlight_;
+        bytesInFlight_ -= job.input.size();
         if (job.error) std::rethrow_exception(job.error);
         out.write(job.output);
+        // What a long line made room for goes back to the system once written.
+        if (job.output.capacity() > 2 * blockSize_) std::string().swap(job.output);
+        if (job.storage.capacity() > 2 * blockSize_) std::vector<char>().swap(job.storage);
         return job.count;
+    }
+
+    // Selects and projects the job's block; what fails is kept for the writer.
+    void do_job(Job& job, LineSelector& selector, std::vector<std::string_view>& selected) {
+        try {
+            job.error = nullptr;
+            job.output.clear();
+            selected.clear();
+            selector.select(job.input, job.lineEnd, selected);
+            for (std::string_view line : selected) {
+                // Room for the line end too: a long line appended alone would
+                // otherwise be copied again into twice the room to add it.
+                job.output.reserve(job.output.size() + line.size() + 2);
+                projection_.append(line, job.output);
+                job.output += "\r\n";
+            }
+            job.count = static_cast<std::int64_t>(selected.size());
+        } catch (...) {
+            job.error = std::current_exception();
+        }
     }
 
     void work_loop(LineSelector& selector) {
@@ -122,18 +162,7 @@ private:
                 assert(job->state == JobState::Queued);
                 job->state = JobState::Working;
             }
-            try {
-                job->output.clear();
-                selected.clear();
-                selector.select(job->input, job->lineEnd, selected);
-                for (std::string_view line : selected) {
-                    projection_.append(line, job->output);
-                    job->output += "\r\n";
-                }
-                job->count = static_cast<long>(selected.size());
-            } catch (...) {
-                job->error = std::current_exception();
-            }
+            do_job(*job, selector, selected);
             {
                 std::lock_guard lock(mutex_);
                 job->state = JobState::Done;
@@ -158,7 +187,10 @@ private:
     const Projection& projection_;
     std::vector<Job> jobs_;
     std::vector<std::unique_ptr<LineSelector>> selectors_;  // one per worker
+    std::vector<std::string_view> selected_;                // the calling thread's, when it has no workers
     std::size_t next_ = 0, oldest_ = 0, inFlight_ = 0;  // ring positions, main thread only
+    std::size_t bytesInFlight_ = 0;                     // of the blocks in flight, main thread only
+    std::size_t blockSize_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
@@ -173,15 +205,16 @@ unsigned default_worker_count() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-long select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
-                        OutputFile& out, const std::function<void()>& afterBlock, const RunTuning& tuning) {
+std::int64_t select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
+                                OutputFile& out, const std::function<void()>& afterBlock, const RunTuning& tuning) {
     const Projection projection(columns);
     const unsigned workers = tuning.workers ? tuning.workers : default_worker_count();
     std::vector<char> firstStorage;
     std::string_view firstBlock;
     if (!reader.take_block(firstStorage, firstBlock)) return 0;
     const ConditionMatcher matcher(table, firstBlock);
-    BlockPipeline pipeline(matcher, projection, workers, tuning.startThread);
+    BlockPipeline pipeline(matcher, projection, workers, tuning.startThread,
+                           std::max<std::size_t>(tuning.blockSize, LineReader::kDefaultBlockSize));
     return pipeline.run(reader, std::move(firstStorage), firstBlock, out, afterBlock);
 }
 

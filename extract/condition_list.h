@@ -4,6 +4,7 @@
 // conditions of at least one row.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +28,21 @@ struct ConditionTable {
     // unmatchable[r]: row r holds a condition that cannot be written in the
     // table's encoding, so it selects nothing.
     std::array<bool, S_Max1 + 1> unmatchable{};
+    // What the list file held past the limits, not used but told: rows past
+    // the first S_Max1 (comment lines not counted), and conditions of the
+    // rows taken past the first S_Max2 of their row (empty ones not counted).
+    std::int64_t rowsNotUsed = 0;
+    std::int64_t conditionsNotUsed = 0;
 };
 
 // Splits one list line at its "|" characters into row r of the table, cut into
-// characters in the table's encoding.
-void split_row(std::string_view line, ConditionTable& table, int r);
+// characters in the table's encoding. Returns how many pieces of the line past
+// the first S_Max2 were left out, empty ones not counted.
+int split_row(std::string_view line, ConditionTable& table, int r);
 
 // Reads a list file into the table, in the encoding its start shows (or the
 // one given), a byte-order mark left out; throws FileError when it cannot be
-// read.
+// read, or when it is UTF-16 (it starts with a UTF-16 byte-order mark).
 void read_condition_list(const std::string& path, ConditionTable& table,
                          std::optional<Encoding> encoding = std::nullopt);
 

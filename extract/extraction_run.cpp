@@ -63,7 +63,7 @@ std::string system_error_reason(const std::system_error& e) {
 }
 
 struct PassResult {
-    long count = 0;
+    std::int64_t count = 0;
     int unconverted = 0;  // conditions the CSV's encoding cannot write
 };
 
@@ -107,7 +107,9 @@ PassResult extract_to(const CsvSource& source, const std::string& outPath, const
         if (inputs.columnsFromFirstLine)
             columns = named_columns(csv.peek_line(line) ? column_names_of_line(line).size() : 0);
         if (inputs.headerOption && csv.next_line(line)) {
-            std::string header = projection(line, columns);
+            std::string header;
+            header.reserve(line.size() + 2);  // no second copy to add the line end
+            append_projection(line, columns, header);
             out.write(header += "\r\n");
         }
     } catch (const std::bad_alloc&) {
@@ -167,8 +169,9 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
                 throw_read_error(lstPath, ENOMEM);  // a line too long for memory
             }
             const PassResult pass = extract_to(csv, outPath, lstPath, *table, inputs, observer, tuning);
-            const long Out_Cnt = pass.count;
-            observer.report({RunMessage::Kind::Written, outPath, Out_Cnt, pass.unconverted, {}});
+            const std::int64_t Out_Cnt = pass.count;
+            observer.report({RunMessage::Kind::Written, outPath, Out_Cnt, pass.unconverted, {}, table->rowsNotUsed,
+                             table->conditionsNotUsed});
         } catch (const FileError& e) {
             observer.report(e.message());
             return RunOutcome::FileFailed;
@@ -176,7 +179,7 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
             observer.report({RunMessage::Kind::CannotProcess, lstPath, 0, 0, reason_text(ENOMEM)});
             return RunOutcome::FileFailed;
         } catch (const std::system_error& e) {
-            // A worker thread that could not start, say.
+            // Not expected (a worker that cannot start leaves its work to others); still, it is told.
             observer.report({RunMessage::Kind::CannotProcess, lstPath, 0, 0, system_error_reason(e)});
             return RunOutcome::FileFailed;
         } catch (const std::exception& e) {

@@ -32,6 +32,38 @@ std::string reason_text(int err) {
     case ENOMEM: return "メモリが足りません";
     case EAGAIN: return "システムの資源が一時的に足りません";
     case EPIPE: return "読み手が閉じています";
+    // Rarer ones that a run can still meet: a device or FIFO without its other
+    // end (ENXIO), standard output closed (EBADF), a file system that cannot do
+    // what is asked (EINVAL, ENOTSUP), network file systems.
+    case ENXIO: return "デバイスまたは接続先が見つかりません";
+    case EBADF: return "ファイルが開かれていません";
+    case EINVAL: return "この操作はできません（無効な引数）";
+    case ENODEV: return "この操作に対応していないデバイスです";
+    case EXDEV: return "別のドライブへは移動できません";
+    case EEXIST: return "同じ名前のファイルがあります";
+    case EMLINK: return "リンクが多すぎます";
+    case ENOSYS: return "この機能はシステムにありません";
+#ifdef ENOTSUP
+    case ENOTSUP: return "この操作はサポートされていません";
+#endif
+#ifdef EOVERFLOW
+    case EOVERFLOW: return "ファイルが大きすぎます";
+#endif
+#ifdef ETIMEDOUT
+    case ETIMEDOUT: return "接続がタイムアウトしました";
+#endif
+#ifdef ECONNRESET
+    case ECONNRESET: return "接続がリセットされました";
+#endif
+#ifdef ENOTCONN
+    case ENOTCONN: return "接続されていません";
+#endif
+#ifdef ENOBUFS
+    case ENOBUFS: return "バッファーが足りません";
+#endif
+#ifdef ESTALE
+    case ESTALE: return "ネットワーク上のファイルが無効になりました";
+#endif
     default: {
         std::string text = "エラー番号 ";
         text += std::to_string(err);

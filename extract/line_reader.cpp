@@ -175,9 +175,11 @@ bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
     if (!read_block(read)) return false;
     into.swap(buffer_);
     // Only the start of the next line moves over to the reader's new buffer.
-    // A buffer grown for a long line is not kept for the lines after it.
+    // A buffer grown for a long line is not kept for the lines after it, and
+    // the start of a long line gets one block of room, not as much again: the
+    // block just taken is still held.
     const std::size_t rest = end_ - handedOut_;
-    const std::size_t wanted = std::max(blockSize_, rest * 2);
+    const std::size_t wanted = rest + blockSize_;
     if (buffer_.size() < wanted || buffer_.size() > 2 * wanted) std::vector<char>(wanted).swap(buffer_);
     std::memcpy(buffer_.data(), into.data() + handedOut_, rest);
     end_ -= handedOut_;
@@ -186,6 +188,29 @@ bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
     blockPos_ = 0;
     block = std::string_view(into.data(), read.size());
     return true;
+}
+
+bool LineReader::next_raw_piece(std::string_view& piece) {
+    if (blockPos_ < block_.size()) {  // what next_line left of the current block
+        piece = block_.substr(blockPos_);
+        blockPos_ = block_.size();
+        return true;
+    }
+    block_ = {};
+    blockPos_ = 0;
+    if (handedOut_ < end_) {  // read but not yet in a block
+        piece = std::string_view(buffer_.data() + handedOut_, end_ - handedOut_);
+        handedOut_ = end_;
+        consumedTotal_ += piece.size();
+        return true;
+    }
+    if (eof_) return false;
+    end_ = handedOut_ = 0;
+    fill();
+    piece = std::string_view(buffer_.data(), end_);
+    handedOut_ = end_;
+    consumedTotal_ += end_;
+    return end_ > 0;
 }
 
 bool LineReader::locate_line(std::string_view& line, std::size_t& next) {

@@ -62,6 +62,11 @@ public:
     // in exchange: no copy of the block is made.
     bool take_block(std::vector<char>& into, std::string_view& block);
 
+    // The bytes not yet read, a piece at a time as they come, lines not held
+    // whole; false at the end of the file. For a pass over what is left (to
+    // count it): no line or block is read after it.
+    bool next_raw_piece(std::string_view& piece);
+
     // How this file's lines end; Unknown until the first line end is seen
     // (a block read without one is a single last line).
     LineEnd line_end() const { return lineEnd_; }

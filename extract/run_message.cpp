@@ -1,5 +1,7 @@
 #include "extract/run_message.h"
 
+#include "extract/limits.h"
+
 namespace tovrik {
 
 std::string status_text(const RunMessage& m, const PathShower& showPath) {
@@ -10,6 +12,12 @@ std::string status_text(const RunMessage& m, const PathShower& showPath) {
         std::string text = path + "へ" + " " + std::to_string(m.count) + "件　出力しました。";
         if (m.unconverted > 0)
             text += "（CSVの文字コードにない文字を含む条件 " + std::to_string(m.unconverted) + "個は一致しません）";
+        if (m.rowsNotUsed > 0)
+            text += "（条件の行は" + std::to_string(S_Max1) + "行までのため、残りの " + std::to_string(m.rowsNotUsed) +
+                    "行は使いませんでした）";
+        if (m.conditionsNotUsed > 0)
+            text += "（条件は1行に" + std::to_string(S_Max2) + "個までのため、" + std::to_string(m.conditionsNotUsed) +
+                    "個は使いませんでした）";
         return text;
     }
     case Kind::NoCsvChosen: return "CSVファイルを指定して下さい。";
@@ -22,6 +30,7 @@ std::string status_text(const RunMessage& m, const PathShower& showPath) {
     case Kind::OutputIsTheCsv: return path + " はCSVファイルそのものなので、出力しませんでした。";
     case Kind::StreamTakesOneList: return path + " は一度しか読めないため、リストファイルは1つだけにして下さい。";
     case Kind::CannotProcess: return path + " を処理できません（" + m.reason + "）。";
+    case Kind::ListIsUtf16: return path + " はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。";
     }
     return path;
 }

@@ -12,7 +12,7 @@ namespace tovrik {
 
 struct RunMessage {
     enum class Kind {
-        Written,             // path: the output; count; unconverted
+        Written,             // path: the output; count; unconverted, rowsNotUsed, conditionsNotUsed
         NoCsvChosen,         // no path
         NoListChosen,        // no path
         CannotOpen,          // path, reason
@@ -23,12 +23,17 @@ struct RunMessage {
         OutputIsTheCsv,      // path: the output the CSV would be
         StreamTakesOneList,  // path: the name of the stream (standard input)
         CannotProcess,       // path: the list file; reason
+        ListIsUtf16,         // path: the list file
     };
     Kind kind = Kind::Written;
     std::string path;
-    long count = 0;
+    std::int64_t count = 0;
     int unconverted = 0;  // conditions the CSV's encoding cannot hold
     std::string reason;   // UTF-8 Japanese
+    // Rows of the list file past the first S_Max1, and conditions of its rows
+    // past the first S_Max2 of a row: read, but not used.
+    std::int64_t rowsNotUsed = 0;
+    std::int64_t conditionsNotUsed = 0;
 };
 
 // Shows a path as text; without one, the path's bytes are taken as they are.

@@ -1,6 +1,6 @@
-// The pass over the CSV on worker threads: a worker that cannot start ends the
-// run cleanly, and the result does not depend on how the CSV is cut into
-// blocks or how many workers share them.
+// The pass over the CSV on worker threads: a worker that cannot start leaves
+// its work to the others, and the result does not depend on how the CSV is
+// cut into blocks or how many workers share them.
 
 #include <gtest/gtest.h>
 
@@ -32,23 +32,30 @@ RunInputs inputs_in(const test::TempFolder& dir) {
     return in;
 }
 
-// Starts threads as std::thread does, until the given start fails as the
-// system fails when it has no threads left.
+// Starts threads as std::thread does, until the system has no threads left:
+// from the given start on, every start fails.
 ThreadStarter failing_from(int failingStart, std::atomic<int>& starts) {
     return [failingStart, &starts](std::function<void()> work) {
-        if (++starts == failingStart) throw std::system_error(EAGAIN, std::generic_category(), "thread");
+        if (++starts >= failingStart) throw std::system_error(EAGAIN, std::generic_category(), "thread");
         return std::thread(std::move(work));
     };
 }
 
-TEST(BlockPipeline, WorkerThatCannotStartEndsTheRunCleanly) {
+// Workers that cannot start leave their blocks to those that did; with none,
+// the calling thread does them.
+TEST(BlockPipeline, WorkerThatCannotStartLeavesItsWorkToOthers) {
+    test::TempFolder dir;
+    std::string csv = "h\r\n";
+    std::string expected = csv;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string line = "line " + std::to_string(i) + (i % 3 ? ",x" : ",y");
+        csv += line + "\r\n";
+        if (i % 3 == 0) expected += line + "\r\n";
+    }
+    test::write_file(dir.file("data.csv"), csv);
+    test::write_file(dir.file("A.lst"), crlf_lines({"y"}));
     for (int failingStart : {1, 2, 3}) {
-        SCOPED_TRACE("start " + std::to_string(failingStart) + " fails");
-        test::TempFolder dir;
-        std::string csv = "h\r\n";
-        for (int i = 0; i < 2000; ++i) csv += "line " + std::to_string(i) + (i % 3 ? ",x\r\n" : ",y\r\n");
-        test::write_file(dir.file("data.csv"), csv);
-        test::write_file(dir.file("A.lst"), crlf_lines({"y"}));
+        SCOPED_TRACE("starts from " + std::to_string(failingStart) + " on fail");
         test::write_file(dir.file("A.csv"), "old output");
         std::atomic<int> starts{0};
         RunTuning tuning;
@@ -56,9 +63,9 @@ TEST(BlockPipeline, WorkerThatCannotStartEndsTheRunCleanly) {
         tuning.workers = 3;
         tuning.startThread = failing_from(failingStart, starts);
         test::RecordingObserver observer;
-        EXPECT_EQ(run_extraction(inputs_in(dir), observer, tuning), RunOutcome::FileFailed);
-        EXPECT_EQ(observer.last(), dir.file("A.lst") + " を処理できません（システムの資源が一時的に足りません）。");
-        EXPECT_EQ(read_file(dir.file("A.csv")), "old output");
+        EXPECT_EQ(run_extraction(inputs_in(dir), observer, tuning), RunOutcome::Done);
+        EXPECT_EQ(observer.last(), written_text(dir.file("A.csv"), 667));
+        EXPECT_EQ(read_file(dir.file("A.csv")), expected);
         EXPECT_EQ(folder_entries(dir.path()), (Names{"A.csv", "A.lst", "data.csv"}));  // no temporary file
     }
 }

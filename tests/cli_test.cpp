@@ -8,9 +8,12 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/terminal_text.h"
 #include "extract/utf16.h"
 #include "tests/test_support.h"
 
@@ -42,6 +46,7 @@ struct CliResult {
     int exitStatus = -1;  // -1: did not exit normally
     std::string out;
     std::string err;
+    long long peakKiB = -1;  // the most memory the process held (resident), where the system tells
 };
 
 #ifdef _WIN32
@@ -245,10 +250,13 @@ public:
     }
 
     CliResult wait() {
-        while (pid_ > 0 && ::waitpid(pid_, &status_, 0) < 0) {
+        rusage usage{};
+        while (pid_ > 0 && ::wait4(pid_, &status_, 0, &usage) < 0) {
         }
+        const bool waited = pid_ > 0;
         pid_ = 0;
         CliResult result;
+        if (waited) result.peakKiB = usage.ru_maxrss;
         if (WIFEXITED(status_)) result.exitStatus = WEXITSTATUS(status_);
         result.out = test::exists(outPath_) ? read_file(outPath_) : std::string();
         result.err = read_file(errPath_);
@@ -626,7 +634,91 @@ TEST_F(ExtractCommand, StatusOutputThatCannotBeWrittenFails) {
     }
 }
 
+// A file name can hold any control character: on a terminal they are spelt
+// out, so that a name cannot send escape sequences.
+TEST(TerminalText, ControlCharactersAreSpeltOut) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"/d/東京 A.csv", "/d/東京 A.csv"},
+        {"A\x1B]0;title\x07.csv", "A\\x1B]0;title\\x07.csv"},
+        {std::string("\0\t\n\r\x1F", 5), "\\x00\\x09\\x0A\\x0D\\x1F"},
+        {"\x7F", "\\x7F"},
+        {"\xC2\x80\xC2\x9B\xC2\x9F", "\\u0080\\u009B\\u009F"},  // C1
+        {"\xC2\xA0\xC3\x9B", "\xC2\xA0\xC3\x9B"},               // no-break space, Û
+        {"a\xC2", "a\xC2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cli::show_controls(c.text), c.shown);
+}
+
 #ifndef _WIN32  // these need POSIX: a limit on the address space, signals, a removed current folder
+
+// Standard output handed over in non-blocking mode, read late: the status
+// lines wait for the reader instead of being lost.
+TEST_F(ExtractCommand, StatusOnANonBlockingPipeWaitsForItsReader) {
+    Names args{"data.csv"};
+    std::string expected;
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "L" + std::to_string(i);
+        write(name + ".lst", crlf_lines({"x"}));
+        args.push_back(name + ".lst");
+        expected += written_text(dir.file(name + ".csv"), 1) + "\n";
+    }
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[1], F_SETPIPE_SZ, 4096);  // a few lines fill it
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    CliProcess process(args, dir.path(), CliStart{-1, ends[1]});
+    ::close(ends[1]);
+    // The reader comes once the pipe is full.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int held = 0; ::ioctl(ends[0], FIONREAD, &held) == 0 && held < 4096 - 128 && !process.ended() &&
+                       std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+    }
+    ::close(ends[0]);
+    CliResult r = process.wait();
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(got, expected);
+}
+
+// On a terminal the status spells out the control characters of a name; to a
+// file or a pipe the name's bytes go as they are.
+TEST_F(ExtractCommand, ControlCharactersOfNamesAreSpeltOutOnATerminal) {
+    const std::string name = "A\x1B]0;x\x07\x7F\xC2\x9B";
+    write(name + ".lst", crlf_lines({"x"}));
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const int side = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(side, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(side, &raw), 0);
+    ::cfmakeraw(&raw);  // no CR added before LF
+    ASSERT_EQ(::tcsetattr(side, TCSANOW, &raw), 0);
+    CliProcess process({"data.csv", name + ".lst"}, dir.path(), CliStart{-1, side});
+    ::close(side);
+    std::string got;
+    while (got.find('\n') == std::string::npos) {
+        pollfd wait{terminal, POLLIN, 0};
+        if (::poll(&wait, 1, 30'000) <= 0) break;
+        char buffer[512];
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+    EXPECT_EQ(process.wait().exitStatus, 0);
+    EXPECT_EQ(got, written_text(dir.file("A\\x1B]0;x\\x07\\x7F\\u009B.csv"), 1) + "\n");
+    EXPECT_EQ(run({"data.csv", name + ".lst"}).out, written_text(dir.file(name + ".csv"), 1) + "\n");
+}
 
 // Lines are held whole: a first line longer than the memory the tool may use
 // ends the run with a status naming the file, and no temporary file is left.
@@ -661,6 +753,38 @@ TEST_F(ExtractCommand, OutOfMemoryNamesTheFileBeingRead) {
         EXPECT_EQ(folder_entries(dir.path()), before);
         EXPECT_EQ(read("A.csv"), "older\r\n");
     }
+}
+
+// Lines are held whole, and memory is bounded by the longest line as the
+// README says: a 32 MiB line selected, as the header, several in a row, and
+// a list file's condition of that length.
+TEST_F(ExtractCommand, PeakMemoryFollowsTheLongestLine) {
+    constexpr long long kLine = 32ll << 20;
+    const std::string line(static_cast<std::size_t>(kLine), 'a');
+    write("first.csv", line + "x\r\nb,c\r\n");
+    write("three.csv", "h\r\n" + line + "x\r\n" + line + "x\r\n" + line + "x\r\nb,c\r\n");
+    write("X.lst", "x\r\n");
+    write("long.lst", line + "\r\n");
+    write("small.csv", "h\r\n" + std::string(100, 'a') + "\r\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        double perLine;  // the README's bound: perLine times the line, plus 10 MiB
+    } cases[] = {
+        {"a long line selected", {"--no-header", "--columns", "all", "first.csv", "X.lst"}, 3},
+        {"a long header line", {"--columns", "all", "first.csv", "X.lst"}, 3},
+        {"long lines one after another", {"three.csv", "X.lst"}, 4.5},
+        {"a long condition", {"small.csv", "long.lst"}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliResult r = run(c.args);
+        EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+        const double peak = static_cast<double>(r.peakKiB) * 1024;
+        EXPECT_LE(peak, c.perLine * static_cast<double>(kLine) + (10 << 20))
+            << "peak " << peak / static_cast<double>(kLine) << " times the line";
+    }
+    EXPECT_EQ(read("X.csv"), "h\r\n" + line + "x\r\n" + line + "x\r\n" + line + "x\r\n");  // from three.csv
 }
 
 // Ctrl-C, SIGTERM or SIGHUP in the middle of a pass: the temporary file goes,

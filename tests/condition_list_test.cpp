@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,67 @@ TEST(ConditionList, AtMost300Rows) {
     Rows rows = read_rows(test::crlf_lines(lines));
     ASSERT_EQ(rows.size(), 300u);
     for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r], (std::vector<std::string>{expected[r], "x"}));
+}
+
+// Rows past 300 and conditions past 10 a row are left out, but counted for
+// the status line: the whole file is read, a piece at a time.
+TEST(ConditionList, WhatIsLeftOutIsCounted) {
+    auto rows = [](int n, const std::string& end) {
+        std::string text;
+        for (int i = 1; i <= n; ++i) text += "r" + std::to_string(i) + end;
+        return text;
+    };
+    // Comment lines in CR LF: the file is read in pieces, which end between
+    // CR and LF at one of three places of the rows before. An LF taken for the
+    // start of a line would make the comment a row.
+    const std::string comments = [] {
+        std::string text;
+        for (int i = 0; i < 1'000'000; ++i) text += "'\r\n";
+        return text + "last\r\n";
+    }();
+    const struct {
+        const char* what;
+        std::string list;
+        std::int64_t rowsNotUsed, conditionsNotUsed;
+    } cases[] = {
+        {"300 rows", rows(300, "\r\n"), 0, 0},
+        {"10,000 rows", rows(10'000, "\r\n"), 9'700, 0},
+        {"comment lines are no rows", rows(300, "\r\n") + "'a\r\nb\r\n'c\r\n\r\n", 2, 0},
+        {"LF, the last row without an end", rows(302, "\n") + "last", 3, 0},
+        {"CR", rows(305, "\r") + "'x\r\n", 5, 0},
+        {"CR LF cut into pieces, 1", rows(300, "\r\n") + comments, 1, 0},
+        {"CR LF cut into pieces, 2", "x" + rows(300, "\r\n") + comments, 1, 0},
+        {"CR LF cut into pieces, 3", "xx" + rows(300, "\r\n") + comments, 1, 0},
+        {"11, 15 and 10 conditions", test::crlf_lines({pieces(11), pieces(15), pieces(10)}), 0, 6},
+        {"empty pieces past 10 change nothing", test::crlf_lines({pieces(10) + "|", pieces(10) + "||x|"}), 0, 1},
+        {"bars inside po are no bars", test::crlf_lines({pieces(10) + "|\x83\x7C"}), 0, 1},
+        {"conditions of rows not used are not counted", rows(300, "\r\n") + pieces(12) + "\r\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder dir;
+        write_file(dir.file("c.lst"), c.list);
+        auto table = std::make_unique<ConditionTable>();
+        read_condition_list(dir.file("c.lst"), *table);
+        EXPECT_EQ(table->rowsNotUsed, c.rowsNotUsed);
+        EXPECT_EQ(table->conditionsNotUsed, c.conditionsNotUsed);
+    }
+}
+
+// Read as bytes, a UTF-16 list would make conditions that match nothing.
+TEST(ConditionList, Utf16ListIsRefused) {
+    for (const std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
+        test::TempFolder dir;
+        write_file(dir.file("u.lst"), mark + std::string("a\0\r\0\n\0", 6));
+        auto table = std::make_unique<ConditionTable>();
+        try {
+            read_condition_list(dir.file("u.lst"), *table, Encoding::Cp932);
+            ADD_FAILURE() << "a UTF-16 list file was read";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), dir.file("u.lst") +
+                                                 " はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。");
+        }
+    }
 }
 
 TEST(ConditionList, LineEndsOfTheFile) {

@@ -348,6 +348,7 @@ struct LinesCase {
     ColumnSelection columns;
     std::string output;  // bytes of A.csv
     long count;
+    std::string note = {};  // what the status adds after "出力しました。"
 };
 
 void check_cases(const std::vector<LinesCase>& cases) {
@@ -364,7 +365,7 @@ void check_cases(const std::vector<LinesCase>& cases) {
         in.columns = tc.columns;
         test::RecordingObserver observer;
         EXPECT_EQ(run_extraction(in, observer), RunOutcome::Done);
-        EXPECT_EQ(observer.texts, Names{written_text(folder.file("A.csv"), tc.count)});
+        EXPECT_EQ(observer.texts, Names{written_text(folder.file("A.csv"), tc.count) + tc.note});
         EXPECT_EQ(read_file(folder.file("A.csv")), tc.output);
         EXPECT_EQ(read_file(folder.file("data.csv")), tc.csv);
         EXPECT_EQ(read_file(folder.file("A.lst")), tc.list);
@@ -422,7 +423,7 @@ std::vector<LinesCase> selection_cases() {
         {"katakana A is not found across characters", csv({"\x83\x41"}), csv({"\x83\x83\x41", "\x83\x83\x83\x41"}),
          false, kAll, csv({"\x83\x83\x83\x41"}), 1},
         {"10 conditions used, the 11th dropped", csv({"a|b|c|d|e|f|g|h|i|j|zz"}), csv({"abcdefghij", "abcdefghi"}),
-         false, kAll, csv({"abcdefghij"}), 1},
+         false, kAll, csv({"abcdefghij"}), 1, "（条件は1行に10個までのため、1個は使いませんでした）"},
         {"the 10th condition still counts", csv({"a|b|c|d|e|f|g|h|i|Q"}), csv({"abcdefghi", "abcdefghiQ"}), false,
          kAll, csv({"abcdefghiQ"}), 1},
         {"list file with LF line ends", "x|1\ny\n", csv({"x1", "x", "y"}), false, kAll, csv({"x1", "y"}), 2},
@@ -469,7 +470,8 @@ TEST(ExtractionRunLines, AtMost300RowsCommentsNotCounted) {
     }
     check_cases({{"rows 301 and on select nothing", crlf_lines(list),
                   crlf_lines({"h", "[001]", "[150]", "[300]", "[301]", "[310]", "[999]"}), true, kAll,
-                  crlf_lines({"h", "[001]", "[150]", "[300]"}), 3}});
+                  crlf_lines({"h", "[001]", "[150]", "[300]"}), 3,
+                  "（条件の行は300行までのため、残りの 10行は使いませんでした）"}});
 }
 
 TEST(ExtractionRunLines, Projection) {

@@ -132,6 +132,10 @@ TEST(Utf16, ConvertsBothWays) {
 
 TEST(FileError, ReasonsInJapanese) {
     EXPECT_EQ(ErrorCause(ENOENT).text(), "ファイルが見つかりません");
+    // A FIFO without a reader, a closed standard output.
+    EXPECT_EQ(ErrorCause(ENXIO).text(), "デバイスまたは接続先が見つかりません");
+    EXPECT_EQ(ErrorCause(EBADF).text(), "ファイルが開かれていません");
+    EXPECT_EQ(ErrorCause(12345).text(), "エラー番号 12345");
     EXPECT_EQ(ErrorCause::windows(2).text(), "ファイルが見つかりません");
     EXPECT_EQ(ErrorCause::windows(32).text(), "別のプログラムが使用中です");
     EXPECT_EQ(ErrorCause::windows(112).text(), "ディスクの空き容量が足りません");

@@ -20,6 +20,13 @@ TEST(RunMessage, StatusTexts) {
     } cases[] = {
         {{Kind::Written, "/d/A.csv", 12, 0, {}}, "[/d/A.csv]へ 12件　出力しました。"},
         {{Kind::Written, "/d/A.csv", 0, 2, {}}, "[/d/A.csv]へ 0件　出力しました。（CSVの文字コードにない文字を含む条件 2個は一致しません）"},
+        // Counts past 2^31 (Windows' long has 32 bits).
+        {{Kind::Written, "/d/A.csv", 2'147'483'653, 0, {}}, "[/d/A.csv]へ 2147483653件　出力しました。"},
+        {{Kind::Written, "/d/A.csv", 5, 1, {}, 9'700, 3},
+         "[/d/A.csv]へ 5件　出力しました。（CSVの文字コードにない文字を含む条件 1個は一致しません）"
+         "（条件の行は300行までのため、残りの 9700行は使いませんでした）（条件は1行に10個までのため、3個は使いませんでした）"},
+        {{Kind::ListIsUtf16, "/d/u.lst", 0, 0, {}},
+         "[/d/u.lst] はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。"},
         {{Kind::NoCsvChosen, {}, 0, 0, {}}, "CSVファイルを指定して下さい。"},
         {{Kind::NoListChosen, {}, 0, 0, {}}, "リストファイルを指定して下さい。"},
         {{Kind::CannotOpen, "/d/x.csv", 0, 0, "ファイルが見つかりません"}, "[/d/x.csv] を開けません（ファイルが見つかりません）。"},

@@ -259,7 +259,7 @@ ColumnSelection all_columns() {
     return columns;
 }
 
-std::string written_text(const std::string& outPath, long count) {
+std::string written_text(const std::string& outPath, std::int64_t count) {
     return outPath + "へ " + std::to_string(count) + "件" "\xE3\x80\x80" "出力しました。";
 }
 

@@ -3,6 +3,7 @@
 // after itself, byte-exact file reading and writing, and a status recorder.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <atomic>
 #include <initializer_list>
@@ -143,6 +144,6 @@ public:
 };
 
 // "<outPath>へ <count>件　出力しました。"
-std::string written_text(const std::string& outPath, long count);
+std::string written_text(const std::string& outPath, std::int64_t count);
 
 }  // namespace tovrik::test

@@ -189,11 +189,15 @@ void check(const FuzzCase& fuzzCase) {
              ")\n  plain reading: " + shown(line_around(plain.bytes, at)) +
              "\n  run wrote:     " + shown(line_around(written, at)) + context());
     }
-    // The count, and the remark on the conditions the CSV's encoding cannot hold.
+    // The count, and the remarks on the conditions the CSV's encoding cannot hold and on what the limits left out.
     std::string expectedStatus =
         workspace.file(Workspace::kOutput) + "へ " + std::to_string(plain.count) + "件　出力しました。";
     if (plain.unconverted > 0)
         expectedStatus += "（CSVの文字コードにない文字を含む条件 " + std::to_string(plain.unconverted) + "個は一致しません）";
+    if (plain.rowsNotUsed > 0)
+        expectedStatus += "（条件の行は300行までのため、残りの " + std::to_string(plain.rowsNotUsed) + "行は使いませんでした）";
+    if (plain.conditionsNotUsed > 0)
+        expectedStatus += "（条件は1行に10個までのため、" + std::to_string(plain.conditionsNotUsed) + "個は使いませんでした）";
     if (observer.last != expectedStatus)
         fail("the status text is \"" + observer.last + "\", not \"" + expectedStatus + "\"" + context());
 }

@@ -103,13 +103,16 @@ PlainOutput plain_extraction(const FuzzCase& fuzzCase) {
 
     auto table = std::make_unique<ConditionTable>();
     table->encoding = list.encoding;
-    for (std::string_view line : file_lines(list.text)) {
-        if (table->S_Cnt == S_Max1) break;
-        if (!line.empty() && line.front() == '\'') continue;
-        ++table->S_Cnt;
-        split_row(line, *table, table->S_Cnt);
-    }
     PlainOutput out;
+    for (std::string_view line : file_lines(list.text)) {
+        if (!line.empty() && line.front() == '\'') continue;
+        if (table->S_Cnt == S_Max1) {
+            ++out.rowsNotUsed;
+            continue;
+        }
+        ++table->S_Cnt;
+        out.conditionsNotUsed += split_row(line, *table, table->S_Cnt);
+    }
     out.unconverted = convert_conditions(*table, csv.encoding);
 
     const std::vector<std::string_view> lines = file_lines(csv.text);

@@ -4,6 +4,7 @@
 // line is tested with plain_selects (plain_conditions.h) and cut down with
 // projection().
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,10 @@ std::vector<std::string_view> file_lines(std::string_view text);
 
 struct PlainOutput {
     std::string bytes;    // the output file
-    long count = 0;       // selected lines, the header not counted
+    std::int64_t count = 0;  // selected lines, the header not counted
     int unconverted = 0;  // conditions the CSV's encoding cannot write
+    std::int64_t rowsNotUsed = 0;        // rows past the first 300
+    std::int64_t conditionsNotUsed = 0;  // non-empty pieces of a row past its first 10
 };
 
 // Each file is read in the case's encoding, or the one its bytes show: a
