@@ -75,11 +75,13 @@ std::size_t LineReader::complete_lines_length() {
 }
 
 DetectedEncoding detect_encoding_from(platform::InputFile& file, std::uint64_t from) {
-    // Read in pieces of a few MiB (no more than the file holds): a long ASCII
-    // file is looked through at the speed of copying it from the page cache.
+    // Read in pieces (no more than the file holds) of under 128 KiB: a larger
+    // buffer would be mapped and unmapped on its own, which makes glibc's
+    // malloc keep later buffers of up to its size in the heap, and the long
+    // lines that follow would then take that much more memory.
     const std::uint64_t left = file.size_left() > from ? file.size_left() - from : 0;
     const std::size_t size = static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(left + 1, kEncodingSampleBytes + 1, std::uint64_t{4} << 20));
+        std::clamp<std::uint64_t>(left + 1, kEncodingSampleBytes + 1, std::uint64_t{120} << 10));
     const std::unique_ptr<char[]> buffer(new char[size]);
     const std::string_view piece(buffer.get(), size);
     for (std::uint64_t at = from;;) {
