@@ -62,6 +62,9 @@ std::string system_error_reason(const std::system_error& e) {
     return e.what();
 }
 
+// Unwinds a pass the observer asked to stop, its output file with it.
+struct RunStopped {};
+
 struct PassResult {
     std::int64_t count = 0;
     int unconverted = 0;  // conditions the CSV's encoding cannot write
@@ -80,6 +83,7 @@ PassResult extract_to(const CsvSource& source, const std::string& outPath, const
 
     std::uint64_t nextProgress = 0;
     auto report_progress = [&] {
+        if (observer.stopRequested()) throw RunStopped{};
         if (csv.bytes_consumed() < nextProgress) return;
         observer.progress(RunProgress{lstPath, csv.bytes_consumed(), csv.file_size()});
         nextProgress = csv.bytes_consumed() + kProgressStep;
@@ -155,6 +159,7 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
     }
     for (const ListEntry& entry : inputs.listEntries) {
         if (!entry.chosen) continue;
+        if (observer.stopRequested()) return RunOutcome::Stopped;
         ++Lst_Cnt;
         std::string lstPath = join_path(inputs.listFolder, entry.name);
         if (csv.fd < 0 && inputs.csvFileName.empty()) {
@@ -172,6 +177,8 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
             const std::int64_t Out_Cnt = pass.count;
             observer.report({RunMessage::Kind::Written, outPath, Out_Cnt, pass.unconverted, {}, table->rowsNotUsed,
                              table->conditionsNotUsed});
+        } catch (const RunStopped&) {
+            return RunOutcome::Stopped;
         } catch (const FileError& e) {
             observer.report(e.message());
             return RunOutcome::FileFailed;

@@ -56,6 +56,10 @@ public:
     virtual void status(const std::string&) {}
     // Called now and then during a pass over the CSV (about every few MB).
     virtual void progress(const RunProgress&) {}
+    // Asked before each list file and after each block of the CSV read: true
+    // stops the run there. The output being written is removed, as on a
+    // failure; those already written stay.
+    virtual bool stopRequested() { return false; }
 };
 
 enum class RunOutcome {
@@ -63,6 +67,7 @@ enum class RunOutcome {
     NoCsvChosen,   // "CSVファイルを指定して下さい。"
     NoListChosen,  // "リストファイルを指定して下さい。"
     FileFailed,    // a file could not be opened, read or written; the run stopped there
+    Stopped,       // the observer asked the run to stop; no status is reported for it
 };
 
 // Starts a thread that runs the given work; throws std::system_error when the

@@ -73,6 +73,8 @@ public:
         repaint();
     }
 
+    bool stopRequested() override { return model_.stopRequested_; }
+
 private:
     bool late() const { return std::chrono::steady_clock::now() - started_ >= model_.progressDelay_; }
     void repaint() {
@@ -245,6 +247,7 @@ RunOutcome Form1Model::start(const std::function<void()>& repaint) {
     if (running_) return RunOutcome::Done;  // a second Start during a run is input during it
     const RunInputs inputs = runInputs();
     running_ = true;
+    stopRequested_ = false;
     notify(Running);
     RunOutcome outcome = RunOutcome::FileFailed;
     {
@@ -257,6 +260,7 @@ RunOutcome Form1Model::start(const std::function<void()>& repaint) {
         }
     }
     running_ = false;
+    stopRequested_ = false;
     // The outputs are new files of the folder: the lists show them, the choices stay.
     listFiles(fs_.entries(folder_), true);
     notify(Running | CsvFiles | ListFiles);

@@ -101,6 +101,13 @@ public:
     // repaint being called after each such change so that the view shows it.
     // The file lists are listed again afterwards, their choices kept.
     RunOutcome start(const std::function<void()>& repaint = {});
+    // The user closes the window during a run (repaint is how the view hears
+    // of it): the run stops after the block it is at, gives RunOutcome::Stopped
+    // and shows no status; the output it was writing is removed, those
+    // already written stay. Outside a run nothing happens.
+    void stopRun() {
+        if (running_) stopRequested_ = true;
+    }
 
     // What the run is given, gathered from the choices.
     RunInputs runInputs() const;
@@ -143,6 +150,7 @@ private:
     bool headerOption_ = true;
     std::string status_;
     bool running_ = false;
+    bool stopRequested_ = false;
 };
 
 }  // namespace tovrik::form

@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "extract/utf16.h"
@@ -163,6 +164,9 @@ bool Form1Window::create(HINSTANCE instance, int show) {
     hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, Window_Class, Caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
     if (!hwnd_) return false;
+    // The focused control shows its focus mark from the start, not only once
+    // the keyboard is used: 開   始 has the focus, and Space or Enter starts a run.
+    SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     ShowWindow(hwnd_, show);
     UpdateWindow(hwnd_);
     return true;
@@ -194,6 +198,17 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // Enter on an entry of Dir1 opens it, as a double-click does.
         if (reinterpret_cast<HWND>(lParam) == dir1_ && LOWORD(wParam) == VK_RETURN) {
             openDir1Entry();
+            return -2;
+        }
+        // With nothing chosen in File2 since it was listed, its focus mark
+        // stands on the first row unchosen: the first ↓ chooses that row
+        // instead of passing it by.
+        if (reinterpret_cast<HWND>(lParam) == file2_ && LOWORD(wParam) == VK_DOWN && file2Untouched_
+            && ListBox_GetSelCount(file2_) == 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+            const int row = std::max(0, ListBox_GetCaretIndex(file2_));
+            ListBox_SetSel(file2_, TRUE, row);
+            SendMessageW(file2_, LB_SETANCHORINDEX, row, 0);
+            onCommand(Id_File2, LBN_SELCHANGE);
             return -2;
         }
         return -1;
@@ -230,7 +245,20 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_CLOSE:
-        if (!running_) DestroyWindow(hwnd_);  // closing is input too, dropped during a run
+        // During a run closing waits for the run to stop; start() then ends the program.
+        if (running_) {
+            closing_ = true;
+            model_.stopRun();
+        } else {
+            DestroyWindow(hwnd_);
+        }
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) focused_ = GetFocus();
+        break;  // DefWindowProc gives the window the focus, which WM_SETFOCUS passes on
+    case WM_SETFOCUS:
+        // The window's focus goes to a control: 開   始 at first, later the one that had it.
+        SetFocus(focused_ && IsChild(hwnd_, focused_) ? focused_ : command1_);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -254,7 +282,8 @@ void Form1Window::createControls() {
                  Id_Dir1);
     file1_ = make(L"LISTBOX", L"", WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, Id_File1);
     drive1_ = make(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, Id_Drive1);
-    file2_ = make(L"LISTBOX", L"", WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT,
+    file2_ = make(L"LISTBOX", L"",
+                  WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT,
                   Id_File2);
     check1_ = make(L"BUTTON", L"ＣＳＶファイルの１行目を無条件抽出する", WS_TABSTOP | BS_AUTOCHECKBOX, Id_Check1);
     for (int c = 0; c <= Km_Max; ++c) km_[c] = make(L"BUTTON", L"", WS_TABSTOP | BS_AUTOCHECKBOX, Id_Km0 + c);
@@ -337,6 +366,7 @@ void Form1Window::onCommand(int id, int code) {
     } else if (id == Id_File1 && code == LBN_SELCHANGE) {
         model_.chooseCsv(ListBox_GetCurSel(file1_));
     } else if (id == Id_File2 && code == LBN_SELCHANGE) {
+        file2Untouched_ = false;
         std::vector<bool> chosen;
         for (int row = 0; row < ListBox_GetCount(file2_); ++row) chosen.push_back(ListBox_GetSel(file2_, row) > 0);
         model_.setListsChosen(chosen);
@@ -352,14 +382,37 @@ void Form1Window::openDir1Entry() {
 
 void Form1Window::start() {
     running_ = true;
+    closing_ = false;
+    endPressed_ = false;
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     model_.start([this] { pumpDroppingInput(); });
     // Input made during the run and still waiting is dropped, not carried out after it.
     pumpDroppingInput();
     running_ = false;
+    if (closing_) {
+        DestroyWindow(hwnd_);  // the run has stopped: the program ends
+        return;
+    }
     POINT at;
     GetCursorPos(&at);
     SetCursorPos(at.x, at.y);  // the cursor shows again what it points at
+}
+
+bool Form1Window::isCloseRequest(const MSG& message) {
+    switch (message.message) {
+    case WM_SYSKEYDOWN:
+        return message.wParam == VK_F4;  // Alt+F4
+    case WM_NCLBUTTONDOWN:
+        return message.wParam == HTCLOSE;  // the title bar's close button
+    case WM_LBUTTONDOWN:
+        endPressed_ = message.hwnd == command2_;
+        return false;
+    case WM_LBUTTONUP:
+        // A click on 終了: pressed and released on it.
+        return std::exchange(endPressed_, false) && message.hwnd == command2_;
+    default:
+        return false;
+    }
 }
 
 void Form1Window::pumpDroppingInput() {
@@ -369,7 +422,14 @@ void Form1Window::pumpDroppingInput() {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
         }
-        if (is_user_input(message.message)) continue;
+        if (is_user_input(message.message)) {
+            // Closing the window is the one input a run takes: it stops the run.
+            if (isCloseRequest(message)) {
+                closing_ = true;
+                model_.stopRun();
+            }
+            continue;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -467,6 +527,7 @@ void Form1Window::showFiles(HWND list, const std::vector<form::FileListEntry>& e
     }
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     ListBox_ResetContent(list);
+    if (list == file2_) file2Untouched_ = std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.chosen; });
     for (std::size_t row = 0; row < entries.size(); ++row) {
         ListBox_AddString(list, wide_of(entries[row].shown).c_str());
         if (!entries[row].chosen) continue;

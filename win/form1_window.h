@@ -35,6 +35,7 @@ private:
     void openDir1Entry();
     void start();
     void pumpDroppingInput();
+    bool isCloseRequest(const MSG& message);
 
     void showModel(unsigned parts);
     void showDrives();
@@ -56,6 +57,10 @@ private:
     std::wstring statusText_;   // the whole status, the tool tip's text
     std::string shownFolder_;   // the folder the file lists show
     bool running_ = false;
+    bool closing_ = false;          // the user closed the window during a run
+    bool endPressed_ = false;       // during a run, the left button went down on 終了
+    bool file2Untouched_ = false;   // File2 listed anew with nothing chosen, its focus mark on the first row
+    HWND focused_ = nullptr;        // the control that had the focus when the window was last deactivated
 };
 
 }  // namespace tovrik::win

@@ -1,5 +1,7 @@
 #include "window/file_list_box.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
@@ -52,6 +54,29 @@ void FileListBox::showEntries(const QByteArray& folder, const std::vector<form::
         entry->setSelected(entries[static_cast<std::size_t>(row)].chosen);
     }
     if (again) verticalScrollBar()->setValue(scrolled);
+}
+
+void FileListBox::focusInEvent(QFocusEvent* event) {
+    const bool hadCurrent = currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    firstRowUnchosen_ = !hadCurrent && currentIndex().isValid() && selectedItems().isEmpty();
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event) {
+    // With no row current, ↓ goes to the first one.
+    const bool plainDown = event->key() == Qt::Key_Down && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (firstRowUnchosen_ && plainDown) selectionModel()->clearCurrentIndex();
+    QListWidget::keyPressEvent(event);
+}
+
+void FileListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    firstRowUnchosen_ = false;
+    QListWidget::currentChanged(current, previous);
+}
+
+void FileListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    firstRowUnchosen_ = false;
+    QListWidget::selectionChanged(selected, deselected);
 }
 
 QStringList FileListBox::names() const {

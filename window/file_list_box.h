@@ -34,8 +34,18 @@ public:
     QStringList names() const;
     QString chosenName() const;
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
 private:
     QByteArray folder_;
+    // Taking the focus from the keyboard with no row current, the list makes
+    // its first row current without choosing it; until the list changes, the
+    // first ↓ chooses that row instead of passing it by.
+    bool firstRowUnchosen_ = false;
 };
 
 }  // namespace tovrik

@@ -242,11 +242,27 @@ void Form1::showModel(unsigned parts) {
     if (parts & form::Form1Model::Status) Label1->setAutoSizedText(from_utf8(model_.status()));
 }
 
+void Form1::showEvent(QShowEvent* event) {
+    // The focused control shows its focus mark from the start, not only after
+    // a Tab: 開   始 has the focus, and Space or Enter starts a run. Showing
+    // the window clears the mark's setting, so it is set here.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget::showEvent(event);
+}
+
 void Form1::Command1_Click() {
-    const RunInputBlock noInputDuringRun;
-    // Each status and, on a long run, its progress show at once; the input
-    // block drops the input that arrives meanwhile.
-    model_.start([] { QCoreApplication::processEvents(); });
+    bool closing = false;
+    {
+        // Each status and, on a long run, its progress show at once; the input
+        // block drops the input that arrives meanwhile, but for closing the
+        // window, which stops the run and then ends the program.
+        const RunInputBlock noInputDuringRun(Command2, [this, &closing] {
+            closing = true;
+            model_.stopRun();
+        });
+        model_.start([] { QCoreApplication::processEvents(); });
+    }
+    if (closing) Command2_Click();
 }
 
 void Form1::Command2_Click() {

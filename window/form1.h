@@ -57,6 +57,9 @@ public:
     std::array<ColumnCheckBox*, Km_Max + 1> km{};  // box c stands for CSV column c
     AutoSizeLabel* Label1 = nullptr;           // the status line
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void createControls(const QString& mountTablePath);
     void placeControls();

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QWidget>
 
 namespace tovrik {
 
@@ -32,7 +34,8 @@ bool is_user_input(const QEvent& event) {
     }
 }
 
-RunInputBlock::RunInputBlock() {
+RunInputBlock::RunInputBlock(const QWidget* endButton, std::function<void()> closeRequested)
+    : endButton_(endButton), closeRequested_(std::move(closeRequested)) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     qApp->installEventFilter(this);
 }
@@ -50,11 +53,29 @@ RunInputBlock::~RunInputBlock() {
 }
 
 bool RunInputBlock::eventFilter(QObject* watched, QEvent* event) {
-    if (is_user_input(*event)) return true;
-    // Closing the window from its title bar or with Alt+F4 is input too; the
-    // window refuses it. The program's own closing is not spontaneous.
+    if (is_user_input(*event)) {
+        // A click on the end button, pressed and released on it, asks to close;
+        // the button itself sees nothing. The event is taken where it first
+        // arrives (the window), so it is looked at once.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<const QMouseEvent*>(event);
+            const bool onEnd = mouse->button() == Qt::LeftButton && endButton_
+                               && QApplication::widgetAt(mouse->globalPosition().toPoint()) == endButton_;
+            if (type == QEvent::MouseButtonPress) {
+                endButtonPressed_ = onEnd;
+            } else if (onEnd && endButtonPressed_) {
+                endButtonPressed_ = false;
+                closeRequested_();
+            }
+        }
+        return true;
+    }
+    // Closing the window from its title bar or with Alt+F4 waits for the run
+    // to stop; the program's own closing is not spontaneous.
     if (event->type() == QEvent::Close && event->spontaneous()) {
         event->ignore();
+        closeRequested_();
         return true;
     }
     return QObject::eventFilter(watched, event);

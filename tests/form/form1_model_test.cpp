@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,41 @@ TEST(Form1Model, InputDuringARunIsDropped) {
     EXPECT_TRUE(model.headerOption());
     EXPECT_FALSE(test::exists(dir.file("b.csv")));
     EXPECT_EQ(model.status(), test::written_text(dir.file("a.csv"), 1));
+}
+
+TEST(Form1Model, StoppingARunRemovesTheOutputBeingWrittenAndKeepsTheOthers) {
+    TempFolder dir;
+    // Several blocks of the CSV, so that the pass goes on after the stop.
+    std::string csv = "h\r\n";
+    for (int i = 0; i < 400000; ++i) csv += "line\r\n";
+    write_file(dir.file("orders.csv"), csv);
+    for (const char* list : {"a.lst", "b.lst"}) write_file(dir.file(list), "line\r\n");
+    write_file(dir.file("a.csv"), "old a\r\n");
+    write_file(dir.file("b.csv"), "old b\r\n");
+    Form1Model model;
+    model.setProgressDelay(std::chrono::milliseconds(0));
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    model.chooseCsv(row_of(model.csvFiles(), "orders.csv"));
+    model.setListsChosen({true, true});
+
+    // The user closes the window as the pass for b.lst begins.
+    const RunOutcome outcome = model.start([&] {
+        if (model.status().find("b.lst を処理中") != std::string::npos) model.stopRun();
+    });
+    EXPECT_EQ(outcome, RunOutcome::Stopped);
+    EXPECT_FALSE(model.running());
+    EXPECT_EQ(read_file(dir.file("a.csv")).size(), csv.size());
+    EXPECT_EQ(read_file(dir.file("b.csv")), "old b\r\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(test::fs_path(dir.path())))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.csv", "a.lst", "b.csv", "b.lst", "orders.csv"}));
+
+    // Outside a run there is nothing to stop.
+    model.stopRun();
+    EXPECT_EQ(model.start(), RunOutcome::Done);
+    EXPECT_EQ(read_file(dir.file("b.csv")).size(), csv.size());
 }
 
 TEST(Form1Model, EachDriveShowsAgainTheFolderLastShownOnIt) {

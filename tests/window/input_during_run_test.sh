@@ -2,15 +2,16 @@
 # Input made while a run goes on is dropped for good. The real program runs on
 # an X server of its own (Xvfb, with openbox as the window manager) and gets
 # real X input from xdotool during a run of a few seconds: a click on a column
-# box and on the header option, Space or Enter on the focused 開始, a click on
-# 終了, Alt+F4. After the run, and after the mouse has moved over the window,
-# none of it may have happened: no second run, no box changed, the window
-# still open. Then the same 終了 and Alt+F4 outside a run must end the program,
-# which shows that the input did reach the window. Last, SIGTERM during a run
-# must leave no temporary output.
+# box and on the header option, Space or Enter on the focused 開始. After the
+# run, and after the mouse has moved over the window, none of it may have
+# happened: no second run, no box changed, the window still open. Closing the
+# window is the exception: a click on 終了 or Alt+F4 during a run stops it and
+# ends the program, leaving no temporary output and every old output whole.
+# Last, SIGTERM during a run must leave no temporary output.
 #
 # First, the program is started from a folder named in Shift JIS, which it
-# must open, list and run in, as it does with any folder it sits in.
+# must open, list and run in, as it does with any folder it sits in; and the
+# first ↓ in File1 and in File2 chooses their first file.
 #
 # Usage: input_during_run_test.sh PATH-TO-tovrik
 # Exits 77 (skipped) only when Xvfb, xdotool or openbox is missing or the X
@@ -137,12 +138,14 @@ outputs_identity() {
     stat -c '%n %i %Y' "$data"/l*.csv
 }
 
-# One case: start a run on every list file, give the input while it goes on,
-# then check. Returns 2 when the run was over before the input was given.
-# Starts the program and a run on the CSV with every list file chosen.
+# Starts the program and a run on the CSV with every list file chosen; with an
+# argument, each output is there beforehand with that text.
 start_run_on_every_list() {
     # An output of a program stopped in the middle of a run stays as a temporary file.
     rm -f "$data"/l*.csv "$data"/.l*.csv.*
+    if [ $# -gt 0 ]; then
+        for i in 1 2 3 4 5 6; do printf '%s' "$1" >"$data/l$i.csv"; done
+    fi
     start_program
     click_first_csv
     click_first_list
@@ -151,6 +154,8 @@ start_run_on_every_list() {
     click_start
 }
 
+# One case: start a run on every list file, give the input while it goes on,
+# then check. Returns 2 when the run was over before the input was given.
 input_during_run() {
     local name=$1 input=$2 check=$3
     start_run_on_every_list
@@ -209,13 +214,49 @@ boxes_unchanged() {
     fi
 }
 nothing_else() { echo "ok: $name"; }
-# The same input outside a run ends the program: the input reached the window.
-ends_when_given_again() {
+
+# Closing the window during a run stops the run and ends the program: no
+# temporary output stays, and each output is its old text or, for a list file
+# done before the close, its whole new one. Returns 2 when the run was over
+# before the input was given.
+old_output=$'old\r\n'
+close_during_run() {
+    local name=$1 input=$2
+    start_run_on_every_list "$old_output"
+    wait_until 30 run_under_way || {
+        fail "$name: the run did not start"
+        stop_program
+        return 0
+    }
+    sleep 0.7 # the progress shows from half a second on
+    local began=$SECONDS
     $input
-    if wait_until 10 bash -c "! kill -0 $app_pid 2>/dev/null"; then
-        echo "ok: $name"
+    if ! wait_until 10 bash -c "! kill -0 $app_pid 2>/dev/null"; then
+        fail "$name during a run: the program did not end"
+        stop_program
+        return 0
+    fi
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    local kept=0 i text
+    for i in 1 2 3 4 5 6; do
+        text=$(cat "$data/l$i.csv"; echo .)
+        if [ "$text" = "$old_output." ]; then
+            kept=$((kept + 1))
+        elif [ "$text" != $'c0,c1\r\n.' ]; then
+            fail "$name during a run: l$i.csv is neither its old text nor its new one: $(od -c "$data/l$i.csv" | head -3)"
+            return 0
+        fi
+    done
+    if [ $status -ne 0 ]; then
+        fail "$name during a run: exit status $status"
+    elif run_under_way; then
+        fail "$name during a run: a temporary output was left behind: $(ls -a "$data")"
+    elif [ $kept -eq 0 ]; then
+        return 2
     else
-        fail "$name: given again after the run, it did not end the program"
+        echo "ok: $name during a run ends the program ($((SECONDS - began)) s or less; $kept old outputs kept)"
     fi
 }
 
@@ -245,19 +286,45 @@ else
 fi
 stop_program
 
+# From the keyboard alone: Tab to File1, ↓, Tab to File2, ↓, then 開始 (the
+# focus order is 開始, 終了, Dir1, File1, Drive1, File2). The first ↓ of each
+# list chooses its first file, so the run reads c1.csv with l1.lst alone.
+keys_folder="$work/keys"
+mkdir "$keys_folder"
+cp "$app" "$keys_folder/tovrik"
+printf 'h\r\nfrom c1\r\n' >"$keys_folder/c1.csv"
+printf 'h\r\nfrom c2\r\n' >"$keys_folder/c2.csv"
+printf 'from\r\n' >"$keys_folder/l1.lst"
+printf 'from\r\n' >"$keys_folder/l2.lst"
+start_program "$keys_folder/tovrik"
+xdotool key Tab Tab Tab Down Tab Tab Down
+sleep 0.3
+click_start
+if wait_until 20 test -f "$keys_folder/l1.csv" && [ "$(cat "$keys_folder/l1.csv")" = $'h\r\nfrom c1\r' ] &&
+    ! [ -e "$keys_folder/l2.csv" ]; then
+    echo "ok: the first ↓ in File1 and in File2 chooses the first file"
+else
+    fail "the first ↓ in File1 and File2 did not choose c1.csv and l1.lst alone: $(ls "$keys_folder")"
+fi
+stop_program
+
 cases=(
     "column box and header option|clicks_on_boxes|boxes_unchanged"
     "Space on 開始|space_on_start|nothing_else"
     "Enter on 開始|enter_on_start|nothing_else"
-    "click on 終了|click_end|ends_when_given_again"
-    "Alt+F4|press_alt_f4|ends_when_given_again"
+    "click on 終了|click_end|"
+    "Alt+F4|press_alt_f4|"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r name input check <<<"$entry"
     # On a fast machine the run may be over too soon: more lines make it longer.
     for attempt in 1 2 3; do
         status=0
-        input_during_run "$name" "$input" "$check" || status=$?
+        if [ -n "$check" ]; then
+            input_during_run "$name" "$input" "$check" || status=$?
+        else
+            close_during_run "$name" "$input" || status=$?
+        fi
         [ $status -ne 2 ] && break
         echo "$name: the run was over before the input was given; doubling the CSV"
         lines=$((lines * 2))
@@ -286,7 +353,7 @@ else
     fi
 fi
 
-total=$((${#cases[@]} + 2))
+total=$((${#cases[@]} + 3))
 if [ $failures -ne 0 ]; then
     echo "$((total - failures)) passed, $failures failed"
     exit 1
