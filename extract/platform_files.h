@@ -133,7 +133,9 @@ private:
     std::string target_;
     NativeFile file_;
     bool open_ = false;
-#ifndef _WIN32
+#ifdef _WIN32
+    bool marked_ = false;  // to be deleted when its handle closes
+#else
     void make_named(const std::string& prefix);
     void sync_folder() noexcept;
 

@@ -207,7 +207,7 @@ TemporaryFile::TemporaryFile(const std::string& base, const std::string& target)
             open_ = true;
             // Where the mark cannot be set the file is still removed on
             // failure and by the console's handler.
-            if (unnamedAllowed) mark_for_deletion(file, true);
+            marked_ = unnamedAllowed && mark_for_deletion(file, true);
             return;
         }
         const DWORD error = ::GetLastError();
@@ -233,7 +233,8 @@ void TemporaryFile::sync() {
 }
 
 void TemporaryFile::keep() {
-    if (unnamedAllowed && !mark_for_deletion(handle_of(file_), false)) throw_create_error(target_, last_error());
+    if (marked_ && !mark_for_deletion(handle_of(file_), false)) throw_create_error(target_, last_error());
+    marked_ = false;
 }
 
 void TemporaryFile::close() {

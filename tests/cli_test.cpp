@@ -148,6 +148,10 @@ public:
     CliProcess& operator=(const CliProcess&) = delete;
 
     bool ended() { return !process_ || ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }
+    // Ends the process from outside, as the Task Manager does.
+    void terminate() {
+        if (process_) ::TerminateProcess(process_, 1);
+    }
 
     CliResult wait() {
         CliResult result;
@@ -631,6 +635,35 @@ TEST_F(ExtractCommand, StatusOutputThatCannotBeWrittenFails) {
         EXPECT_TRUE(contains(help.err, "状態のメッセージを標準出力に書き込めませんでした（")) << help.err;
     }
 }
+
+#ifdef _WIN32
+// A tool ended from outside in the middle of a pass (the Task Manager, a
+// session that closes) leaves no temporary file: until it is complete, it is
+// marked to be deleted when its handle closes. The CSV comes from a pipe that
+// never ends, so the pass is surely going on.
+TEST_F(ExtractCommand, EndedProcessLeavesNoTemporaryFile) {
+    write("A.csv", "older\r\n");
+    const Names before = folder_entries(dir.path());
+    test::PipeFeed feed(test::PipeFeed::kEndless);
+    CliProcess process({"-", "A.lst"}, dir.path(), CliStart{feed.read_end()});
+    feed.close_read_end();
+    auto temporary_file_there = [&] {
+        for (const std::string& name : folder_entries(dir.path()))
+            if (name.rfind(".A.csv.", 0) == 0) return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(temporary_file_there() && feed.written() > (std::size_t{16} << 20)) && !process.ended() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(process.ended()) << process.wait().out;
+    ASSERT_TRUE(temporary_file_there());
+    process.terminate();
+    process.wait();
+    EXPECT_EQ(folder_entries(dir.path()), before);
+    EXPECT_EQ(read("A.csv"), "older\r\n");
+}
+#endif
 
 #ifndef _WIN32  // these need POSIX: a limit on the address space, signals, a removed current folder
 
