@@ -6,8 +6,8 @@
 # 終了, Alt+F4. After the run, and after the mouse has moved over the window,
 # none of it may have happened: no second run, no box changed, the window
 # still open. Then the same 終了 and Alt+F4 outside a run must end the program,
-# which shows that the input did reach the window. Last, SIGTERM during a run
-# must leave no temporary output.
+# which shows that the input did reach the window. Last, SIGTERM during a run,
+# and the X connection lost during one, must leave no temporary output.
 #
 # First, the program is started from a folder named in Shift JIS, which it
 # must open, list and run in, as it does with any folder it sits in.
@@ -128,7 +128,19 @@ stop_program() {
     app_pid=""
 }
 
-run_under_way() { compgen -G "$data/.l*.csv.*" >/dev/null; }
+# The program has an output open in the data folder: a run goes on. On Linux
+# the output being written has no name: /proc shows it as "$data/#123 (deleted)";
+# on a file system without such files it is "$data/.l1.csv.XXXXXX".
+run_under_way() {
+    [ -n "$app_pid" ] || return 1
+    local fd target
+    for fd in /proc/"$app_pid"/fd/*; do
+        target=$(readlink "$fd" 2>/dev/null) || continue
+        case $target in "$data/#"* | "$data/.l"*) return 0 ;; esac
+    done
+    return 1
+}
+temporary_output_left() { compgen -G "$data/.l*.csv.*" >/dev/null; }
 all_outputs_written() {
     for i in 1 2 3 4 5 6; do [ -f "$data/l$i.csv" ] || return 1; done
     ! run_under_way
@@ -279,14 +291,33 @@ else
     app_pid=""
     if [ $status -ne 143 ]; then
         fail "SIGTERM during a run: exit status $status, not 143"
-    elif run_under_way; then
+    elif temporary_output_left; then
         fail "SIGTERM during a run: a temporary output was left behind"
     else
         echo "ok: SIGTERM during a run"
     fi
 fi
 
-total=$((${#cases[@]} + 2))
+# The X connection lost in the middle of a run (the session closed, a remote
+# display dropped): the toolkit ends the program, which leaves no temporary
+# output behind. The X server goes last: nothing after this needs it.
+start_run_on_every_list
+if ! wait_until 30 run_under_way; then
+    fail "X connection lost during a run: the run did not start"
+    stop_program
+else
+    kill -KILL "${pids[0]}"
+    wait_until 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "X connection lost during a run: the program did not end"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+    if temporary_output_left; then
+        fail "X connection lost during a run: a temporary output was left behind"
+    else
+        echo "ok: X connection lost during a run"
+    fi
+fi
+
+total=$((${#cases[@]} + 3))
 if [ $failures -ne 0 ]; then
     echo "$((total - failures)) passed, $failures failed"
     exit 1
