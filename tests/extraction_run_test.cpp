@@ -838,6 +838,20 @@ TEST_F(ExtractionRun, FileUsedByAnotherProgram) {
         EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "data.csv"}));
     }
 }
+
+// A program that holds the CSV open for writing but shares it for reading and
+// writing (an editor showing it, say) does not stop the run: the CSV is read
+// shared for writing too, and checked at its end.
+TEST_F(ExtractionRun, CsvHeldOpenForWritingIsReadAnyway) {
+    write("data.csv", crlf_lines({"h", "x1"}));
+    write("A.lst", crlf_lines({"x"}));
+    const HANDLE held = ::CreateFileW(test::fs_path(dir.file("data.csv")).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(run(inputs("data.csv", {"A.lst"})), RunOutcome::Done);
+    ::CloseHandle(held);
+    EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1"}));
+}
 #else
 // Lowers this process's file size limit for the length of a test, so that
 // writing fails the way it does on a full disk.
