@@ -31,6 +31,7 @@ usage: bench/run-benchmark.sh [options]
   --half        also measure at half the line count, to show growth with size
   --no-linear   leave out the growth on long lines (bench/run-linear.sh)
   --no-tool     measure only grep, ripgrep and wc -l
+  --no-sync-cost  leave out the runs without syncing the output (orders, combos.lst)
   -h, --help    this text
 EOF_USAGE
 }
@@ -50,6 +51,7 @@ tool=""
 with_half=0
 with_linear=1
 with_tool=1
+with_sync_cost=1
 
 while [[ $# -gt 0 ]]; do
     case $1 in
@@ -63,6 +65,7 @@ while [[ $# -gt 0 ]]; do
         --half) with_half=1; shift ;;
         --no-linear) with_linear=0; shift ;;
         --no-tool) with_tool=0; shift ;;
+        --no-sync-cost) with_sync_cost=0; shift ;;
         -h | --help) usage; exit 0 ;;
         *) usage >&2; die "unknown option: $1" ;;
     esac
@@ -106,6 +109,19 @@ fi
 # ---------------------------------------------------------------- building
 
 build_missing_programs
+
+# The tool puts each output on disk (fdatasync, and fsync of its folder)
+# before it takes its name. A library loaded with LD_PRELOAD that makes both
+# return at once shows what that costs, on the list with the largest output.
+no_sync_library=""
+if [[ $with_tool -eq 1 && $with_sync_cost -eq 1 ]]; then
+    if command -v cc >/dev/null &&
+        cc -shared -fPIC -O2 -o "$data_root/no_sync.so" "$repo_root/bench/no_sync.c" 2>"$data_root/no_sync.log"; then
+        no_sync_library="$data_root/no_sync.so"
+    else
+        echo "note: bench/no_sync.c could not be built (cc); the runs without syncing are left out"
+    fi
+fi
 
 # ---------------------------------------------------------------- data
 
@@ -302,6 +318,11 @@ run_cases() {
                 "$tool" --columns all --no-header "$csv" "$folder/$list.lst"
             note_expected "$group:tool-$list" "$folder" "${list}_selected"
         done
+        if [[ -n $no_sync_library && $shape == orders ]]; then
+            measure "$group:tool-combos-nosync" "tovrik-extract combos.lst, no sync" "$lines" "$csv" \
+                "$(tool_output_of "$folder/combos.lst")" writes -- \
+                env LD_PRELOAD="$no_sync_library" "$tool" --columns all --no-header "$csv" "$folder/combos.lst"
+        fi
     fi
     measure "$group:grep" "grep -F -f ids.patterns" "$lines" "$csv" "$folder/grep-ids.out" stdout -- \
         env LC_ALL=C grep -F -f "$folder/ids.patterns" "$csv"
@@ -386,6 +407,14 @@ print_table() {
         echo "digits: records made mostly of numbers; ids.lst is 300 rows of one id of a letter and seven digits (C0521700)."
     fi
     echo "grep and rg read a shape's ids.lst as fixed strings; rg's output is UTF-8, so only its line count is comparable."
+    for key in "${case_order[@]}"; do
+        [[ $key == *:tool-combos-nosync ]] || continue
+        local synced="${key%-nosync}"
+        echo "${key%%:*}: syncing the output of combos.lst before it takes its name costs" \
+            "$(decimal $((case_median_ns[$synced] - case_median_ns[$key])) 1000000 0) ms" \
+            "(median $(decimal "${case_median_ns[$synced]}" 1000000000 3) s against $(decimal "${case_median_ns[$key]}" 1000000000 3) s without;" \
+            "\"no sync\": fdatasync and fsync made to return at once with LD_PRELOAD, bench/no_sync.c)"
+    done
     if [[ $with_half -eq 1 ]]; then
         echo
         echo "growth from ${half_records} to ${records} records (time at full size over time at half size; 2.00 is linear):"

@@ -128,6 +128,10 @@ void throw_read_error(const std::string& path, ErrorCause cause) {
     throw FileError({RunMessage::Kind::CannotRead, path, 0, 0, cause.text()});
 }
 
+void throw_changed_error(const std::string& path) {
+    throw FileError({RunMessage::Kind::CannotRead, path, 0, 0, "実行中に変更されました"});
+}
+
 void throw_create_error(const std::string& path, ErrorCause cause) {
     throw FileError({RunMessage::Kind::CannotCreate, path, 0, 0, cause.text()});
 }

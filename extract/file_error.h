@@ -49,6 +49,9 @@ std::string windows_reason_text(unsigned long code);
 // A pipe, a device or a socket where a file was expected.
 [[noreturn]] void throw_not_a_file_error(const std::string& path);
 [[noreturn]] void throw_read_error(const std::string& path, ErrorCause cause);
+// A file that changed while it was read: what was read may be in neither its
+// old nor its new content.
+[[noreturn]] void throw_changed_error(const std::string& path);
 [[noreturn]] void throw_create_error(const std::string& path, ErrorCause cause);
 [[noreturn]] void throw_write_error(const std::string& path, ErrorCause cause);
 

@@ -22,10 +22,11 @@ std::string temporary_base(const std::string& path) {
 OutputFile::OutputFile(const std::string& path) {
     const std::string base = temporary_base(path);
     pending_.reserve(kFlushSize + kDirectSize);  // before the file: nothing throws once it is made
-    // A program ended by a signal removes the registered file.
+    // A program ended by a signal removes the registered file. A file without
+    // a name (Linux) has nothing to remove until it is kept.
     const signal_cleanup::SignalsHeld held;
     file_.emplace(base, path);
-    registered_ = signal_cleanup::register_file(file_->path());
+    if (!file_->path().empty()) registered_ = signal_cleanup::register_file(file_->path());
 }
 
 OutputFile::~OutputFile() {
@@ -36,7 +37,7 @@ OutputFile::~OutputFile() {
 void OutputFile::remove_temporary_file() {
     if (!file_) return;
     const signal_cleanup::SignalsHeld held;
-    platform::remove_file(file_->path());
+    file_->remove();
     if (registered_) signal_cleanup::unregister_file();
     registered_ = false;
 }
@@ -58,6 +59,15 @@ void OutputFile::flush() {
 
 void OutputFile::commit() {
     flush();
+    // The bytes are on disk before the name moves: after a power cut the
+    // target is the old file or the whole new one.
+    file_->sync();
+    {
+        // Named now, the file is known to the signal handlers from the same moment.
+        const signal_cleanup::SignalsHeld held;
+        file_->keep();
+        if (!registered_ && !file_->path().empty()) registered_ = signal_cleanup::register_file(file_->path());
+    }
     file_->close();
     const signal_cleanup::SignalsHeld held;  // the file is moved and forgotten together
     file_->replace_target();

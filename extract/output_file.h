@@ -1,9 +1,10 @@
 #pragma once
 // An output file that appears whole or not at all: it is written to a
-// temporary file in the same folder and moved over its name only when
-// complete, so a failed run leaves an existing file of that name untouched.
-// While it is written, the temporary file is registered with
-// extract/signal_cleanup.h for a program that ends on a signal.
+// temporary file in the same folder, put on disk and moved over its name only
+// when complete, so a failed run (or a power cut) leaves an existing file of
+// that name untouched. The temporary file has no name until then where the
+// system allows (see platform::TemporaryFile); while it has one, it is
+// registered with extract/signal_cleanup.h for a program that ends on a signal.
 
 #include <optional>
 #include <string>
@@ -25,7 +26,7 @@ public:
     // Small pieces are collected and written together; large ones go out at once.
     void write(std::string_view bytes);
 
-    // Writes what is left and moves the file over its name.
+    // Writes what is left, puts the file on disk and moves it over its name.
     void commit();
 
 private:

@@ -26,10 +26,20 @@ using NativeFile = int;  // a descriptor
 // An input open for reading.
 class InputFile {
 public:
+    // What tells that a file has changed: its size and time of last change.
+    struct Stamp {
+        std::uint64_t size = 0;
+        std::int64_t changed = 0;  // in the system's own units
+        bool operator==(const Stamp&) const = default;
+    };
+
     // A regular file. Throws FileError naming path when it cannot be opened,
     // is a folder or is not a regular file: a pipe, a device or a socket is
     // refused before anything is read (a FIFO without a writer would block for
     // ever, a pipe read for column names would be drained, /dev/zero has no end).
+    // On Windows no other program may write the file while it is open, unless
+    // one already holds it open for writing (a spreadsheet that shows it, say):
+    // then only the check at its end (see read) guards it.
     static InputFile open_regular(const std::string& path);
     // A stream already open, such as standard input (a C runtime descriptor on
     // Windows), read from where it stands; it is not closed. name is what error
@@ -41,7 +51,11 @@ public:
     InputFile(const InputFile&) = delete;
     ~InputFile();
 
-    // Up to size bytes; 0 at the end. Throws FileError naming the file.
+    // Up to size bytes; 0 at the end. Throws FileError naming the file. A file
+    // (not a pipe) that changed while it was read, so that the bytes read may
+    // belong to neither its old nor its new content, throws FileError (cannot
+    // read, changed during the run): more bytes than it had at the start, its
+    // end before them, or another size or time of change at its end.
     std::size_t read(char* into, std::size_t size);
     // Bytes there were to read when it was opened; 0 when not known (a pipe).
     std::uint64_t size_left() const { return sizeLeft_; }
@@ -53,51 +67,94 @@ public:
 
 private:
     InputFile(NativeFile file, bool owned, std::string name, std::uint64_t sizeLeft, bool seekable = false,
-              std::uint64_t start = 0)
+              std::uint64_t offset = 0)
         : file_(file), owned_(owned), name_(std::move(name)), sizeLeft_(sizeLeft), seekable_(seekable),
-          start_(start) {}
+          offset_(offset) {}
+    // From now on reads are checked against the file's stamp at this moment.
+    void watch(const Stamp& start) {
+        watched_ = true;
+        stamp_ = start;
+    }
+    void check_at_end();
+    [[noreturn]] void changed() const;
 
     NativeFile file_;
     bool owned_;
     std::string name_;
     std::uint64_t sizeLeft_;
     bool seekable_;
-    std::uint64_t start_;  // where the first read began in the file
+    std::uint64_t offset_;  // where the first read began in the file
+    bool watched_ = false;  // a file whose size is known: not a pipe
+    Stamp stamp_;           // its size and time of change when opened
+    std::uint64_t read_ = 0;  // bytes read so far
 };
 
 // A new file that an output is written to before it takes its name. Errors
 // name the target, the file the user asked for.
+//
+// Whatever ends the program before keep(), the file goes with it where the
+// system allows: on Linux it is made without a name (O_TMPFILE) where the
+// file system can, on Windows it is marked to be deleted when its handle
+// closes. Elsewhere it has its temporary name from the start, and
+// extract/signal_cleanup.h removes it on the stop signals.
 class TemporaryFile {
 public:
-    // Creates a file of a name not yet taken: base followed by a few random
-    // characters. Throws FileError (cannot create target) when it cannot.
+    // Creates a file beside target, of a name not yet taken: base (the
+    // target's folder and a name's start) followed by a few random
+    // characters; on Linux the name comes only with keep(). Throws FileError
+    // (cannot create target) when it cannot.
     TemporaryFile(const std::string& base, const std::string& target);
-    // Closes the file if still open; the file itself stays (see remove_file).
+    // Closes the file if still open; a named file itself stays (see remove).
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+    // The file's temporary name in full; empty while it has none.
     const std::string& path() const { return path_; }
     // All of bytes; throws FileError (cannot write to target).
     void write(std::string_view bytes);
+    // Puts the bytes written on the disk, so that a power cut after the
+    // target is replaced finds them there; throws FileError (cannot write to
+    // target).
+    void sync();
+    // Makes the file outlive its handle and the program: a file without a name
+    // gets its temporary name (path()), a file marked for deletion loses the
+    // mark. Throws FileError (cannot create target).
+    void keep();
     // Closes the file; throws FileError (cannot write to target) when the
     // last of its bytes cannot be written.
     void close();
-    // Moves the closed file over the target, replacing a file of that name in
-    // one step; throws FileError (cannot create target) when it cannot.
+    // Moves the kept, closed file over the target, replacing a file of that
+    // name in one step, and puts the change of names on the disk too; throws
+    // FileError (cannot create target) when it cannot.
     void replace_target();
     // Closes the file without throwing (for a file about to be removed).
     void close_quietly() noexcept;
+    // Removes the file by its temporary name, if it has one; false when it cannot.
+    bool remove() noexcept;
+
+    // Whether new files start without a name where the system can; tests turn
+    // it off to take the route of the file systems that cannot.
+    static void allow_unnamed(bool allowed);
 
 private:
     std::string path_;
     std::string target_;
     NativeFile file_;
     bool open_ = false;
-};
+#ifdef _WIN32
+    bool marked_ = false;  // to be deleted when its handle closes
+#else
+    void make_named(const std::string& prefix);
+    void sync_folder() noexcept;
 
-// Removes a file; false when it cannot.
-bool remove_file(const std::string& path) noexcept;
+    int folder_ = -1;         // the folder of target, open: names are taken in it
+    std::string folderPath_;  // its path, with the separator at its end
+    std::string name_;        // the temporary name in the folder; empty while unnamed
+    std::string prefix_;      // what a temporary name starts with
+    std::string targetName_;  // the target's name in the folder
+#endif
+};
 
 // Whether two paths name one file on disk (another spelling, a link); false
 // when either cannot be looked at.

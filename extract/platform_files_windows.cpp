@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <io.h>
@@ -79,10 +80,40 @@ std::wstring windows_path(const std::string& path) {
     return L"\\\\?\\" + full;
 }
 
+namespace {
+
+bool stamp_of(HANDLE file, InputFile::Stamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!identity_of(file, info)) return false;
+    stamp.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    stamp.changed = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                              info.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+std::atomic<bool> unnamedAllowed{true};
+
+// Marks an open file to be deleted when its last handle closes, or takes the
+// mark off: a program that ends in any way leaves no such file.
+bool mark_for_deletion(HANDLE file, bool marked) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = marked ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+}  // namespace
+
 InputFile InputFile::open_regular(const std::string& path) {
-    const HANDLE file = ::CreateFileW(windows_path(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // No other program may write the file while it is read. One that holds
+    // it open for writing already (a spreadsheet showing it) would make that
+    // open fail: then it is shared for writing too, and the check at its end
+    // tells whether it changed.
+    const std::wstring name = windows_path(path);
+    HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION)
+        file = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const ErrorCause cause = last_error();
         // A folder cannot be opened as a file: Windows says access is denied.
@@ -94,36 +125,41 @@ InputFile InputFile::open_regular(const std::string& path) {
         ::CloseHandle(file);
         throw_not_a_file_error(path);
     }
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file, &size)) {
+    Stamp start;
+    if (!stamp_of(file, start)) {
         const ErrorCause cause = last_error();
         ::CloseHandle(file);
         throw_open_error(path, cause);
     }
-    return InputFile(file, true, path, static_cast<std::uint64_t>(size.QuadPart), true, 0);
+    InputFile opened(file, true, path, start.size, true, 0);
+    opened.watch(start);
+    return opened;
 }
 
 InputFile InputFile::from_stream(int fd, const std::string& name) {
     const auto file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (file == INVALID_HANDLE_VALUE) throw_open_error(name, EBADF);
     std::uint64_t left = 0;
+    Stamp start;
+    bool known = false;
     LARGE_INTEGER at{};
-    bool seekable = false;
     if (::GetFileType(file) == FILE_TYPE_DISK) {
         BY_HANDLE_FILE_INFORMATION info{};
         if (identity_of(file, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             throw_open_error(name, EISDIR);
-        LARGE_INTEGER size{};
-        seekable = ::SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT) != 0;
-        if (seekable && ::GetFileSizeEx(file, &size) && at.QuadPart <= size.QuadPart)
-            left = static_cast<std::uint64_t>(size.QuadPart - at.QuadPart);
+        known = stamp_of(file, start) && ::SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT) &&
+                static_cast<std::uint64_t>(at.QuadPart) <= start.size;
+        if (known) left = start.size - static_cast<std::uint64_t>(at.QuadPart);
     }
-    return InputFile(file, false, name, left, seekable, seekable ? static_cast<std::uint64_t>(at.QuadPart) : 0);
+    InputFile opened(file, false, name, left, known, known ? static_cast<std::uint64_t>(at.QuadPart) : 0);
+    if (known) opened.watch(start);
+    return opened;
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
     : file_(other.file_), owned_(other.owned_), name_(std::move(other.name_)), sizeLeft_(other.sizeLeft_),
-      seekable_(other.seekable_), start_(other.start_) {
+      seekable_(other.seekable_), offset_(other.offset_), watched_(other.watched_), stamp_(other.stamp_),
+      read_(other.read_) {
     other.owned_ = false;
 }
 
@@ -133,11 +169,18 @@ InputFile::~InputFile() {
 
 std::size_t InputFile::read(char* into, std::size_t size) {
     DWORD got = 0;
-    if (::ReadFile(handle_of(file_), into, static_cast<DWORD>(std::min(size, kMostAtOnce)), &got, nullptr))
+    if (::ReadFile(handle_of(file_), into, static_cast<DWORD>(std::min(size, kMostAtOnce)), &got, nullptr)) {
+        read_ += got;
+        if (watched_ && read_ > sizeLeft_) changed();  // it grew
+        if (got == 0 && watched_) check_at_end();
         return got;
+    }
     const DWORD error = ::GetLastError();
     // The writing end of a pipe was closed: that is its end.
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+        if (watched_) check_at_end();
+        return 0;
+    }
     throw_read_error(name_, ErrorCause::windows(error));
 }
 
@@ -147,7 +190,7 @@ std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t siz
     // reads as well: it is put back.
     LARGE_INTEGER here{};
     if (!::SetFilePointerEx(file, LARGE_INTEGER{}, &here, FILE_CURRENT)) throw_read_error(name_, last_error());
-    const std::uint64_t where = start_ + offset;
+    const std::uint64_t where = offset_ + offset;
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(where);
     at.OffsetHigh = static_cast<DWORD>(where >> 32);
@@ -160,17 +203,31 @@ std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t siz
     throw_read_error(name_, ErrorCause::windows(error));
 }
 
+void InputFile::check_at_end() {
+    Stamp now;
+    if (!stamp_of(handle_of(file_), now)) throw_read_error(name_, last_error());
+    if (read_ != sizeLeft_ || !(now == stamp_)) changed();
+}
+
+void InputFile::changed() const { throw_changed_error(name_); }
+
+void TemporaryFile::allow_unnamed(bool allowed) { unnamedAllowed = allowed; }
+
 TemporaryFile::TemporaryFile(const std::string& base, const std::string& target) : target_(target) {
     for (int attempt = 0;; ++attempt) {
         path_ = base + random_suffix();
         // Shared for deleting: the file can be removed while it is open, by a
-        // console handler that ends the program, say.
-        const HANDLE file = ::CreateFileW(windows_path(path_).c_str(), GENERIC_WRITE,
+        // console handler that ends the program, say. DELETE: it is marked to
+        // go with its handle until it is kept.
+        const HANDLE file = ::CreateFileW(windows_path(path_).c_str(), GENERIC_WRITE | DELETE,
                                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             file_ = file;
             open_ = true;
+            // Where the mark cannot be set the file is still removed on
+            // failure and by the console's handler.
+            marked_ = unnamedAllowed && mark_for_deletion(file, true);
             return;
         }
         const DWORD error = ::GetLastError();
@@ -191,6 +248,15 @@ void TemporaryFile::write(std::string_view bytes) {
     }
 }
 
+void TemporaryFile::sync() {
+    if (!::FlushFileBuffers(handle_of(file_))) throw_write_error(target_, last_error());
+}
+
+void TemporaryFile::keep() {
+    if (marked_ && !mark_for_deletion(handle_of(file_), false)) throw_create_error(target_, last_error());
+    marked_ = false;
+}
+
 void TemporaryFile::close() {
     open_ = false;
     if (!::CloseHandle(handle_of(file_))) throw_write_error(target_, last_error());
@@ -202,6 +268,7 @@ void TemporaryFile::replace_target() {
     if (!::MoveFileExW(windows_path(path_).c_str(), windows_path(target_).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw_create_error(target_, last_error());
+    path_.clear();
 }
 
 void TemporaryFile::close_quietly() noexcept {
@@ -209,9 +276,9 @@ void TemporaryFile::close_quietly() noexcept {
     open_ = false;
 }
 
-bool remove_file(const std::string& path) noexcept {
+bool TemporaryFile::remove() noexcept {
     try {
-        return ::DeleteFileW(windows_path(path).c_str()) != 0;
+        return !path_.empty() && ::DeleteFileW(windows_path(path_).c_str()) != 0;
     } catch (...) {
         return false;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The temporary output file being written, known to the code that ends the
-// program on Ctrl-C: a program ended by Ctrl-C, SIGTERM or SIGHUP (on
-// Windows: Ctrl-C, Ctrl-Break or its console closing) removes it, so that no
-// half-written ".NAME.csv.XXXXXX" is left beside the output.
+// program on Ctrl-C: a program ended by Ctrl-C, SIGTERM, SIGHUP, SIGQUIT or
+// exit() (on Windows: Ctrl-C, Ctrl-Break or its console closing) removes it,
+// so that no half-written ".NAME.csv.XXXXXX" is left beside the output. (On
+// Linux and Windows the file usually goes with the program anyway, however it
+// ends: see platform::TemporaryFile.)
 //
 // One file is known at a time (a run writes one output at a time). On POSIX
 // systems its path sits in a fixed static buffer behind a lock-free atomic,
@@ -47,9 +49,11 @@ void unregister_file();
 void remove_registered_file() noexcept;
 
 #ifndef _WIN32
-// SIGINT, SIGTERM or SIGHUP ends the program at once, after removing the
-// registered file, with exit status 128 + the signal, as the signal itself
+// SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program at once, after removing
+// the registered file, with exit status 128 + the signal, as the signal itself
 // would; a signal ignored on entry (nohup, a background job) stays ignored.
+// exit() removes it too. SIGXFSZ is ignored: a write past the file size limit
+// fails as a full disk does, and the run says so.
 void end_program_on_stop_signals();
 #else
 // Ctrl-C, Ctrl-Break, the console closing, logging off or shutting down ends

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -17,7 +19,8 @@ enum State : int { Empty, Filling, Registered };
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the state");
 
-char registeredPath[PATH_MAX];
+// A temporary name may lengthen a path that fits PATH_MAX beyond it.
+char registeredPath[PATH_MAX + NAME_MAX + 2];
 std::atomic<int> state{Empty};
 
 sigset_t cleanup_signals() {
@@ -26,6 +29,7 @@ sigset_t cleanup_signals() {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGQUIT);
     return set;
 }
 
@@ -36,17 +40,42 @@ extern "C" void end_on_signal(int sig) {
     ::_exit(128 + sig);
 }
 
+extern "C" void remove_at_exit() { remove_registered_file(); }
+
+// Removes a path that may be longer than PATH_MAX by its name in its folder.
+// Async-signal-safe; the path is the caller's to change meanwhile.
+void remove_path(char* path) {
+    const std::size_t length = std::strlen(path);
+    if (length < PATH_MAX) {
+        ::unlink(path);
+        return;
+    }
+    char* slash = std::strrchr(path, '/');
+    if (!slash || slash == path) return;
+    *slash = '\0';
+    const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    *slash = '/';
+    if (folder < 0) return;
+    ::unlinkat(folder, slash + 1, 0);
+    ::close(folder);
+}
+
 }  // namespace
 
 void end_program_on_stop_signals() {
     struct sigaction action {};
     action.sa_handler = end_on_signal;
     action.sa_mask = cleanup_signals();
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         struct sigaction previous {};
         if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
         ::sigaction(sig, &action, nullptr);
     }
+    // A write past the file size limit fails with EFBIG, which the run reports,
+    // instead of killing the program without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
+    // exit() called from elsewhere (a toolkit whose display connection broke).
+    std::atexit(remove_at_exit);
 }
 
 SignalsHeld::SignalsHeld() {
@@ -75,7 +104,7 @@ void remove_registered_file() noexcept {
     // should a handler on another thread or a registration come meanwhile.
     int expected = Registered;
     if (!state.compare_exchange_strong(expected, Filling, std::memory_order_acquire)) return;
-    ::unlink(registeredPath);
+    remove_path(registeredPath);
     state.store(Empty, std::memory_order_release);
 }
 

@@ -1,6 +1,7 @@
 // The model's file-system calls on POSIX systems.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,8 +49,9 @@ public:
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name(entry->d_name);
             if (name.empty() || name.front() == '.') continue;  // ".", ".." and hidden names
+            // By the folder's descriptor: a full path past PATH_MAX still has its entries.
             struct stat st {};
-            if (::stat(path_in_folder(*this, folder, name).c_str(), &st) != 0) continue;
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0) continue;
             found.push_back({name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)});
         }
         ::closedir(dir);

@@ -18,6 +18,7 @@
 #endif
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -152,6 +153,10 @@ public:
     CliProcess& operator=(const CliProcess&) = delete;
 
     bool ended() { return !process_ || ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }
+    // Ends the process from outside, as the Task Manager does.
+    void terminate() {
+        if (process_) ::TerminateProcess(process_, 1);
+    }
 
     CliResult wait() {
         CliResult result;
@@ -181,6 +186,7 @@ struct CliStart {
     int stdinFd = -1;
     int stdoutFd = -1;
     rlim_t addressSpace = RLIM_INFINITY;
+    rlim_t fileSize = RLIM_INFINITY;  // ulimit -f
 };
 
 // The tool running in folder cwd with LC_ALL=C.UTF-8, the stop signals at
@@ -214,13 +220,17 @@ public:
             ::dup2(in, 0);
             ::dup2(out, 1);
             ::dup2(err, 2);
-            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) ::signal(sig, SIG_DFL);
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
             if (start.addressSpace != RLIM_INFINITY) {
                 const rlimit limit{start.addressSpace, start.addressSpace};
                 ::setrlimit(RLIMIT_AS, &limit);
+            }
+            if (start.fileSize != RLIM_INFINITY) {
+                const rlimit limit{start.fileSize, start.fileSize};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
             }
             if (::chdir(cwd.c_str()) == 0) ::execve(TOVRIK_EXTRACT_BIN, argv.data(), envp.data());
             ::_exit(127);
@@ -651,6 +661,35 @@ TEST(TerminalText, ControlCharactersAreSpeltOut) {
     for (const auto& c : cases) EXPECT_EQ(cli::show_controls(c.text), c.shown);
 }
 
+#ifdef _WIN32
+// A tool ended from outside in the middle of a pass (the Task Manager, a
+// session that closes) leaves no temporary file: until it is complete, it is
+// marked to be deleted when its handle closes. The CSV comes from a pipe that
+// never ends, so the pass is surely going on.
+TEST_F(ExtractCommand, EndedProcessLeavesNoTemporaryFile) {
+    write("A.csv", "older\r\n");
+    const Names before = folder_entries(dir.path());
+    test::PipeFeed feed(test::PipeFeed::kEndless);
+    CliProcess process({"-", "A.lst"}, dir.path(), CliStart{feed.read_end()});
+    feed.close_read_end();
+    auto temporary_file_there = [&] {
+        for (const std::string& name : folder_entries(dir.path()))
+            if (name.rfind(".A.csv.", 0) == 0) return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(temporary_file_there() && feed.written() > (std::size_t{16} << 20)) && !process.ended() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(process.ended()) << process.wait().out;
+    ASSERT_TRUE(temporary_file_there());
+    process.terminate();
+    process.wait();
+    EXPECT_EQ(folder_entries(dir.path()), before);
+    EXPECT_EQ(read("A.csv"), "older\r\n");
+}
+#endif
+
 #ifndef _WIN32  // these need POSIX: a limit on the address space, signals, a removed current folder
 
 // Standard output handed over in non-blocking mode, read late: the status
@@ -787,32 +826,54 @@ TEST_F(ExtractCommand, PeakMemoryFollowsTheLongestLine) {
     EXPECT_EQ(read("X.csv"), "h\r\n" + line + "x\r\n" + line + "x\r\n" + line + "x\r\n");  // from three.csv
 }
 
-// Ctrl-C, SIGTERM or SIGHUP in the middle of a pass: the temporary file goes,
-// the old output stays, and the exit status tells the signal. The CSV comes
-// from a pipe that never ends, so the pass is surely going on when the signal
-// comes, with the worker threads busy.
+// An output that passes the file size limit (ulimit -f) fails with a
+// status, as on a full disk, instead of SIGXFSZ ending the tool without a word.
+TEST_F(ExtractCommand, FileSizeLimitIsAWriteFailure) {
+    std::vector<std::string> lines{"h,n"};
+    for (int i = 0; i < 20000; ++i) lines.push_back("x," + std::to_string(i));
+    write("big.csv", crlf_lines(lines));
+    write("A.csv", "older\r\n");
+    const Names before = folder_entries(dir.path());
+    CliResult r = run_cli({"big.csv", "A.lst"}, dir.path(), CliStart{-1, -1, RLIM_INFINITY, 100 * 1024});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, dir.file("A.csv") + " に書き込めません（ファイルが大きすぎます）。\n");
+    EXPECT_EQ(folder_entries(dir.path()), before);
+    EXPECT_EQ(read("A.csv"), "older\r\n");
+}
+
+// Whether the process has a file in folder open for writing: its output
+// being written, named or not ("/folder/#123 (deleted)" for one made by O_TMPFILE).
+bool writes_into(pid_t pid, const std::string& folder) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const std::string& fd : folder_entries(fds)) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink((fds + "/" + fd).c_str(), target, sizeof target);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)).rfind(folder + "/", 0) == 0) return true;
+    }
+    return false;
+}
+
+// Ctrl-C, SIGTERM, SIGHUP, SIGQUIT or SIGKILL in the middle of a pass: no
+// temporary file is left, the old output stays, and the exit status tells the
+// signal. The CSV comes from a pipe that never ends, so the pass is surely
+// going on when the signal comes, with the worker threads busy.
 TEST_F(ExtractCommand, StopSignalsRemoveTheTemporaryFile) {
     write("A.csv", "older\r\n");
     const Names before = folder_entries(dir.path());
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
         SCOPED_TRACE(sig);
         test::PipeFeed feed(test::PipeFeed::kEndless);
         CliProcess process({"-", "A.lst"}, dir.path(), CliStart{feed.read_end()});
         feed.close_read_end();
-        auto temporary_file_there = [&] {
-            for (const std::string& name : folder_entries(dir.path()))
-                if (name.rfind(".A.csv.", 0) == 0) return true;
-            return false;
-        };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!(temporary_file_there() && feed.written() > (std::size_t{16} << 20)) && !process.ended() &&
-               std::chrono::steady_clock::now() < deadline)
+        while (!(writes_into(process.pid(), dir.path()) && feed.written() > (std::size_t{16} << 20)) &&
+               !process.ended() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_FALSE(process.ended()) << process.wait().out;
-        ASSERT_TRUE(temporary_file_there());
+        ASSERT_TRUE(writes_into(process.pid(), dir.path()));
         ASSERT_EQ(::kill(process.pid(), sig), 0);
         CliResult r = process.wait();
-        EXPECT_EQ(r.exitStatus, 128 + sig);
+        EXPECT_EQ(r.exitStatus, sig == SIGKILL ? -1 : 128 + sig);
         EXPECT_EQ(folder_entries(dir.path()), before);
         EXPECT_EQ(read("A.csv"), "older\r\n");
     }

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <functional>
+#include <utility>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -548,6 +552,26 @@ TEST_F(ExtractionRun, LongestNamesStillGetTheirOutput) {
     EXPECT_EQ(entries().size(), 7u);  // no temporary file left
 }
 
+#ifndef _WIN32
+// An output path that fits PATH_MAX gets its output although its temporary
+// name would not fit there: names are taken in the folder's descriptor.
+TEST_F(ExtractionRun, OutputPathsNearTheLimitStillGetTheirOutput) {
+    write("data.csv", crlf_lines({"h", "x1"}));
+    for (std::size_t length : {4088u, 4095u}) {  // bytes of the output's path; PATH_MAX counts its end too
+        SCOPED_TRACE(length);
+        test::TempFolder deep;
+        const std::string folder = test::deep_folder(deep, length - 6);
+        test::write_file(folder + "/A.lst", crlf_lines({"x"}));
+        RunInputs in = inputs("data.csv", {"A.lst"});
+        in.listFolder = folder;
+        EXPECT_EQ(run(in), RunOutcome::Done);
+        EXPECT_EQ(observer.texts, Names{written_text(folder + "/A.csv", 1)});
+        EXPECT_EQ(read_file(folder + "/A.csv"), crlf_lines({"h", "x1"}));
+        EXPECT_EQ(folder_entries(folder), (Names{"A.csv", "A.lst"}));
+    }
+}
+#endif
+
 // ---------------------------------------------------------------- several list files
 
 TEST_F(ExtractionRun, EachListFileGetsItsOwnOutputInListOrder) {
@@ -691,6 +715,84 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
     }
 }
 
+// The CSV changes as soon as the pass has opened it. Lines read from a file
+// that shrinks, grows or is rewritten may be in neither its old nor its new
+// content: the run fails naming it, the old output stays. On Windows the CSV
+// is open without sharing it for writing: the change is refused and the run
+// reads the file as it was.
+TEST_F(ExtractionRun, CsvChangedDuringTheRunFails) {
+    enum class Change { Shrinks, Grows, Rewritten };
+    struct Case {
+        const char* what;
+        Change change;
+        bool asStream;  // standard input redirected from the file
+    };
+    const Case cases[] = {
+        {"cut short inside a line", Change::Shrinks, false},
+        {"grows", Change::Grows, false},
+        {"rewritten to the same size", Change::Rewritten, false},
+        {"cut short, read as standard input", Change::Shrinks, true},
+    };
+    std::vector<std::string> lines{"h"};
+    for (int i = 0; i < 3000; ++i) lines.push_back("x" + std::to_string(i) + ",\x94\x5C");  // 能
+    const std::string csv = crlf_lines(lines);
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        test::TempFolder folder;
+        const std::string csvPath = folder.file("data.csv");
+        test::write_file(csvPath, csv);
+        // Written long ago, as CSVs are: a rewrite shows in the time of change.
+        std::filesystem::last_write_time(test::fs_path(csvPath),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
+        test::write_file(folder.file("A.csv"), "older\r\n");
+        const Names before = folder_entries(folder.path());
+
+        struct ChangingObserver : test::RecordingObserver {
+            std::function<void()> change;
+            void progress(const RunProgress&) override {
+                if (change) std::exchange(change, {})();
+            }
+        } changing;
+        bool changed = false;
+        changing.change = [&] {
+            std::error_code ec;
+            if (tc.change == Change::Shrinks) {
+                std::filesystem::resize_file(test::fs_path(csvPath), csv.size() / 2 + 1, ec);
+                changed = !ec;
+                return;
+            }
+            std::fstream file(test::fs_path(csvPath), std::ios::in | std::ios::out | std::ios::binary);
+            if (tc.change == Change::Grows) file.seekp(0, std::ios::end);
+            file << "y,\x94\x5C\r\n";
+            file.flush();
+            changed = file.good();
+        };
+        RunInputs in = inputs("data.csv", {"A.lst"});
+        in.csvFolder = in.listFolder = folder.path();
+        const int fd = tc.asStream ? test::open_for_reading(csvPath) : -1;
+        in.csvFd = fd;
+        const RunOutcome outcome = run_extraction(in, changing);
+        if (fd >= 0) test::close_descriptor(fd);
+
+#ifdef _WIN32
+        EXPECT_EQ(changed, tc.asStream) << "the change was refused while the file was read";
+        if (!tc.asStream) {
+            EXPECT_EQ(outcome, RunOutcome::Done);
+            EXPECT_TRUE(read_file(folder.file("A.csv")) == csv);
+            continue;
+        }
+#else
+        ASSERT_TRUE(changed);
+#endif
+        EXPECT_EQ(outcome, RunOutcome::FileFailed);
+        const std::string named = tc.asStream ? in.csvFileName : csvPath;  // a stream by the name it was given
+        EXPECT_EQ(changing.texts, Names{named + " を読み込めません（実行中に変更されました）。"});
+        EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
+        EXPECT_EQ(folder_entries(folder.path()), before);
+    }
+}
+
 TEST_F(ExtractionRun, OutputNameTakenByAFolder) {
     write("data.csv", crlf_lines({"h", "x1"}));
     write("A.lst", crlf_lines({"x"}));
@@ -742,6 +844,20 @@ TEST_F(ExtractionRun, FileUsedByAnotherProgram) {
         EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
         EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "data.csv"}));
     }
+}
+
+// A program that holds the CSV open for writing but shares it for reading and
+// writing (an editor showing it, say) does not stop the run: the CSV is read
+// shared for writing too, and checked at its end.
+TEST_F(ExtractionRun, CsvHeldOpenForWritingIsReadAnyway) {
+    write("data.csv", crlf_lines({"h", "x1"}));
+    write("A.lst", crlf_lines({"x"}));
+    const HANDLE held = ::CreateFileW(test::fs_path(dir.file("data.csv")).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(run(inputs("data.csv", {"A.lst"})), RunOutcome::Done);
+    ::CloseHandle(held);
+    EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1"}));
 }
 #else
 // Lowers this process's file size limit for the length of a test, so that

@@ -164,6 +164,17 @@ void make_folder(const std::string& path) {
     if (!std::filesystem::create_directory(fs_path(path), ec)) ADD_FAILURE() << "cannot make the folder " << path;
 }
 
+std::string deep_folder(const TempFolder& dir, std::size_t length) {
+    std::string path = dir.path();
+    while (length - path.size() > 256) {
+        path += kSeparator + std::string(200, 'd');
+        make_folder(path);
+    }
+    path += kSeparator + std::string(length - path.size() - 1, 'e');
+    make_folder(path);
+    return path;
+}
+
 void remove_file(const std::string& path) {
     std::error_code ec;
     std::filesystem::remove(fs_path(path), ec);

@@ -71,6 +71,8 @@ bool exists(const std::string& path);
 std::vector<std::string> folder_entries(const std::string& folder);
 
 void make_folder(const std::string& path);  // fails the test when it cannot
+// A folder in dir, of nested folders, whose path has exactly length bytes.
+std::string deep_folder(const TempFolder& dir, std::size_t length);
 void remove_file(const std::string& path);
 
 // Descriptors of the C runtime, as the program takes standard input: opened

@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -130,6 +136,25 @@ TEST(Form1Model, FolderListShowsThePathDownFromTheRootThenTheSubfolders) {
     EXPECT_EQ(entries[static_cast<std::size_t>(current + 2)].level, current + 1);
     EXPECT_FALSE(entries[static_cast<std::size_t>(current + 2)].open);
 }
+
+#ifndef _WIN32
+// A subfolder whose full path is longer than PATH_MAX is listed all the same.
+TEST(Form1Model, SubfoldersPastThePathLimitAreListed) {
+    TempFolder dir;
+    const std::string folder = test::deep_folder(dir, 4000);
+    const std::string name(200, 's');  // its path: 4,201 bytes
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    Form1Model model;
+    const bool opened = model.openFolder(folder);
+    const bool listed = !model.folderEntries().empty() && model.folderEntries().back().text == name;
+    ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+    ::close(fd);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(listed);
+}
+#endif
 
 TEST(Form1Model, AFolderThatCannotBeOpenedLeavesAllAsItWasAndSaysSo) {
     TempFolder dir;

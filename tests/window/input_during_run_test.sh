@@ -7,7 +7,8 @@
 # happened: no second run, no box changed, the window still open. Closing the
 # window is the exception: a click on 終了 or Alt+F4 during a run stops it and
 # ends the program, leaving no temporary output and every old output whole.
-# Last, SIGTERM during a run must leave no temporary output.
+# Last, SIGTERM during a run, and the X connection lost during one, must leave
+# no temporary output.
 #
 # First, the program is started from a folder named in Shift JIS, which it
 # must open, list and run in, as it does with any folder it sits in; and the
@@ -129,7 +130,19 @@ stop_program() {
     app_pid=""
 }
 
-run_under_way() { compgen -G "$data/.l*.csv.*" >/dev/null; }
+# The program has an output open in the data folder: a run goes on. On Linux
+# the output being written has no name: /proc shows it as "$data/#123 (deleted)";
+# on a file system without such files it is "$data/.l1.csv.XXXXXX".
+run_under_way() {
+    [ -n "$app_pid" ] || return 1
+    local fd target
+    for fd in /proc/"$app_pid"/fd/*; do
+        target=$(readlink "$fd" 2>/dev/null) || continue
+        case $target in "$data/#"* | "$data/.l"*) return 0 ;; esac
+    done
+    return 1
+}
+temporary_output_left() { compgen -G "$data/.l*.csv.*" >/dev/null; }
 all_outputs_written() {
     for i in 1 2 3 4 5 6; do [ -f "$data/l$i.csv" ] || return 1; done
     ! run_under_way
@@ -251,7 +264,7 @@ close_during_run() {
     done
     if [ $status -ne 0 ]; then
         fail "$name during a run: exit status $status"
-    elif run_under_way; then
+    elif temporary_output_left; then
         fail "$name during a run: a temporary output was left behind: $(ls -a "$data")"
     elif [ $kept -eq 0 ]; then
         return 2
@@ -346,10 +359,29 @@ else
     app_pid=""
     if [ $status -ne 143 ]; then
         fail "SIGTERM during a run: exit status $status, not 143"
-    elif run_under_way; then
+    elif temporary_output_left; then
         fail "SIGTERM during a run: a temporary output was left behind"
     else
         echo "ok: SIGTERM during a run"
+    fi
+fi
+
+# The X connection lost in the middle of a run (the session closed, a remote
+# display dropped): the toolkit ends the program, which leaves no temporary
+# output behind. The X server goes last: nothing after this needs it.
+start_run_on_every_list
+if ! wait_until 30 run_under_way; then
+    fail "X connection lost during a run: the run did not start"
+    stop_program
+else
+    kill -KILL "${pids[0]}"
+    wait_until 30 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "X connection lost during a run: the program did not end"
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+    if temporary_output_left; then
+        fail "X connection lost during a run: a temporary output was left behind"
+    else
+        echo "ok: X connection lost during a run"
     fi
 fi
 
