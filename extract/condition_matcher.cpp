@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "extract/literal_anchoring.h"
 #include "extract/text_encoding.h"
 
 namespace tovrik {
@@ -72,7 +73,7 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
         endsWhole_.push_back(whole ? 1 : 0);
         lengths_.push_back(static_cast<std::uint32_t>(pattern.size()));
     }
-    finder_ = std::make_unique<LiteralFinder>(patterns_, sample);
+    finder_ = build_literal_finder(patterns_, sample);
 }
 
 ConditionMatcher::~ConditionMatcher() = default;
