@@ -4,6 +4,7 @@
 #include <map>
 
 #include "extract/cp932.h"
+#include "extract/literal_anchoring.h"
 #include "extract/text_encoding.h"
 
 namespace tovrik {
@@ -104,7 +105,7 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
         endsWhole_.push_back(whole ? 1 : 0);
         lengths_.push_back(static_cast<std::uint32_t>(pattern.size()));
     }
-    finder_ = std::make_unique<LiteralFinder>(literals_, sample);
+    finder_ = build_literal_finder(literals_, sample);
 }
 
 ConditionMatcher::~ConditionMatcher() = default;

@@ -1,12 +1,11 @@
 #pragma once
 // Finds every occurrence of a set of literals (byte strings of any content,
 // NUL bytes included) in a block. Each literal is anchored on a pair of its
-// bytes, chosen so that a sample of the data holds few of them (the literal's
-// rarest pair, its first or its last: whichever does least work on the
-// sample); the block is scanned for anchor pairs (SIMD nibble tables on both
-// bytes, then a bit table of the pairs), and each anchor found is checked
+// bytes, given by an AnchorPlan (literal_anchoring.h chooses it from a sample
+// of the data); the block is scanned for anchor pairs (SIMD nibble tables on
+// both bytes, then a bit table of the pairs), and each anchor found is checked
 // against the literals anchored on it through a hash of their first bytes,
-// then compared whole.
+// then compared whole. The finder never changes once built.
 //
 // Occurrences are reported in rising order of their anchor's position, which
 // is not the order of their starts: an occurrence never starts after its anchor
@@ -24,17 +23,30 @@
 
 namespace tovrik {
 
+// How a finder is built: where each literal is anchored, and how often each
+// pair of bytes is expected in the data.
+struct AnchorPlan {
+    // offsets[l]: the anchor pair of literal l starts at this byte of it (its
+    // only byte for a literal of one byte).
+    std::vector<std::uint32_t> offsets;
+    // pairCounts[first << 8 | second]: expected count in data like the sample,
+    // to share the pairs out among the SIMD buckets; empty: no sample.
+    std::vector<double> pairCounts;
+};
+
 class LiteralFinder {
 public:
-    // literals must not be empty strings. sample: data like the data to be
-    // searched (the start of the file, say), or empty.
-    LiteralFinder(const std::vector<std::string>& literals, std::string_view sample);
+    // literals must not be empty strings; plan.offsets has one offset each.
+    LiteralFinder(const std::vector<std::string>& literals, const AnchorPlan& plan);
 
     // Calls report(literal index, start) for every occurrence in text. report
     // may return where to go on looking: 0 for on, or a position past the
     // occurrence's anchor before which occurrences are of no more interest.
     template <class Report>
     void find_all(std::string_view text, Report&& report) const;
+
+    // Roughly the work of find_all on text, in bit tests: how plans are compared.
+    double work_on(std::string_view text) const;
 
 private:
     // Literals anchored on one pair at one offset and of one width (their
@@ -72,8 +84,6 @@ private:
     const Slot* lookup(std::uint64_t key, std::uint32_t probe) const;
     // Builds the tables for literal l anchored at offsets[l].
     void anchor_at(const std::vector<std::uint32_t>& offsets);
-    // Roughly the work of find_all on text, in bit tests.
-    double work_on(std::string_view text) const;
 
     std::vector<std::string> literals_;
     // Bytes 8 to 15 of each literal of 9 to 16 bytes, masked; mask 0 for others.

@@ -51,9 +51,13 @@ private:
     // The scan on each instruction set: the nibble tables let through the
     // places where a pair of the set may start (others too, which the bit
     // table then turns down), 64 at a time.
+    template <class Chunk, class F>
+    void scan(std::string_view text, const Chunk& chunk, F& f) const;
     template <class F>
     void scan_plain(std::string_view text, F& f) const;
 #ifdef TOVRIK_PAIR_SET_X86
+    template <class Isa, class F>
+    void scan_vectors(std::string_view text, F& f) const;
     static Simd simd_level();
     template <class F>
     void scan_avx2(std::string_view text, F& f) const;
@@ -81,35 +85,86 @@ private:
     alignas(32) std::array<std::uint8_t, 32> firstLow_{}, firstHigh_{}, secondLow_{}, secondHigh_{};
 };
 
-// The loop over a text, 64 places at a time: chunk(p) gives the candidate bits
-// of the places at p. Written out once per instruction set below, so that each
-// is compiled for it with the caller's f inlined.
-#define TOVRIK_PAIR_SET_LOOP(chunk)                                                              \
-    const auto* data = reinterpret_cast<const unsigned char*>(text.data());                     \
-    const std::size_t size = text.size();                                                       \
-    std::size_t i = 0;                                                                          \
-    while (i + 65 <= size) {                                                                    \
-        std::uint64_t bits = chunk(data + i);                                                   \
-        std::size_t resume = i + 64;                                                            \
-        while (bits) {                                                                          \
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(bits));         \
-            bits &= bits - 1;                                                                   \
-            if (!contains(data[at], data[at + 1])) continue;                                    \
-            const std::size_t from = f(at);                                                     \
-            if (from > at + 1) { /* skip: drop the bits below from, or leave this chunk */      \
-                if (from >= i + 64) {                                                           \
-                    resume = from;                                                              \
-                    break;                                                                      \
-                }                                                                               \
-                bits &= ~std::uint64_t{0} << (from - i);                                        \
-            }                                                                                   \
-        }                                                                                       \
-        i = resume;                                                                             \
-    }                                                                                           \
-    while (i < size) {                                                                          \
-        if (starts_at(data, size, i)) i = f(i);                                                 \
-        else ++i;                                                                               \
+// The scan for each instruction set is the one loop below over that set's few
+// operations (load, shuffle-and, a mask of the lanes that are not zero):
+// each instantiation is compiled inside a function that carries the set's
+// target attribute, so its operations inline there, and so does the caller's f.
+namespace pair_scan {
+
+#ifdef TOVRIK_PAIR_SET_X86
+// Vectors are passed by reference: a 256-bit vector passed by value to or from
+// a function compiled without AVX would change the calling convention.
+struct Ssse3 {
+    using V = __m128i;
+    static constexpr int kLanes = 16;
+    __attribute__((target("ssse3"))) static void load(V& v, const unsigned char* p) {
+        v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     }
+    __attribute__((target("ssse3"))) static void load_table(V& v, const std::uint8_t* table32) {
+        v = _mm_load_si128(reinterpret_cast<const __m128i*>(table32));
+    }
+    __attribute__((target("ssse3"))) static void all_ones(V& v) { v = _mm_set1_epi8(-1); }
+    // buckets &= low[byte & 15] & high[byte >> 4], lane by lane.
+    __attribute__((target("ssse3"))) static void shuffle_and(V& buckets, const V& low, const V& high, const V& bytes) {
+        const __m128i nibble = _mm_set1_epi8(0x0F);
+        const __m128i lows = _mm_shuffle_epi8(low, _mm_and_si128(bytes, nibble));
+        const __m128i highs = _mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
+        buckets = _mm_and_si128(buckets, _mm_and_si128(lows, highs));
+    }
+    __attribute__((target("ssse3"))) static std::uint64_t nonzero_lanes(const V& v) {
+        return ~static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xFFFF;
+    }
+};
+
+struct Avx2 {
+    using V = __m256i;
+    static constexpr int kLanes = 32;
+    __attribute__((target("avx2"))) static void load(V& v, const unsigned char* p) {
+        v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    __attribute__((target("avx2"))) static void load_table(V& v, const std::uint8_t* table32) {
+        v = _mm256_load_si256(reinterpret_cast<const __m256i*>(table32));
+    }
+    __attribute__((target("avx2"))) static void all_ones(V& v) { v = _mm256_set1_epi8(-1); }
+    // buckets &= low[byte & 15] & high[byte >> 4], lane by lane (the tables
+    // are repeated in both 128-bit halves).
+    __attribute__((target("avx2"))) static void shuffle_and(V& buckets, const V& low, const V& high, const V& bytes) {
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble));
+        const __m256i highs = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+        buckets = _mm256_and_si256(buckets, _mm256_and_si256(lows, highs));
+    }
+    __attribute__((target("avx2"))) static std::uint64_t nonzero_lanes(const V& v) {
+        return ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())))) & 0xFFFFFFFFu;
+    }
+};
+#endif
+
+// The nibble tables of a PairSet as vectors of one instruction set.
+template <class Isa>
+struct Tables {
+    typename Isa::V firstLow, firstHigh, secondLow, secondHigh;
+};
+
+// Bit k: the place p + k may start a pair of the set, as the first byte's
+// tables and the second byte's share a bucket.
+template <class Isa>
+__attribute__((always_inline)) inline std::uint64_t candidates(const Tables<Isa>& t, const unsigned char* p) {
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 64; k += Isa::kLanes) {
+        typename Isa::V first, second, buckets;
+        Isa::load(first, p + k);
+        Isa::load(second, p + k + 1);
+        Isa::all_ones(buckets);
+        Isa::shuffle_and(buckets, t.firstLow, t.firstHigh, first);
+        Isa::shuffle_and(buckets, t.secondLow, t.secondHigh, second);
+        bits |= Isa::nonzero_lanes(buckets) << k;
+    }
+    return bits;
+}
+
+}  // namespace pair_scan
 
 template <class F>
 void PairSet::for_each_in(std::string_view text, F&& f) const {
@@ -124,69 +179,67 @@ void PairSet::for_each_in(std::string_view text, F&& f) const {
     scan_plain(text, f);
 }
 
+template <class Chunk, class F>
+__attribute__((always_inline)) inline void PairSet::scan(std::string_view text, const Chunk& chunk, F& f) const {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    // 64 places at a time while the byte after the last of them is in the text.
+    while (i + 65 <= size) {
+        std::uint64_t bits = chunk(data + i);
+        std::size_t resume = i + 64;
+        while (bits) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(bits));
+            bits &= bits - 1;
+            if (!contains(data[at], data[at + 1])) continue;
+            const std::size_t from = f(at);
+            if (from > at + 1) {  // skip: drop the bits below from, or leave this chunk
+                if (from >= i + 64) {
+                    resume = from;
+                    break;
+                }
+                bits &= ~std::uint64_t{0} << (from - i);
+            }
+        }
+        i = resume;
+    }
+    while (i < size) {
+        if (starts_at(data, size, i)) i = f(i);
+        else ++i;
+    }
+}
+
 template <class F>
 void PairSet::scan_plain(std::string_view text, F& f) const {
-    auto chunk = [&](const unsigned char* p) {
+    scan(text, [this](const unsigned char* p) __attribute__((always_inline)) {
         std::uint64_t bits = 0;
         for (int k = 0; k < 64; ++k) bits |= static_cast<std::uint64_t>(contains(p[k], p[k + 1])) << k;
         return bits;
-    };
-    TOVRIK_PAIR_SET_LOOP(chunk)
+    }, f);
 }
 
 #ifdef TOVRIK_PAIR_SET_X86
+template <class Isa, class F>
+__attribute__((always_inline)) inline void PairSet::scan_vectors(std::string_view text, F& f) const {
+    pair_scan::Tables<Isa> tables;
+    Isa::load_table(tables.firstLow, firstLow_.data());
+    Isa::load_table(tables.firstHigh, firstHigh_.data());
+    Isa::load_table(tables.secondLow, secondLow_.data());
+    Isa::load_table(tables.secondHigh, secondHigh_.data());
+    scan(text, [&tables](const unsigned char* p) __attribute__((always_inline)) {
+        return pair_scan::candidates(tables, p);
+    }, f);
+}
+
 template <class F>
 __attribute__((target("avx2"))) void PairSet::scan_avx2(std::string_view text, F& f) const {
-    const __m256i firstLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(firstLow_.data()));
-    const __m256i firstHigh = _mm256_load_si256(reinterpret_cast<const __m256i*>(firstHigh_.data()));
-    const __m256i secondLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(secondLow_.data()));
-    const __m256i secondHigh = _mm256_load_si256(reinterpret_cast<const __m256i*>(secondHigh_.data()));
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i zero = _mm256_setzero_si256();
-#define TOVRIK_PAIR_SET_AVX2_HALF(p)                                                                        \
-    (~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(                                   \
-         _mm256_and_si256(                                                                                 \
-             _mm256_and_si256(                                                                             \
-                 _mm256_shuffle_epi8(firstLow, _mm256_and_si256(_mm256_loadu_si256((const __m256i*)(p)), nibble)), \
-                 _mm256_shuffle_epi8(firstHigh,                                                            \
-                                     _mm256_and_si256(_mm256_srli_epi16(_mm256_loadu_si256((const __m256i*)(p)), 4), nibble))), \
-             _mm256_and_si256(                                                                             \
-                 _mm256_shuffle_epi8(secondLow, _mm256_and_si256(_mm256_loadu_si256((const __m256i*)((p) + 1)), nibble)), \
-                 _mm256_shuffle_epi8(secondHigh,                                                           \
-                                     _mm256_and_si256(_mm256_srli_epi16(_mm256_loadu_si256((const __m256i*)((p) + 1)), 4), nibble)))), \
-         zero))))
-#define TOVRIK_PAIR_SET_AVX2_CHUNK(p) \
-    (static_cast<std::uint64_t>(TOVRIK_PAIR_SET_AVX2_HALF(p)) | static_cast<std::uint64_t>(TOVRIK_PAIR_SET_AVX2_HALF((p) + 32)) << 32)
-    TOVRIK_PAIR_SET_LOOP(TOVRIK_PAIR_SET_AVX2_CHUNK)
-#undef TOVRIK_PAIR_SET_AVX2_CHUNK
-#undef TOVRIK_PAIR_SET_AVX2_HALF
+    scan_vectors<pair_scan::Avx2>(text, f);
 }
 
 template <class F>
 __attribute__((target("ssse3"))) void PairSet::scan_ssse3(std::string_view text, F& f) const {
-    const __m128i firstLow = _mm_load_si128(reinterpret_cast<const __m128i*>(firstLow_.data()));
-    const __m128i firstHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(firstHigh_.data()));
-    const __m128i secondLow = _mm_load_si128(reinterpret_cast<const __m128i*>(secondLow_.data()));
-    const __m128i secondHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(secondHigh_.data()));
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i zero = _mm_setzero_si128();
-#define TOVRIK_PAIR_SET_SSSE3_QUARTER(p)                                                                    \
-    (static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(                                         \
-         _mm_and_si128(                                                                                    \
-             _mm_and_si128(_mm_shuffle_epi8(firstLow, _mm_and_si128(_mm_loadu_si128((const __m128i*)(p)), nibble)), \
-                           _mm_shuffle_epi8(firstHigh, _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128((const __m128i*)(p)), 4), nibble))), \
-             _mm_and_si128(_mm_shuffle_epi8(secondLow, _mm_and_si128(_mm_loadu_si128((const __m128i*)((p) + 1)), nibble)), \
-                           _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(_mm_loadu_si128((const __m128i*)((p) + 1)), 4), nibble)))), \
-         zero))) & 0xFFFF)
-#define TOVRIK_PAIR_SET_SSSE3_CHUNK(p)                                                           \
-    (TOVRIK_PAIR_SET_SSSE3_QUARTER(p) | TOVRIK_PAIR_SET_SSSE3_QUARTER((p) + 16) << 16 |           \
-     TOVRIK_PAIR_SET_SSSE3_QUARTER((p) + 32) << 32 | TOVRIK_PAIR_SET_SSSE3_QUARTER((p) + 48) << 48)
-    TOVRIK_PAIR_SET_LOOP(TOVRIK_PAIR_SET_SSSE3_CHUNK)
-#undef TOVRIK_PAIR_SET_SSSE3_CHUNK
-#undef TOVRIK_PAIR_SET_SSSE3_QUARTER
+    scan_vectors<pair_scan::Ssse3>(text, f);
 }
 #endif
-
-#undef TOVRIK_PAIR_SET_LOOP
 
 }  // namespace tovrik

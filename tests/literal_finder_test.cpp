@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "extract/pair_set_scan.h"
-#include "extract/literal_finder.h"
+#include "extract/literal_anchoring.h"
 #include "tests/test_support.h"
 
 namespace tovrik {
@@ -122,7 +122,7 @@ TEST(LiteralFinder, ReportsEveryOccurrenceOnce) {
                 if (distinct.insert(literal).second) literals.push_back(literal);
             }
             const std::string sample = random_text(rng, round % 3 == 0 ? 0 : 500, c.alphabet);
-            const LiteralFinder finder(literals, sample);
+            const LiteralFinder finder(literals, plan_anchors(literals, sample));
             std::string text = random_text(rng, 3000, c.alphabet);
             // Plant some literals, one at each end.
             text = literals[0] + text + literals.back();

@@ -17,7 +17,7 @@
 #include "extract/condition_matcher.h"
 #include "extract/extraction_run.h"
 #include "extract/line_selector.h"
-#include "extract/literal_finder.h"
+#include "extract/literal_anchoring.h"
 #include "tests/test_support.h"
 
 namespace tovrik {
@@ -47,7 +47,7 @@ private:
 
 TEST(MatcherRegression, FinderReportsAInTheLastBytesAtEveryAlignment) {
     const std::vector<std::string> literals = {"A", "AB"};
-    const LiteralFinder finder(literals, kBlock);
+    const LiteralFinder finder(literals, plan_anchors(literals, kBlock));
     for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
         const Placed text(kBlock, alignment);
         std::vector<std::pair<std::uint32_t, std::size_t>> found;  // literal, start
