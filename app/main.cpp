@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-#include "extract/signal_cleanup.h"
+#include "extract/platform/signal_cleanup.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "extract/text_conversion.h"
+#include "extract/text/text_conversion.h"
 
 namespace tovrik::bench {
 

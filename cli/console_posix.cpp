@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "cli/locale_text.h"
-#include "extract/signal_cleanup.h"
+#include "extract/platform/signal_cleanup.h"
 
 namespace tovrik::cli {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "extract/signal_cleanup.h"
-#include "extract/utf16.h"
+#include "extract/platform/signal_cleanup.h"
+#include "extract/text/utf16.h"
 
 namespace tovrik::cli {
 

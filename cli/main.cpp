@@ -13,10 +13,10 @@
 #include "cli/console.h"
 #include "cli/terminal_text.h"
 #include "extract/extraction_run.h"
-#include "extract/text_conversion.h"
+#include "extract/text/text_conversion.h"
 #include "extract/file_error.h"
-#include "extract/platform_files.h"
-#include "extract/utf16.h"
+#include "extract/platform/platform_files.h"
+#include "extract/text/utf16.h"
 
 namespace {
 

@@ -36,10 +36,10 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME windows.extract_tests COMMAND ${wine_env} ${wine_run} ${windows_build}/tests/extract_tests.exe)
     add_test(NAME windows.form_tests COMMAND ${wine_env} ${wine_run} ${windows_build}/tests/form/form_tests.exe)
     add_test(NAME windows.cli_smoke
-             COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/windows/cli-smoke ${windows_build}/cli/tovrik-extract.exe)
+             COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/cli-smoke ${windows_build}/cli/tovrik-extract.exe)
     # The window under wine on an X server of its own, with real X input.
     add_test(NAME windows.window_smoke
-             COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/windows/window-smoke
+             COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/window-smoke
                      ${windows_build}/win/tovrik.exe ${windows_build}/win/window_probe.exe)
     set_tests_properties(windows.window_smoke PROPERTIES
       FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 240 RESOURCE_LOCK wine SKIP_RETURN_CODE 77)

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "extract/line_selector.h"
+#include "extract/match/line_selector.h"
 
 namespace tovrik {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "extract/condition_matcher.h"
+#include "extract/condition_list.h"
 #include "extract/csv_columns.h"
-#include "extract/extraction_run.h"
 #include "extract/line_reader.h"
 #include "extract/output_file.h"
+#include "extract/run_tuning.h"
 
 namespace tovrik {
 

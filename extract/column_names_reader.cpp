@@ -4,7 +4,7 @@
 
 #include "extract/file_error.h"
 #include "extract/line_reader.h"
-#include "extract/platform_files.h"
+#include "extract/platform/platform_files.h"
 
 namespace tovrik {
 

@@ -13,7 +13,7 @@
 
 #include "extract/csv_columns.h"
 #include "extract/run_message.h"
-#include "extract/text_encoding.h"
+#include "extract/text/text_encoding.h"
 
 namespace tovrik {
 

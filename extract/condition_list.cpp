@@ -2,7 +2,7 @@
 
 #include "extract/file_error.h"
 #include "extract/line_reader.h"
-#include "extract/text_conversion.h"
+#include "extract/text/text_conversion.h"
 
 namespace tovrik {
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "extract/limits.h"
-#include "extract/text_encoding.h"
+#include "extract/text/text_encoding.h"
 
 namespace tovrik {
 

@@ -13,7 +13,7 @@
 #include "extract/line_reader.h"
 #include "extract/block_pipeline.h"
 #include "extract/output_file.h"
-#include "extract/platform_files.h"
+#include "extract/platform/platform_files.h"
 
 namespace tovrik {
 

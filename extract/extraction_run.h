@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "extract/csv_columns.h"
+#include "extract/run_tuning.h"
 #include "extract/run_message.h"
-#include "extract/text_encoding.h"
+#include "extract/text/text_encoding.h"
 
 namespace tovrik {
 
@@ -68,19 +69,6 @@ enum class RunOutcome {
     NoListChosen,  // "リストファイルを指定して下さい。"
     FileFailed,    // a file could not be opened, read or written; the run stopped there
     Stopped,       // the observer asked the run to stop; no status is reported for it
-};
-
-// Starts a thread that runs the given work; throws std::system_error when the
-// system cannot start one, as std::thread does.
-using ThreadStarter = std::function<std::thread(std::function<void()>)>;
-
-// How a run does its work. The defaults are for real use; tests and the fuzz
-// target make blocks small so that lines cross block ends, and can make a
-// thread fail to start.
-struct RunTuning {
-    std::size_t blockSize = std::size_t{1} << 20;  // bytes of the CSV read at a time
-    unsigned workers = 0;                          // worker threads; 0: one per core, at most four
-    ThreadStarter startThread;                     // empty: std::thread
 };
 
 RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const RunTuning& tuning = {});

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "extract/line_ends.h"
-#include "extract/platform_files.h"
-#include "extract/text_encoding.h"
+#include "extract/platform/platform_files.h"
+#include "extract/text/text_encoding.h"
 
 namespace tovrik {
 

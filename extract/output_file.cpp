@@ -1,7 +1,7 @@
 #include "extract/output_file.h"
 
 #include "extract/file_error.h"
-#include "extract/signal_cleanup.h"
+#include "extract/platform/signal_cleanup.h"
 
 namespace tovrik {
 

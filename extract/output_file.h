@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/platform_files.h"
+#include "extract/platform/platform_files.h"
 
 namespace tovrik {
 

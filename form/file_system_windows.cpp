@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/platform_files.h"
-#include "extract/utf16.h"
+#include "extract/platform/platform_files.h"
+#include "extract/text/utf16.h"
 #include "form/file_system.h"
 
 namespace tovrik::form {

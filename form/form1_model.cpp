@@ -5,7 +5,7 @@
 #include <set>
 
 #include "extract/column_names_reader.h"
-#include "extract/text_conversion.h"
+#include "extract/text/text_conversion.h"
 #include "form/name_order.h"
 #include "form/status_texts.h"
 

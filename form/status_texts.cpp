@@ -1,6 +1,6 @@
 #include "form/status_texts.h"
 
-#include "extract/text_conversion.h"
+#include "extract/text/text_conversion.h"
 
 namespace tovrik::form {
 

@@ -25,7 +25,7 @@
 #include <unistd.h>
 #endif
 
-#include "extract/utf16.h"
+#include "extract/text/utf16.h"
 
 namespace tovrik::test {
 

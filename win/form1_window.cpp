@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "extract/utf16.h"
+#include "extract/text/utf16.h"
 #include "win/layout.h"
 
 namespace tovrik::win {

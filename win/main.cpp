@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "extract/utf16.h"
+#include "extract/text/utf16.h"
 #include "win/form1_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/text_conversion.h"
+#include "extract/text/text_conversion.h"
 
 namespace tovrik {
 

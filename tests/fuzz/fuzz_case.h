@@ -30,7 +30,7 @@
 #include <string_view>
 
 #include "extract/csv_columns.h"
-#include "extract/text_encoding.h"
+#include "extract/text/text_encoding.h"
 
 namespace tovrik::fuzz {
 

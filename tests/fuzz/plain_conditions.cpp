@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/text_conversion.h"
-#include "extract/text_encoding.h"
+#include "extract/text/text_conversion.h"
+#include "extract/text/text_encoding.h"
 
 namespace tovrik::fuzz {
 

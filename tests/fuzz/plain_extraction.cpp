@@ -5,7 +5,7 @@
 
 #include "extract/condition_list.h"
 #include "extract/limits.h"
-#include "extract/text_encoding.h"
+#include "extract/text/text_encoding.h"
 #include "tests/fuzz/plain_conditions.h"
 
 namespace tovrik::fuzz {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/text_conversion.h"
+#include "extract/text/text_conversion.h"
 #include "form/file_system.h"
 #include "window/column_check_box.h"
 #include "window/command_button.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/text_conversion.h"
+#include "extract/text/text_conversion.h"
 #include "form/file_system.h"
 #include "form/form1_model.h"
 #include "form/mount_table.h"

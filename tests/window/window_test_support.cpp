@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "extract/text_conversion.h"
+#include "extract/text/text_conversion.h"
 
 namespace tovrik::testing {
 

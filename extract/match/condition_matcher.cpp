@@ -1,0 +1,113 @@
+#include "extract/match/condition_matcher.h"
+
+#include <algorithm>
+#include <map>
+
+#include "extract/text/cp932.h"
+#include "extract/match/literal_anchoring.h"
+#include "extract/text/text_encoding.h"
+
+namespace tovrik {
+
+ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view sample) : table_(table) {
+    // Conditions are told apart by their lowest spelling: 山﨑 as ED95 or as
+    // FAB1 is one condition, found as either.
+    const bool cp932 = table.encoding == Encoding::Cp932;
+    std::map<std::string, std::uint32_t> patternIds;
+    std::vector<const std::string*> conditions;  // of each pattern, as the list writes it first
+    std::vector<std::vector<std::uint32_t>> rows;
+    for (int r = 1; r <= table.S_Cnt; ++r) {
+        if (table.unmatchable[r]) continue;
+        std::vector<std::uint32_t> ids;
+        for (int k = 1; k <= table.S_Num[r]; ++k) {
+            const std::string& condition = table.S_Str[r][k];
+            if (condition.empty()) continue;  // holds in every line that is not empty
+            auto [it, added] = patternIds.emplace(cp932 ? cp932::lowest_spelling(condition) : condition,
+                                                  static_cast<std::uint32_t>(conditions.size()));
+            if (added) conditions.push_back(&condition);
+            if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) ids.push_back(it->second);
+        }
+        if (ids.empty()) {
+            // A row of empty conditions holds for every line that is not empty,
+            // and one holding row is enough.
+            mode_ = Mode::EveryNonEmptyLine;
+            return;
+        }
+        rows.push_back(std::move(ids));
+    }
+    patternCount_ = conditions.size();
+    if (patternCount_ == 0) return;  // no rows: nothing is selected
+    mode_ = Mode::Match;
+
+    // The finder's literals: each pattern's spellings. Past kMostLiterals, the
+    // lowest spellings alone, found in each block's lowest spelling instead.
+    std::size_t extraBytes = 0;
+    for (std::uint32_t p = 0; p < patternCount_ && !lowestBlocks_; ++p) {
+        const std::string& condition = *conditions[p];
+        std::vector<std::string> spellings =
+            cp932 ? cp932::spellings(condition, kMostLiterals - literals_.size(), kMostExtraLiteralBytes - extraBytes)
+                  : std::vector<std::string>{condition};
+        lowestBlocks_ = spellings.empty();
+        if (!spellings.empty()) extraBytes += (spellings.size() - 1) * spellings.front().size();
+        for (std::string& spelling : spellings) {
+            literals_.push_back(std::move(spelling));
+            literalPattern_.push_back(p);
+        }
+    }
+    if (lowestBlocks_) {
+        literals_.assign(patternCount_, std::string());
+        literalPattern_.resize(patternCount_);
+        for (auto& [lowest, p] : patternIds) {
+            literals_[p] = lowest;
+            literalPattern_[p] = p;
+        }
+    }
+    patternIds.clear();
+
+    // A row is looked at only when its key, the pattern of the row that the
+    // fewest rows share, was found: a condition common to many rows (a state,
+    // say) then costs nothing more than being noted.
+    std::vector<std::uint32_t> sharedBy(patternCount_, 0), lengthOf(patternCount_, 0);
+    for (std::size_t l = 0; l < literals_.size(); ++l)
+        lengthOf[literalPattern_[l]] = static_cast<std::uint32_t>(literals_[l].size());
+    for (const auto& row : rows)
+        for (std::uint32_t id : row) ++sharedBy[id];
+    std::vector<std::vector<KeyedRow>> keyed(patternCount_);
+    for (const auto& row : rows) {
+        std::uint32_t key = *std::min_element(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return sharedBy[a] != sharedBy[b] ? sharedBy[a] < sharedBy[b] : lengthOf[a] > lengthOf[b];
+        });
+        KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns_.size()), 0, 0};
+        for (std::uint32_t id : row) {
+            keyedRow.signature |= signature_bit(id);
+            if (id != key) otherPatterns_.push_back(id);
+        }
+        keyedRow.end = static_cast<std::uint32_t>(otherPatterns_.size());
+        keyed[key].push_back(keyedRow);
+    }
+    // All rows in one array, those of one key side by side.
+    for (const auto& keyRows : keyed) {
+        keyedRowsStart_.push_back(static_cast<std::uint32_t>(keyedRows_.size()));
+        keyedRows_.insert(keyedRows_.end(), keyRows.begin(), keyRows.end());
+    }
+    keyedRowsStart_.push_back(static_cast<std::uint32_t>(keyedRows_.size()));
+    // Characters are cut alike in the pattern and in a line from the pattern's
+    // start on, all but the last one: a lone last byte that could begin a
+    // character may join the byte after it in the line.
+    for (const std::string& pattern : literals_) {
+        std::size_t last = 0, length = 0;
+        for (std::size_t i = 0; i < pattern.size(); i += length) {
+            last = i;
+            length = char_length(table.encoding, pattern, i);
+        }
+        const auto lastByte = static_cast<unsigned char>(pattern[last]);
+        const bool whole = length > 1 || (table.encoding == Encoding::Utf8 ? lastByte < 0x80 : !sjis::is_lead(lastByte));
+        endsWhole_.push_back(whole ? 1 : 0);
+        lengths_.push_back(static_cast<std::uint32_t>(pattern.size()));
+    }
+    finder_ = build_literal_finder(literals_, sample);
+}
+
+ConditionMatcher::~ConditionMatcher() = default;
+
+}  // namespace tovrik

@@ -1,0 +1,144 @@
+#include "extract/match/line_selector.h"
+
+#include <cassert>
+
+#include "extract/text/cp932.h"
+#include "extract/match/reference_selection.h"
+#include "extract/text/text_encoding.h"
+
+namespace tovrik {
+
+// The walk through one block, occurrence after occurrence, line after line.
+// Occurrences come in rising order of their anchors; one that starts before
+// the current line reaches over a line end.
+struct LineSelector::BlockScan {
+    static constexpr std::size_t kDecideEarlyFrom = 4096;  // bytes of a line
+    static constexpr std::size_t kDecideEarlyUpTo = 32;    // conditions found in it
+
+    BlockScan(LineSelector& owner, std::string_view text, LineEnd ends, std::vector<std::string_view>& chosen)
+        : self(owner), block(text), lineEnd(ends), selected(chosen),
+          boundaries(owner.matcher_.table().encoding) {}
+
+    // Returns where the finder goes on: past the current line once the line
+    // is known to be selected, since nothing more in it can change that.
+    std::size_t take(std::uint32_t literal, std::size_t begin) {
+        const std::size_t finish = begin + self.matcher_.literal_length(literal);
+        if (!open || begin >= next) {
+            finish_line();
+            move_to_line_of(begin);
+        }
+        if (begin < start || finish > end) return 0;  // across a line end
+        const std::uint32_t id = self.matcher_.pattern_of(literal);
+        if (self.patternSeenOn_[id] == self.lineNumber_) return 0;
+        if (!boundaries.is_boundary(begin - start) ||
+            (!self.matcher_.ends_whole(literal) && !boundaries.is_boundary(finish - start)))
+            return 0;  // inside a character of more than one byte
+        self.patternSeenOn_[id] = self.lineNumber_;
+        self.seenInLine_.push_back(id);
+        self.lineSignature_ |= ConditionMatcher::signature_bit(id);
+        // Asking costs a look at the rows of every condition found so far: only
+        // a long line, where the rest of it may hold many more occurrences, is
+        // asked before its end, and only while it holds few conditions.
+        if (end - start >= kDecideEarlyFrom && self.seenInLine_.size() <= kDecideEarlyUpTo && self.line_holds()) {
+            selectedEarly = true;
+            return next;
+        }
+        return 0;
+    }
+
+    void finish_line() {
+        if (open && (selectedEarly || self.line_holds())) selected.push_back(block.substr(start, end - start));
+        selectedEarly = false;
+        self.seenInLine_.clear();
+        self.lineSignature_ = 0;
+    }
+
+    // Makes the line that holds byte `at` the current one.
+    void move_to_line_of(std::size_t at) {
+        start = line_start_before(block, open ? next : 0, at, lineEnd);
+        // No line end lies between start and at: the search goes on from the
+        // byte before at, which is enough to see a CR before an LF.
+        const std::size_t from = at > start ? at - 1 : start;
+        LineSpan span = first_line_span(block.substr(from), lineEnd);
+        end = from + span.length;
+        next = from + span.next;
+        boundaries.reset(block.substr(start, end - start));
+        open = true;
+        ++self.lineNumber_;
+    }
+
+    LineSelector& self;
+    std::string_view block;
+    LineEnd lineEnd;
+    std::vector<std::string_view>& selected;
+    // The current line: [start, end) is its text, next where the line after it begins.
+    bool open = false;
+    bool selectedEarly = false;  // the current line is known to be selected
+    std::size_t start = 0, end = 0, next = 0;
+    CharBoundaries boundaries;
+};
+
+LineSelector::LineSelector(const ConditionMatcher& matcher)
+    : matcher_(matcher), patternSeenOn_(matcher.pattern_count(), 0) {}
+
+bool LineSelector::line_holds() const {
+    for (std::uint32_t key : seenInLine_) {
+        const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
+        for (const auto* row = matcher_.rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row) {
+            if ((row->signature & ~lineSignature_) != 0) continue;  // a pattern of the row is missing
+            std::uint32_t k = row->begin;
+            while (k < row->end && patternSeenOn_[matcher_.other_pattern(k)] == lineNumber_) ++k;
+            if (k == row->end) return true;
+        }
+    }
+    return false;
+}
+
+void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected) {
+    const std::size_t selectedBefore = selected.size();
+    switch (matcher_.mode()) {
+    case ConditionMatcher::Mode::None:
+        break;
+    case ConditionMatcher::Mode::EveryNonEmptyLine:
+        for_each_line(block, lineEnd, [&](std::string_view line) {
+            if (!line.empty()) selected.push_back(line);
+        });
+        break;
+    case ConditionMatcher::Mode::Match:
+        if (!matcher_.reads_lowest_spelling()) {
+            select_by_matches(block, lineEnd, selected);
+            break;
+        }
+        // The lines are cut alike in both spellings: each selected line of
+        // the lowest spelling stands for the line at the same bytes.
+        lowestBlock_ = cp932::lowest_spelling(block);
+        select_by_matches(lowestBlock_, lineEnd, selected);
+        for (std::size_t i = selectedBefore; i < selected.size(); ++i) {
+            const auto at = static_cast<std::size_t>(selected[i].data() - lowestBlock_.data());
+            selected[i] = block.substr(at, selected[i].size());
+        }
+        break;
+    }
+#ifndef NDEBUG
+    // Every decision of the fast path, checked against the reference.
+    std::size_t next = selectedBefore;
+    for_each_line(block, lineEnd, [&](std::string_view line) {
+        const bool fast = next < selected.size() && selected[next].data() == line.data();
+        if (fast) ++next;
+        assert(fast == reference_selects(matcher_.table(), line));
+    });
+    assert(next == selected.size());
+#endif
+}
+
+void LineSelector::select_by_matches(std::string_view block, LineEnd lineEnd,
+                                     std::vector<std::string_view>& selected) {
+    // Occurrences are taken as the finder reports them, line after line, so a
+    // block costs no memory beyond itself however many it holds.
+    BlockScan scan(*this, block, lineEnd, selected);
+    matcher_.finder().find_all(block,
+                               [&](std::uint32_t literal, std::size_t begin) { return scan.take(literal, begin); });
+    scan.finish_line();
+}
+
+}  // namespace tovrik

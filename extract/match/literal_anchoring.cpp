@@ -1,0 +1,103 @@
+#include "extract/match/literal_anchoring.h"
+
+#include <array>
+
+namespace tovrik {
+
+namespace {
+
+// How common a byte is in CP932 CSV data when the sample says nothing about
+// it (0 rare, 63 common); a sample's counts weigh far more.
+constexpr std::array<std::uint8_t, 256> kPrior = [] {
+    std::array<std::uint8_t, 256> prior{};
+    for (int b = 0; b < 256; ++b) {
+        std::uint8_t p = 8;                                                // control bytes, NUL
+        if (b >= 0x80 && b <= 0xFC) p = 35;                                // trail bytes
+        if ((b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) p = 45;  // kanji lead bytes
+        if (b >= 0x81 && b <= 0x83) p = 55;                                // kana and symbols
+        if (b >= 0x21 && b <= 0x7E) p = 30;                                // ASCII punctuation, capitals
+        if (b >= 'a' && b <= 'z') p = 40;
+        if (b == '-' || b == '/' || b == '.' || b == ':' || b == '"') p = 50;
+        if (b == ' ') p = 55;
+        if ((b >= '0' && b <= '9') || b == ',') p = 63;
+        prior[static_cast<std::size_t>(b)] = p;
+    }
+    return prior;
+}();
+
+unsigned pair_at(const std::string& literal, std::size_t i) {
+    return unsigned{static_cast<unsigned char>(literal[i])} << 8 | static_cast<unsigned char>(literal[i + 1]);
+}
+
+// How often each pair of bytes (first << 8 | second) is expected in data like
+// the sample: its count there, and a little for pairs of common bytes.
+std::vector<double> expected_pairs(std::string_view sample) {
+    std::vector<double> counts(1u << 16);
+    for (unsigned pair = 0; pair < counts.size(); ++pair)
+        counts[pair] = kPrior[pair >> 8] * kPrior[pair & 255] / (64.0 * 64 * 64);
+    for (std::size_t i = 0; i + 1 < sample.size(); ++i)
+        counts[unsigned{static_cast<unsigned char>(sample[i])} << 8 | static_cast<unsigned char>(sample[i + 1])] += 1;
+    return counts;
+}
+
+// Anchors each literal on its pair of bytes that is rarest in the sample, where
+// bytes and pairs that earlier literals chose cost nothing more: an anchor byte
+// found in the data costs a bit test, one whose pair matches a hash lookup.
+// pairCounts: expected_pairs of the sample.
+std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals, std::string_view sample,
+                                        const std::vector<double>& pairCounts) {
+    std::array<double, 256> byteCount{};
+    for (char c : sample) ++byteCount[static_cast<unsigned char>(c)];
+    for (std::size_t b = 0; b < 256; ++b) byteCount[b] += kPrior[b] / 64.0;
+    std::vector<bool> byteChosen(256, false), pairChosen(1u << 16, false);
+    auto cost = [&](const std::string& literal, std::size_t i) {
+        const auto first = static_cast<unsigned char>(literal[i]);
+        const double scan = byteChosen[first] ? 0 : byteCount[first];
+        if (i + 1 == literal.size()) return scan * 9;
+        const unsigned pair = pair_at(literal, i);
+        if (pairChosen[pair]) return scan;
+        return scan + 8 * pairCounts[pair];
+    };
+    std::vector<std::uint32_t> offsets;
+    for (const std::string& literal : literals) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i + 1 < literal.size(); ++i)
+            if (cost(literal, i) < cost(literal, best)) best = i;
+        byteChosen[static_cast<unsigned char>(literal[best])] = true;
+        if (best + 1 < literal.size()) pairChosen[pair_at(literal, best)] = true;
+        offsets.push_back(static_cast<std::uint32_t>(best));
+    }
+    return offsets;
+}
+
+}  // namespace
+
+AnchorPlan plan_anchors(const std::vector<std::string>& literals, std::string_view sample) {
+    // Literals anchored where each is rarest share few anchors when they have
+    // little in common; literals that share their start or end (ids with one
+    // prefix, say) do best anchored there together. The anchoring that does
+    // the least work on the sample wins; without a sample, the first.
+    std::vector<double> pairCounts = expected_pairs(sample);
+    std::vector<std::vector<std::uint32_t>> anchorings{rarest_pairs(literals, sample, pairCounts), {}, {}};
+    for (const std::string& literal : literals) {
+        anchorings[1].push_back(0);
+        anchorings[2].push_back(static_cast<std::uint32_t>(literal.size() > 1 ? literal.size() - 2 : 0));
+    }
+    std::size_t best = 0;
+    double bestWork = 0;
+    for (std::size_t a = 0; a < anchorings.size() && !sample.empty(); ++a) {
+        const double work = LiteralFinder(literals, AnchorPlan{anchorings[a], {}}).work_on(sample);
+        if (a == 0 || work < bestWork) {
+            best = a;
+            bestWork = work;
+        }
+    }
+    if (sample.empty()) pairCounts.clear();
+    return AnchorPlan{std::move(anchorings[best]), std::move(pairCounts)};
+}
+
+std::unique_ptr<LiteralFinder> build_literal_finder(const std::vector<std::string>& literals, std::string_view sample) {
+    return std::make_unique<LiteralFinder>(literals, plan_anchors(literals, sample));
+}
+
+}  // namespace tovrik

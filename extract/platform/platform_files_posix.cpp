@@ -1,0 +1,280 @@
+// The file-system calls of extract/platform_files.h on POSIX systems.
+
+#include "extract/platform/platform_files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <random>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "extract/file_error.h"
+
+namespace tovrik::platform {
+
+namespace {
+
+InputFile::Stamp stamp_of(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::atomic<bool> unnamedAllowed{true};
+
+// Six characters for a temporary name.
+std::string random_suffix() {
+    static std::mutex lock;
+    static std::mt19937_64 generator([] {
+        std::random_device device;
+        return (std::uint64_t{device()} << 32) ^ device() ^ static_cast<std::uint64_t>(::getpid()) ^
+               static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }());
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::lock_guard<std::mutex> held(lock);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) suffix += kChars[generator() % (sizeof kChars - 1)];
+    return suffix;
+}
+
+// The open file as a path, through which linkat names a file that has none.
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
+InputFile InputFile::open_regular(const std::string& path) {
+    // O_NONBLOCK: opening a FIFO that has no writer returns at once instead of
+    // waiting for one. O_NOCTTY: a terminal named by mistake is not taken over.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) throw_open_error(path, errno);
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        err = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw_not_a_file_error(path);
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+    }
+    if (err != 0) {
+        ::close(fd);
+        throw_open_error(path, err);
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    InputFile file(fd, true, path, static_cast<std::uint64_t>(st.st_size), true, 0);
+    file.watch(stamp_of(st));
+    return file;
+}
+
+InputFile InputFile::from_stream(int fd, const std::string& name) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw_open_error(name, errno);
+    if (S_ISDIR(st.st_mode)) throw_open_error(name, EISDIR);
+    std::uint64_t left = 0;
+    bool known = false;
+    off_t at = -1;
+    if (S_ISREG(st.st_mode)) {
+        at = ::lseek(fd, 0, SEEK_CUR);
+        known = at >= 0 && at <= st.st_size;
+        if (known) left = static_cast<std::uint64_t>(st.st_size - at);
+    }
+    InputFile file(fd, false, name, left, known, known ? static_cast<std::uint64_t>(at) : 0);
+    if (known) file.watch(stamp_of(st));
+    return file;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : file_(other.file_), owned_(other.owned_), name_(std::move(other.name_)), sizeLeft_(other.sizeLeft_),
+      seekable_(other.seekable_), offset_(other.offset_), watched_(other.watched_), stamp_(other.stamp_),
+      read_(other.read_) {
+    other.owned_ = false;
+}
+
+InputFile::~InputFile() {
+    if (owned_) ::close(file_);
+}
+
+std::size_t InputFile::read(char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(file_, into, size);
+        if (got > 0) {
+            read_ += static_cast<std::uint64_t>(got);
+            if (watched_ && read_ > sizeLeft_) changed();  // it grew
+            return static_cast<std::size_t>(got);
+        }
+        if (got == 0) {
+            if (watched_) check_at_end();
+            return 0;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A stream handed over in non-blocking mode: wait for it as a blocking read would.
+            pollfd wait{file_, POLLIN, 0};
+            if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
+        }
+        if (errno != EINTR) throw_read_error(name_, errno);
+    }
+}
+
+std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::pread(file_, into, size, static_cast<off_t>(offset_ + offset));
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw_read_error(name_, errno);
+    }
+}
+
+void InputFile::check_at_end() {
+    struct stat st {};
+    if (::fstat(file_, &st) != 0) throw_read_error(name_, errno);
+    if (read_ != sizeLeft_ || !(stamp_of(st) == stamp_)) changed();
+}
+
+void InputFile::changed() const { throw_changed_error(name_); }
+
+void TemporaryFile::allow_unnamed(bool allowed) { unnamedAllowed = allowed; }
+
+TemporaryFile::TemporaryFile(const std::string& base, const std::string& target) : target_(target) {
+    // Names are taken in the folder's descriptor: a target whose path nears
+    // the system's limit gets its temporary name all the same.
+    const std::size_t slash = base.rfind('/');
+    folderPath_ = slash == std::string::npos ? std::string() : base.substr(0, slash + 1);
+    prefix_ = base.substr(folderPath_.size());
+    targetName_ = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    const char* folder = folderPath_.empty() ? "." : folderPath_.c_str();
+    folder_ = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be written but not listed: its descriptor serves for
+    // names, not for putting them on disk.
+#ifdef O_PATH
+    if (folder_ < 0 && errno == EACCES) folder_ = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+    if (folder_ < 0) throw_create_error(target, errno);
+#ifdef O_TMPFILE
+    // Without a name nothing is left behind, whatever ends the program. File
+    // systems without O_TMPFILE refuse it (EOPNOTSUPP, EISDIR, EINVAL); the
+    // name needs /proc. Any failure takes the named route, which says why when
+    // it fails too.
+    if (unnamedAllowed) {
+        file_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        struct stat st {};
+        if (file_ >= 0 && ::stat(descriptor_path(file_).c_str(), &st) == 0) {
+            open_ = true;
+            return;
+        }
+        if (file_ >= 0) ::close(file_);
+    }
+#endif
+    try {
+        make_named(prefix_);
+    } catch (...) {
+        ::close(folder_);
+        throw;
+    }
+}
+
+void TemporaryFile::make_named(const std::string& prefix) {
+    for (int attempt = 0;; ++attempt) {
+        std::string name = prefix + random_suffix();
+        // The mode a new file gets: the system applies the umask (and a folder's default ACL).
+        file_ = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (file_ >= 0) {
+            open_ = true;
+            name_ = std::move(name);
+            path_ = folderPath_ + name_;
+            return;
+        }
+        if (errno != EEXIST || attempt == 100) throw_create_error(target_, errno);
+    }
+}
+
+TemporaryFile::~TemporaryFile() {
+    close_quietly();
+    ::close(folder_);
+}
+
+void TemporaryFile::write(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(file_, p, left);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            throw_write_error(target_, errno);
+        }
+        p += done;
+        left -= static_cast<std::size_t>(done);
+    }
+}
+
+void TemporaryFile::sync() {
+    while (::fdatasync(file_) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EINVAL) return;  // a file system that has nothing to sync
+        throw_write_error(target_, errno);
+    }
+}
+
+void TemporaryFile::keep() {
+    if (!name_.empty()) return;
+    const std::string byDescriptor = descriptor_path(file_);
+    for (int attempt = 0;; ++attempt) {
+        std::string name = prefix_ + random_suffix();
+        if (::linkat(AT_FDCWD, byDescriptor.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            name_ = std::move(name);
+            path_ = folderPath_ + name_;
+            return;
+        }
+        if (errno != EEXIST || attempt == 100) throw_create_error(target_, errno);
+    }
+}
+
+void TemporaryFile::close() {
+    open_ = false;
+    if (::close(file_) != 0) throw_write_error(target_, errno);
+}
+
+void TemporaryFile::replace_target() {
+    if (::renameat(folder_, name_.c_str(), folder_, targetName_.c_str()) != 0) throw_create_error(target_, errno);
+    name_.clear();
+    path_.clear();
+    sync_folder();
+}
+
+// The folder's new entry on disk. The output is complete and in place by
+// then: a folder that cannot be synced (opened only for names, or on a file
+// system that does not sync folders) does not fail it.
+void TemporaryFile::sync_folder() noexcept {
+    while (::fsync(folder_) != 0 && errno == EINTR) {
+    }
+}
+
+void TemporaryFile::close_quietly() noexcept {
+    if (open_) ::close(file_);
+    open_ = false;
+}
+
+bool TemporaryFile::remove() noexcept { return !name_.empty() && ::unlinkat(folder_, name_.c_str(), 0) == 0; }
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool same_file(int fd, const std::string& path) {
+    struct stat sf {}, sp {};
+    if (::fstat(fd, &sf) != 0 || ::stat(path.c_str(), &sp) != 0) return false;
+    return sf.st_dev == sp.st_dev && sf.st_ino == sp.st_ino;
+}
+
+bool name_fits(const std::string& name, std::size_t extraAscii) { return name.size() + extraAscii <= NAME_MAX; }
+
+}  // namespace tovrik::platform

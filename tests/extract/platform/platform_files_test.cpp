@@ -1,0 +1,151 @@
+// The system's file calls behind the extraction, where Windows and POSIX
+// systems differ: bytes read and written as they are, an output moved over an
+// existing file, one file told from another, names that are not ASCII, and
+// the Japanese reasons for failures.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "extract/file_error.h"
+#include "extract/line_reader.h"
+#include "extract/output_file.h"
+#include "extract/platform/platform_files.h"
+#include "extract/text/utf16.h"
+#include "tests/test_support.h"
+
+namespace tovrik {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// C runtimes in text mode turn CR LF into LF, stop at 0x1A and write LF as
+// CR LF: none of that may happen to a CSV.
+TEST(PlatformFiles, BytesGoInAndOutAsTheyAre) {
+    test::TempFolder dir;
+    const std::string bytes = "a\r\nb\nc\rd\x1A" "e\r\n\x1A\x1A" + std::string(3, '\0') + test::every_byte() + "\n";
+    test::write_file(dir.file("in.csv"), bytes);
+    {
+        platform::InputFile in = platform::InputFile::open_regular(dir.file("in.csv"));
+        EXPECT_EQ(in.size_left(), bytes.size());
+        std::string got;
+        char buffer[7];
+        while (const std::size_t n = in.read(buffer, sizeof buffer)) got.append(buffer, n);
+        EXPECT_TRUE(got == bytes);
+    }
+    OutputFile out(dir.file("out.csv"));
+    out.write(bytes);
+    out.write(std::string(2 << 20, '\n'));  // a piece large enough to go out at once
+    out.commit();
+    EXPECT_TRUE(test::read_file(dir.file("out.csv")) == bytes + std::string(2 << 20, '\n'));
+}
+
+TEST(PlatformFiles, OutputReplacesAnExistingFileAndLeavesNoTemporaryFile) {
+    test::TempFolder dir;
+    test::write_file(dir.file("A.csv"), "an older and longer output\r\n");
+    OutputFile out(dir.file("A.csv"));
+    out.write("new\r\n");
+    out.commit();
+    EXPECT_EQ(test::read_file(dir.file("A.csv")), "new\r\n");
+    EXPECT_EQ(test::folder_entries(dir.path()), Names{"A.csv"});
+}
+
+// Names are UTF-8 inside the program on Windows: a name made with the wrong
+// conversion would show up here as another name.
+TEST(PlatformFiles, NamesThatAreNotAscii) {
+    test::TempFolder dir;
+    const std::string csv = "\xE6\xB3\xA8\xE6\x96\x87.csv";  // 注文.csv
+    const std::string list = "\xE6\x9D\xB1\xE4\xBA\xAC.lst";  // 東京.lst
+    const std::string output = "\xE6\x9D\xB1\xE4\xBA\xAC.csv";  // 東京.csv
+    test::write_file(dir.file(csv), "h\r\nx1\r\ny\r\n");
+    test::write_file(dir.file(list), "x\r\n");
+    test::RecordingObserver observer;
+    RunInputs in;
+    in.csvFolder = in.listFolder = dir.path();
+    in.csvFileName = csv;
+    in.listEntries = {{list, true}};
+    in.columns = test::all_columns();
+    EXPECT_EQ(run_extraction(in, observer), RunOutcome::Done);
+    EXPECT_EQ(observer.texts, Names{test::written_text(dir.file(output), 1)});
+    EXPECT_EQ(test::folder_entries(dir.path()), (Names{output, list, csv}));  // in the order of their bytes
+    EXPECT_EQ(test::read_file(dir.file(output)), "h\r\nx1\r\n");
+}
+
+TEST(PlatformFiles, OneFileToldFromAnother) {
+    test::TempFolder dir;
+    test::write_file(dir.file("A.csv"), "same bytes");
+    test::write_file(dir.file("B.csv"), "same bytes");
+    test::make_folder(dir.file("sub"));
+    // Every file has its own identity, even where the C runtime gives every file the inode 0.
+    EXPECT_FALSE(platform::same_file(dir.file("A.csv"), dir.file("B.csv")));
+    EXPECT_TRUE(platform::same_file(dir.file("A.csv"), dir.file("A.csv")));
+    EXPECT_TRUE(platform::same_file(dir.file("A.csv"), dir.file("sub/../A.csv")));
+    EXPECT_FALSE(platform::same_file(dir.file("A.csv"), dir.file("missing.csv")));
+    EXPECT_FALSE(platform::same_file(dir.file("missing.csv"), dir.file("missing.csv")));
+#ifdef _WIN32
+    EXPECT_TRUE(platform::same_file(dir.file("A.csv"), dir.file("a.CSV")));  // names do not tell cases apart
+#endif
+
+    const int fd = test::open_for_reading(dir.file("A.csv"));
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(platform::same_file(fd, dir.file("A.csv")));
+    EXPECT_FALSE(platform::same_file(fd, dir.file("B.csv")));
+    test::close_descriptor(fd);
+
+    // Two names of one file are one file.
+    std::error_code ec;
+    std::filesystem::create_hard_link(test::fs_path(dir.file("A.csv")), test::fs_path(dir.file("link.csv")), ec);
+    if (ec) {
+#ifdef _WIN32
+        GTEST_SKIP() << "this file system makes no hard links: " << ec.message();
+#else
+        FAIL() << "cannot make a hard link: " << ec.message();
+#endif
+    }
+    EXPECT_TRUE(platform::same_file(dir.file("A.csv"), dir.file("link.csv")));
+}
+
+TEST(Utf16, ConvertsBothWays) {
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"ASCII", "C:\\data\\A.csv", u"C:\\data\\A.csv"},
+        {"Japanese", "\xE6\xB3\xA8\xE6\x96\x87.csv", u"\u6CE8\u6587.csv"},
+        {"outside the basic plane", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"a lone surrogate as Windows may give it", "a\xED\xA0\x80z", std::u16string(u"a") + char16_t(0xD800) + u"z"},
+        {"empty", "", u""},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        EXPECT_TRUE(utf16_of(tc.utf8) == tc.utf16);
+        EXPECT_EQ(utf8_of(tc.utf16), tc.utf8);
+    }
+    // Bytes that are not UTF-8 (a Shift JIS name, a cut character, an overlong form).
+    EXPECT_TRUE(utf16_of("\x92\x8D\x95\xB6") == u"\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_TRUE(utf16_of("a\xE6\xB3") == u"a\uFFFD\uFFFD");
+    EXPECT_TRUE(utf16_of("\xC0\xAF") == u"\uFFFD\uFFFD");
+}
+
+TEST(FileError, ReasonsInJapanese) {
+    EXPECT_EQ(ErrorCause(ENOENT).text(), "ファイルが見つかりません");
+    // A FIFO without a reader, a closed standard output.
+    EXPECT_EQ(ErrorCause(ENXIO).text(), "デバイスまたは接続先が見つかりません");
+    EXPECT_EQ(ErrorCause(EBADF).text(), "ファイルが開かれていません");
+    EXPECT_EQ(ErrorCause(12345).text(), "エラー番号 12345");
+    EXPECT_EQ(ErrorCause::windows(2).text(), "ファイルが見つかりません");
+    EXPECT_EQ(ErrorCause::windows(32).text(), "別のプログラムが使用中です");
+    EXPECT_EQ(ErrorCause::windows(112).text(), "ディスクの空き容量が足りません");
+    EXPECT_EQ(ErrorCause::windows(99999).text(), "Windowsのエラー番号 99999");
+    try {
+        throw_create_error("C:\\data\\A.csv", ErrorCause::windows(5));
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()), "C:\\data\\A.csv を作成できません（アクセスが拒否されました）。");
+    }
+}
+
+}  // namespace
+}  // namespace tovrik
