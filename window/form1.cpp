@@ -74,7 +74,9 @@ QString from_utf8(const std::string& text) { return QString::fromUtf8(text.data(
 Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& startFolder)
     : QWidget(parent), model_(form::native_file_system(QFile::encodeName(mountTablePath).toStdString())) {
     setWindowTitle(QStringLiteral("Tovrik Ver.1.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/tovrik/tovrik.png")));
+    QIcon icon;
+    for (int size : {16, 32, 48, 256}) icon.addFile(QStringLiteral(":/tovrik/tovrik-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     createControls(mountTablePath);
     placeControls();
     applyColours();
