@@ -111,6 +111,43 @@ bool Form1Model::openFolder(const std::string& folder) {
     return true;
 }
 
+bool Form1Model::openPaths(const std::vector<std::string>& paths) {
+    if (running_ || paths.empty()) return false;
+    const std::string first = fs_.clean_absolute_path(paths.front());
+    if (!openFolder(fs_.folder_is_readable(first) ? first : parent_folder(fs_, first))) return false;
+
+    // Names on Windows are the same in any letter case: a path typed as
+    // ORDERS.CSV names orders.csv.
+    const bool anyCase = fs_.separator() == '\\';
+    auto rowOf = [&](const std::vector<FileListEntry>& files, const std::string& name) {
+        for (std::size_t row = 0; row < files.size(); ++row) {
+            if (files[row].name == name) return static_cast<int>(row);
+        }
+        for (std::size_t row = 0; anyCase && row < files.size(); ++row) {
+            if (files[row].name.size() == name.size() && ends_with_ignoring_case(files[row].name, name)) return static_cast<int>(row);
+        }
+        return -1;
+    };
+    int csvRow = -1;
+    std::vector<bool> lists;
+    for (const FileListEntry& entry : listFiles_) lists.push_back(entry.chosen);
+    bool listGiven = false;
+    for (const std::string& given : paths) {
+        const std::string path = fs_.clean_absolute_path(given);
+        if (path == folder_ || parent_folder(fs_, path) != folder_) continue;
+        const std::string name = last_name(fs_, path);
+        if (csvRow < 0) csvRow = rowOf(csvFiles_, name);
+        const int listRow = rowOf(listFiles_, name);
+        if (listRow >= 0) {
+            lists[static_cast<std::size_t>(listRow)] = true;
+            listGiven = true;
+        }
+    }
+    if (csvRow >= 0) chooseCsv(csvRow);
+    if (listGiven) setListsChosen(lists);
+    return true;
+}
+
 void Form1Model::chooseDrive(const std::string& drive) {
     if (running_) return;
     // The drive already shown again is no change; with no folder shown (the first
