@@ -15,6 +15,12 @@ int main(int argc, char* argv[]) {
     // The window's layout is fixed in size; one style everywhere keeps its controls fitting.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
     tovrik::Form1 form;
+    // Paths on the command line (a file manager's "Open with"): their folder,
+    // their files chosen. Taken as bytes from argv, which QApplication has
+    // rid of its own options: a name need not be UTF-8.
+    QList<QByteArray> paths;
+    for (int i = 1; i < argc; ++i) paths << QByteArray(argv[i]);
+    if (!paths.isEmpty()) form.openPaths(paths);
     form.show();
     return app.exec();
 }

@@ -37,6 +37,9 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME windows.form_tests COMMAND ${wine_env} ${wine_run} ${windows_build}/tests/form/form_tests.exe)
     add_test(NAME windows.cli_smoke
              COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/cli-smoke ${windows_build}/cli/tovrik-extract.exe)
+    add_test(NAME windows.program_details
+             COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/program-details ${windows_build}/win/window_probe.exe
+                     ${windows_build}/win/tovrik.exe ${windows_build}/cli/tovrik-extract.exe)
     # The window under wine on an X server of its own, with real X input.
     add_test(NAME windows.window_smoke
              COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/window-smoke
@@ -44,7 +47,7 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
     set_tests_properties(windows.window_smoke PROPERTIES
       FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 240 RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
     set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix LABELS windows TIMEOUT 180)
-    set_tests_properties(windows.extract_tests windows.form_tests windows.cli_smoke PROPERTIES
+    set_tests_properties(windows.extract_tests windows.form_tests windows.cli_smoke windows.program_details PROPERTIES
       FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 300 RESOURCE_LOCK wine)
   endif()
 endif()

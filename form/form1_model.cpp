@@ -111,6 +111,51 @@ bool Form1Model::openFolder(const std::string& folder) {
     return true;
 }
 
+bool Form1Model::openPaths(const std::vector<std::string>& paths) {
+    if (running_ || paths.empty()) return false;
+    const std::string first = fs_.clean_absolute_path(paths.front());
+    if (!openFolder(fs_.folder_is_readable(first) ? first : parent_folder(fs_, first))) return false;
+
+    // Rows by name, so that thousands of files dropped at once take no longer
+    // than listing them. Names on Windows are the same in any letter case: a
+    // path typed as ORDERS.CSV names orders.csv.
+    const bool anyCase = fs_.separator() == '\\';
+    auto key = [anyCase](std::string name) {
+        if (anyCase) {
+            for (char& c : name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return name;
+    };
+    auto rows = [&](const std::vector<FileListEntry>& files) {
+        std::map<std::string, int> byName;
+        for (std::size_t row = 0; row < files.size(); ++row) byName.emplace(key(files[row].name), static_cast<int>(row));
+        return byName;
+    };
+    const std::map<std::string, int> csvRows = rows(csvFiles_), listRows = rows(listFiles_);
+    auto rowOf = [&](const std::map<std::string, int>& byName, const std::string& name) {
+        const auto found = byName.find(key(name));
+        return found == byName.end() ? -1 : found->second;
+    };
+    int csvRow = -1;
+    std::vector<bool> lists;
+    for (const FileListEntry& entry : listFiles_) lists.push_back(entry.chosen);
+    bool listGiven = false;
+    for (const std::string& given : paths) {
+        const std::string path = fs_.clean_absolute_path(given);
+        if (path == folder_ || parent_folder(fs_, path) != folder_) continue;
+        const std::string name = last_name(fs_, path);
+        if (csvRow < 0) csvRow = rowOf(csvRows, name);
+        const int listRow = rowOf(listRows, name);
+        if (listRow >= 0) {
+            lists[static_cast<std::size_t>(listRow)] = true;
+            listGiven = true;
+        }
+    }
+    if (csvRow >= 0) chooseCsv(csvRow);
+    if (listGiven) setListsChosen(lists);
+    return true;
+}
+
 void Form1Model::chooseDrive(const std::string& drive) {
     if (running_) return;
     // The drive already shown again is no change; with no folder shown (the first

@@ -87,6 +87,14 @@ public:
     // Makes the folder current, as opening it in Dir1 does; a folder that cannot
     // be read leaves everything as it is, says so in the status line and gives false.
     bool openFolder(const std::string& folder);
+    // Paths handed to the program, on its command line or dropped on the
+    // window: the first decides the folder shown (itself when it is a folder,
+    // else the one that holds it); of the files in that folder, the first CSV
+    // is chosen as a click in File1 chooses it and the list files are chosen
+    // besides those already chosen. Paths in other folders, further folders
+    // and files the lists do not show are passed over. False when the folder
+    // cannot be opened (the status line says so) or no path is given.
+    bool openPaths(const std::vector<std::string>& paths);
     // The user chose a CSV in File1 (row -1: none). Choosing one names the column
     // boxes from its first line and ticks the named ones; unchoosing changes nothing else.
     void chooseCsv(int row);

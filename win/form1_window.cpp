@@ -1,6 +1,7 @@
 #include "win/form1_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <uxtheme.h>
 #include <windowsx.h>
 
@@ -130,7 +131,7 @@ void set_tool_text(HWND toolTip, HWND owner, HWND control, const std::wstring& t
 
 }  // namespace
 
-Form1Window::Form1Window(std::string startFolder) : startFolder_(std::move(startFolder)) {
+Form1Window::Form1Window(std::vector<std::string> startPaths) : startPaths_(std::move(startPaths)) {
     formGrey_ = CreateSolidBrush(Form_Grey);
     headingGrey_ = CreateSolidBrush(Heading_Grey);
 }
@@ -148,7 +149,12 @@ bool Form1Window::create(HINSTANCE instance, int show) {
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    // The program's icon (tovrik.rc), each size drawn for it rather than scaled.
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                      GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                        LR_DEFAULTCOLOR));
     windowClass.hbrBackground = formGrey_;
     windowClass.lpszClassName = Window_Class;
     RegisterClassExW(&windowClass);
@@ -161,7 +167,8 @@ bool Form1Window::create(HINSTANCE instance, int show) {
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT outer{0, 0, twips_to_pixels(Inner_Width, dpi_), twips_to_pixels(Inner_Height, dpi_)};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
-    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, Window_Class, Caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
+    // WS_EX_ACCEPTFILES: files dropped on the window or any of its controls come as WM_DROPFILES.
+    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, Window_Class, Caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
     if (!hwnd_) return false;
     // The focused control shows its focus mark from the start, not only once
@@ -189,7 +196,11 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         makeFonts();
         placeControls();
         model_.setListener([this](unsigned parts) { showModel(parts); });
-        model_.load(startFolder_);
+        model_.load();
+        if (!startPaths_.empty()) model_.openPaths(startPaths_);
+        return 0;
+    case WM_DROPFILES:
+        openDroppedFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_COMMAND:
         if (!running_) onCommand(LOWORD(wParam), HIWORD(wParam));
@@ -413,6 +424,18 @@ bool Form1Window::isCloseRequest(const MSG& message) {
     default:
         return false;
     }
+}
+
+void Form1Window::openDroppedFiles(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = running_ ? 0 : DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);  // dropped during a run: input dropped
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        paths.push_back(utf8_of(std::wstring_view(path)));
+    }
+    DragFinish(drop);
+    if (!paths.empty()) model_.openPaths(paths);
 }
 
 void Form1Window::pumpDroppingInput() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "extract/limits.h"
 #include "form/form1_model.h"
@@ -15,7 +16,9 @@ namespace tovrik::win {
 
 class Form1Window {
 public:
-    explicit Form1Window(std::string startFolder);
+    // startPaths: paths handed to the program (form/form1_model.h, openPaths);
+    // none: the program's own folder.
+    explicit Form1Window(std::vector<std::string> startPaths);
     ~Form1Window();
     Form1Window(const Form1Window&) = delete;
     Form1Window& operator=(const Form1Window&) = delete;
@@ -32,6 +35,7 @@ private:
     void makeFonts();
     void placeControls();
     void onCommand(int id, int code);
+    void openDroppedFiles(HDROP drop);
     void openDir1Entry();
     void start();
     void pumpDroppingInput();
@@ -44,7 +48,7 @@ private:
     void showColumns();
     void showStatus();
 
-    std::string startFolder_;
+    std::vector<std::string> startPaths_;
     form::Form1Model model_;
     HWND hwnd_ = nullptr;
     HWND command1_ = nullptr, command2_ = nullptr, check1_ = nullptr, drive1_ = nullptr, dir1_ = nullptr;

@@ -1,10 +1,14 @@
-// tovrik.exe: Tovrik's window on Windows. An optional argument names the
-// folder shown first; without it, the folder of the program itself.
+// tovrik.exe: Tovrik's window on Windows. Arguments are paths, as Explorer
+// passes them for a file dropped on the program or opened with it: a folder
+// is shown, a CSV or list files are chosen in theirs. Without any, the
+// folder of the program itself.
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "extract/text/utf16.h"
 #include "win/form1_window.h"
@@ -13,16 +17,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
 
-    std::string startFolder;
+    std::vector<std::string> paths;
     int count = 0;
     if (wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        if (count > 1) {
-            startFolder = tovrik::utf8_of(std::wstring_view(arguments[1]));
-        }
+        for (int i = 1; i < count; ++i) paths.push_back(tovrik::utf8_of(std::wstring_view(arguments[i])));
         LocalFree(arguments);
     }
 
-    tovrik::win::Form1Window form(startFolder);
+    tovrik::win::Form1Window form(std::move(paths));
     if (!form.create(instance, show)) return 1;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QUrl>
 
 #include "window/auto_size_label.h"
 #include "window/column_check_box.h"
@@ -74,7 +78,10 @@ QString from_utf8(const std::string& text) { return QString::fromUtf8(text.data(
 Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& startFolder)
     : QWidget(parent), model_(form::native_file_system(QFile::encodeName(mountTablePath).toStdString())) {
     setWindowTitle(QStringLiteral("Tovrik Ver.1.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/tovrik/tovrik.png")));
+    QIcon icon;
+    for (int size : {16, 32, 48, 256}) icon.addFile(QStringLiteral(":/tovrik/tovrik-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
+    setAcceptDrops(true);
     createControls(mountTablePath);
     placeControls();
     applyColours();
@@ -223,6 +230,38 @@ void Form1::connectHandlers() {
 
 bool Form1::openFolder(const QString& folder) {
     return model_.openFolder(QFile::encodeName(folder).toStdString());
+}
+
+bool Form1::openPaths(const QList<QByteArray>& paths) {
+    std::vector<std::string> given;
+    for (const QByteArray& path : paths) given.push_back(path.toStdString());
+    return model_.openPaths(given);
+}
+
+namespace {
+// The local files dragged, as the file system names them (a name that is no
+// UTF-8 comes percent-encoded byte for byte); none when any of them is not a
+// local file (a web link).
+QList<QByteArray> local_files(const QMimeData* data) {
+    QList<QByteArray> paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return {};
+        paths << QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    }
+    return paths;
+}
+}  // namespace
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!model_.running() && !local_files(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const QList<QByteArray> paths = local_files(event->mimeData());
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    openPaths(paths);
 }
 
 void Form1::showModel(unsigned parts) {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QWidget>
 
 #include <array>
@@ -39,6 +40,10 @@ public:
     // Makes the folder current in Dir1, as opening it there does; a folder that
     // cannot be read leaves Dir1 as it is, says so in Label1 and gives false.
     bool openFolder(const QString& folder);
+    // Opens paths handed to the program (its command line, files dropped on
+    // the window): the first one's folder, with the CSV and list files among
+    // them chosen (form/form1_model.h). Paths as the file system names them.
+    bool openPaths(const QList<QByteArray>& paths);
 
     // How long a run goes on before Label1 shows its progress.
     void setProgressDelay(int milliseconds) { model_.setProgressDelay(std::chrono::milliseconds(milliseconds)); }
@@ -59,6 +64,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createControls(const QString& mountTablePath);

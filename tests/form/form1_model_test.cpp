@@ -210,6 +210,64 @@ TEST(Form1Model, ChoosingACsvNamesAndTicksTheColumnsOfItsFirstLine) {
     EXPECT_FALSE(model.columns()[5].ticked);
 }
 
+TEST(Form1Model, PathsHandedToTheProgramOpenTheirFolderAndChooseTheirFiles) {
+    TempFolder dir;
+    test::make_folder(dir.file("data"));
+    test::make_folder(dir.file("data/sub"));
+    test::make_folder(dir.file("elsewhere"));
+    write_file(dir.file("data/orders.csv"), Order_Number + "," + Customer + "\r\n");
+    write_file(dir.file("data/other.csv"), "p\r\n");
+    for (const char* name : {"data/a.lst", "data/b.lst", "data/c.lst", "data/notes.txt", "elsewhere/x.lst", "elsewhere/y.csv"}) {
+        write_file(dir.file(name), "x\r\n");
+    }
+    struct Case {
+        std::vector<std::string> paths;  // below dir
+        bool opened;
+        std::string folder;  // below dir
+        std::string csv;     // chosen, "" for none
+        std::vector<std::string> lists;
+    };
+    const Case cases[] = {
+        {{"data"}, true, "data", "", {}},
+        {{"data/orders.csv"}, true, "data", "orders.csv", {}},
+        {{"data/a.lst", "data/orders.csv", "data/c.lst"}, true, "data", "orders.csv", {"a.lst", "c.lst"}},
+        // The first path's folder decides; the first CSV of it is chosen.
+        {{"data/b.lst", "elsewhere/y.csv", "elsewhere/x.lst", "data/other.csv", "data/orders.csv"}, true, "data", "other.csv", {"b.lst"}},
+        {{"data", "data/a.lst", "data/sub", "elsewhere"}, true, "data", "", {"a.lst"}},
+        {{"data/notes.txt", "data/gone.lst"}, true, "data", "", {}},
+        {{"data/sub/../orders.csv"}, true, "data", "orders.csv", {}},
+        {{"gone/orders.csv"}, false, "elsewhere", "", {}},
+#ifdef _WIN32
+        {{"data/ORDERS.CSV", "data/A.Lst"}, true, "data", "orders.csv", {"a.lst"}},
+#endif
+    };
+    for (const Case& c : cases) {
+        std::string given;
+        std::vector<std::string> paths;
+        for (const std::string& path : c.paths) {
+            paths.push_back(dir.file(path));
+            given += path + " ";
+        }
+        SCOPED_TRACE(given);
+        Form1Model model;
+        ASSERT_TRUE(model.openFolder(dir.file("elsewhere")));
+        EXPECT_EQ(model.openPaths(paths), c.opened);
+        EXPECT_EQ(model.folder(), dir.file(c.folder));
+        EXPECT_EQ(chosen(model.csvFiles()), c.csv.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.csv});
+        EXPECT_EQ(chosen(model.listFiles()), c.lists);
+        // Chosen as a click in File1 chooses it: its columns are named.
+        EXPECT_EQ(model.columns()[0].caption, c.csv == "orders.csv" ? "受注番号" : c.csv == "other.csv" ? "p" : "");
+        EXPECT_EQ(model.status(), c.opened ? "" : "フォルダ " + dir.file("gone") + " を開けません。");
+    }
+
+    // Lists handed over later, in the folder shown, are chosen besides those chosen already.
+    Form1Model model;
+    ASSERT_TRUE(model.openPaths({dir.file("data/a.lst")}));
+    ASSERT_TRUE(model.openPaths({dir.file("data/c.lst")}));
+    EXPECT_EQ(chosen(model.listFiles()), (std::vector<std::string>{"a.lst", "c.lst"}));
+    EXPECT_FALSE(model.openPaths({}));
+}
+
 TEST(Form1Model, RunInputsAreTheChoicesMade) {
     TempFolder dir;
     write_file(dir.file("data.csv"), "a,b,c\r\n");
@@ -293,6 +351,7 @@ TEST(Form1Model, InputDuringARunIsDropped) {
         model.setColumnTicked(0, false);
         model.setHeaderOption(false);
         EXPECT_FALSE(model.openFolder(dir.file("sub")));
+        EXPECT_FALSE(model.openPaths({dir.file("other.csv"), dir.file("b.lst")}));  // dropped on the window
         EXPECT_EQ(model.start(), RunOutcome::Done);
     });
     EXPECT_EQ(outcome, RunOutcome::Done);

@@ -2,9 +2,12 @@
 // program: the window found by its class and caption, then
 //   window_probe size        its inner size in pixels and the screen's DPI
 //   window_probe text ID     the text of its control ID (UTF-8)
-// Exit status 2 when the window is not there.
+// and, with no window, what Explorer shows of a program file:
+//   window_probe file EXE    its icons' count, then its product name, description and version
+// Exit status 2 when the window (or the file's version details) is not there.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cwchar>
 #include <string>
@@ -23,6 +26,22 @@ void write_out(const std::wstring& text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc >= 3 && std::wcscmp(argv[1], L"file") == 0) {
+        write_out(std::to_wstring(ExtractIconExW(argv[2], -1, nullptr, nullptr, 0)));
+        DWORD unused = 0;
+        const DWORD size = GetFileVersionInfoSizeW(argv[2], &unused);
+        if (size == 0) return 2;
+        std::wstring details(size / sizeof(wchar_t) + 1, L'\0');
+        if (!GetFileVersionInfoW(argv[2], 0, size, details.data())) return 2;
+        for (const wchar_t* name : {L"ProductName", L"FileDescription", L"FileVersion"}) {
+            void* value = nullptr;
+            UINT length = 0;
+            const std::wstring key = std::wstring(L"\\StringFileInfo\\041104B0\\") + name;
+            if (!VerQueryValueW(details.data(), key.c_str(), &value, &length)) return 2;
+            write_out(static_cast<const wchar_t*>(value));
+        }
+        return 0;
+    }
     const HWND window = FindWindowW(L"TovrikForm1", L"Tovrik Ver.1.0");
     if (!window) return 2;
     if (argc >= 2 && std::wcscmp(argv[1], L"size") == 0) {

@@ -64,6 +64,7 @@ void Form1LayoutTest::windowHasCaptionIconAndFixedInnerArea() {
     const QImage icon = form.windowIcon().pixmap(32, 32).toImage();
     QVERIFY(!icon.isNull());
     QVERIFY(icon.pixelColor(16, 16).alpha() > 0);  // drawn, not an empty picture
+    QVERIFY(form.windowIcon().availableSizes().contains(QSize(16, 16)));  // the small size drawn for it, not scaled down
     QCOMPARE(form.size(), QSize(pixels(7200, dpi), pixels(6840, dpi)));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     if (dpi == 96) QCOMPARE(form.size(), QSize(480, 456));

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "window/auto_size_label.h"
 #include "window/drive_list_box.h"
@@ -74,6 +76,7 @@ private slots:
     void folderNamedInShiftJisIsListedShownAndOpened();
     void startsInAFolderNamedInShiftJis();
     void startFolderThatCannotBeOpenedLeavesEveryDriveToChoose();
+    void pathsAtStartAndFilesDroppedChooseTheirFiles();
 
     void startWithMissingChoicesAsksForThem_data();
     void startWithMissingChoicesAsksForThem();
@@ -423,6 +426,54 @@ void Form1Test::filesNamedInShiftJisAreListedAndUsed() {
     QVERIFY(form.Label1->text().endsWith(QStringLiteral("へ 1件　出力しました。")));
     // The path in the status line is shown by the file lists' rule, not as mojibake.
     QCOMPARE(form.Label1->fullText(), dir.path() + QStringLiteral("/東京.csvへ 1件　出力しました。"));
+}
+
+void Form1Test::pathsAtStartAndFilesDroppedChooseTheirFiles() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("data")));
+    const QString data = in(dir, QStringLiteral("data"));
+    QVERIFY(write_file(data + QStringLiteral("/orders.csv"), to_cp932(QStringLiteral("受注番号,顧客\r\n"))));
+    for (const char* name : {"a.lst", "b.lst"}) QVERIFY(write_file(data + '/' + name, "x\r\n"));
+    // A name in Shift JIS bytes, dropped as a file manager gives it: percent-encoded byte for byte.
+    const QByteArray tokyo = QFile::encodeName(data) + '/' + to_cp932(QStringLiteral("東京.lst"));
+    QVERIFY(write_file_named(tokyo, "x\r\n"));
+    const auto removeName = qScopeGuard([&] { std::remove(tokyo.constData()); });
+    auto chosenLists = [](const Form1& form) {
+        QStringList names;
+        for (const QListWidgetItem* item : form.File2->selectedItems()) names.append(item->text());
+        names.sort();
+        return names;
+    };
+
+    // As the program's command line gives them, before the window shows.
+    Form1 form;
+    QVERIFY(form.openPaths({QFile::encodeName(data + QStringLiteral("/orders.csv")), QFile::encodeName(data + QStringLiteral("/a.lst"))}));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(tovrik::FolderListBox::folderOf(form.Dir1->currentItem()), data);
+    QCOMPARE(form.File1->chosenName(), QStringLiteral("orders.csv"));
+    QCOMPARE(shown_caption(form.km[0]), QStringLiteral("受注番号"));
+    QCOMPARE(chosenLists(form), QStringList{QStringLiteral("a.lst")});
+    QCOMPARE(form.Label1->fullText(), QString());
+
+    // Dropped on the window: local files are taken, a web link is not.
+    QVERIFY(form.acceptDrops());
+    auto drop = [&form](const QList<QUrl>& urls) {
+        QMimeData files;
+        files.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &dropped);
+        return true;
+    };
+    QVERIFY(!drop({QUrl(QStringLiteral("https://example.com/b.lst"))}));
+    QVERIFY(drop({QUrl::fromEncoded("file://" + QByteArray(tokyo).toPercentEncoding("/")),
+                  QUrl::fromLocalFile(data + QStringLiteral("/b.lst"))}));
+    QCOMPARE(chosenLists(form), (QStringList{QStringLiteral("a.lst"), QStringLiteral("b.lst"), QStringLiteral("東京.lst")}));
+    QCOMPARE(form.File1->chosenName(), QStringLiteral("orders.csv"));
 }
 
 void Form1Test::csvThatCannotBeOpenedLeavesBoxesBlankAndSaysWhy() {
