@@ -110,14 +110,19 @@ records_source() {
     echo "$folder/records.csv"
 }
 
-# nul_inputs KB SOURCE: records-KBkB.csv, the whole lines of the source's first KB
-# kB (its header too), and line-KBkB.csv, the same records as one line, joined by
-# commas and ended by CR LF.
-nul_inputs() {
+# records_input KB SOURCE: records-KBkB.csv, the whole lines of the source's
+# first KB kB (its header too).
+records_input() {
     local kb=$1 source=$2
-    local lines="$data_root/records-${kb}kB.csv" line="$data_root/line-${kb}kB.csv"
-    head -c $((kb * 1000)) "$source" | sed '$d' >"$lines"
-    { tr -d '\r' <"$lines" | tr '\n' ',' | head -c -1; printf '\r\n'; } >"$line"
+    head -c $((kb * 1000)) "$source" | sed '$d' >"$data_root/records-${kb}kB.csv"
+}
+
+# line_input KB SOURCE: line-KBkB.csv, the same records as one line, joined by
+# commas and ended by CR LF.
+line_input() {
+    local kb=$1 source=$2
+    { head -c $((kb * 1000)) "$source" | sed '$d' | tr -d '\r' | tr '\n' ',' | head -c -1; printf '\r\n'; } \
+        >"$data_root/line-${kb}kB.csv"
 }
 
 # ---------------------------------------------------------------- measuring
@@ -178,8 +183,8 @@ series() {
     for size in $sizes; do
         case $kind in
             lead) csv=$(lead_line "$size") ;;
-            lines) nul_inputs "$size" "$source"; csv="$data_root/records-${size}kB.csv" ;;
-            line) nul_inputs "$size" "$source"; csv="$data_root/line-${size}kB.csv" ;;
+            lines) records_input "$size" "$source"; csv="$data_root/records-${size}kB.csv" ;;
+            line) line_input "$size" "$source"; csv="$data_root/line-${size}kB.csv" ;;
         esac
         cat "$csv" >/dev/null
         time_tool "$csv" "$list"

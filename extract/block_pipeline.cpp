@@ -59,6 +59,7 @@ public:
         // Two blocks in hand per worker keep every core busy while the oldest
         // is written; without workers each block is done and written in turn.
         jobs_ = std::vector<Job>(std::max<std::size_t>(2 * threads_.size(), 1));
+        assert(check_invariants());
     }
 
     ~BlockPipeline() { stop_and_join(); }
@@ -89,8 +90,11 @@ public:
             // the longest line, not to as many of them as there are jobs.
             while (inFlight_ == jobs_.size() || (inFlight_ > 0 && bytesInFlight_ > jobs_.size() * blockSize_))
                 count += write_oldest(out);
+            assert(inFlight_ < jobs_.size() && bytesInFlight_ <= jobs_.size() * blockSize_);
+            assert(check_invariants());
         }
         while (inFlight_ > 0) count += write_oldest(out);
+        assert(check_invariants());
         return count;
     }
 
@@ -184,17 +188,62 @@ private:
         threads_.clear();
     }
 
+#ifndef NDEBUG
+    // The relations the fields below state; true, or an assert fails. For
+    // assert() only, on the calling thread.
+    bool check_invariants() const {
+        assert(!selectors_.empty() && threads_.size() <= selectors_.size());
+        assert(jobs_.size() == std::max<std::size_t>(2 * threads_.size(), 1));
+        assert(next_ < jobs_.size() && oldest_ < jobs_.size() && inFlight_ <= jobs_.size());
+        assert(next_ == (oldest_ + inFlight_) % jobs_.size());
+        std::lock_guard lock(mutex_);
+        assert(!stopping_);
+        std::size_t bytes = 0, queued = 0;
+        for (std::size_t age = 0; age < jobs_.size(); ++age) {
+            const Job& job = jobs_[(oldest_ + age) % jobs_.size()];
+            assert((age < inFlight_) == (job.state != JobState::Free));
+            if (age < inFlight_) bytes += job.input.size();
+            if (job.state == JobState::Queued) ++queued;
+        }
+        assert(bytes == bytesInFlight_);
+        assert(queued == queue_.size());
+        for (const Job* job : queue_) assert(job->state == JobState::Queued);
+        return true;
+    }
+#endif
+
     const Projection& projection_;
+    // The ring of jobs, oldest_ to next_: one per block read and not yet
+    // written. Its size (twice the workers started, or 1 without workers) is
+    // fixed once the workers are started.
     std::vector<Job> jobs_;
-    std::vector<std::unique_ptr<LineSelector>> selectors_;  // one per worker
-    std::vector<std::string_view> selected_;                // the calling thread's, when it has no workers
-    std::size_t next_ = 0, oldest_ = 0, inFlight_ = 0;  // ring positions, main thread only
-    std::size_t bytesInFlight_ = 0;                     // of the blocks in flight, main thread only
+    // One per worker asked for, never empty: without workers the calling
+    // thread uses the first.
+    std::vector<std::unique_ptr<LineSelector>> selectors_;
+    std::vector<std::string_view> selected_;  // the calling thread's, when it has no workers
+    // The ring, touched by the calling thread only. The inFlight_ jobs from
+    // oldest_ on (wrapping round) hold blocks read and not yet written, in
+    // the order read, and are the only ones not Free; next_ is the one after
+    // them: next_ == (oldest_ + inFlight_) % jobs_.size(), so next_ == oldest_
+    // both when none is in flight and when all are.
+    std::size_t next_ = 0;
+    std::size_t oldest_ = 0;
+    std::size_t inFlight_ = 0;
+    // The bytes of the blocks in flight: the sum of their input sizes.
+    std::size_t bytesInFlight_ = 0;
+    // The reader's block size, at least the default one. Between blocks, the
+    // blocks in flight are no more than jobs_.size() times it (a longer line
+    // is written before the next block is read); more than twice it held by
+    // a job's buffers is given back once the job is written.
     std::size_t blockSize_;
+    // The workers that started: at most one per selector.
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
+    // Guards each job's state, queue_ and stopping_, which the workers share.
+    mutable std::mutex mutex_;
     std::condition_variable wake_, finished_;
+    // The Queued jobs, oldest first; a worker takes the front one.
     std::deque<Job*> queue_;
+    // Set once, when the pass ends or fails: the workers then stop.
     bool stopping_ = false;
 };
 

@@ -22,6 +22,7 @@ LineReader::LineReader(const std::string& path, std::size_t blockSize)
     buffer_.resize(blockSize_);
     file_.emplace(platform::InputFile::open_regular(path));
     fileSize_ = file_->size_left();
+    assert(check_invariants());
 }
 
 LineReader::LineReader(int fd, const std::string& name, std::size_t blockSize)
@@ -29,9 +30,22 @@ LineReader::LineReader(int fd, const std::string& name, std::size_t blockSize)
     file_.emplace(platform::InputFile::from_stream(fd, name));
     fileSize_ = file_->size_left();
     buffer_.resize(blockSize_);
+    assert(check_invariants());
 }
 
 LineReader::~LineReader() = default;
+
+bool LineReader::check_invariants() const {
+    assert(blockSize_ >= 2 && file_);
+    assert(buffer_.size() >= blockSize_);
+    assert(end_ <= buffer_.size());
+    assert(handedOut_ <= end_);
+    assert(searched_ <= end_ && (searched_ == 0 || handedOut_ == 0));
+    assert(block_.empty() || (block_.data() == buffer_.data() && block_.size() == handedOut_));
+    assert(blockPos_ <= block_.size());
+    assert(consumedTotal_ >= handedOut_);
+    return true;
+}
 
 void LineReader::fill() {
     const std::size_t got = file_->read(buffer_.data() + end_, buffer_.size() - end_);
@@ -133,6 +147,7 @@ std::string_view LineReader::peek_start(std::size_t n) {
     assert(consumedTotal_ == 0 && handedOut_ == 0 && block_.empty());
     if (buffer_.size() < n) buffer_.resize(n);
     while (!eof_ && end_ < n) fill();
+    assert(check_invariants());
     return std::string_view(buffer_.data(), std::min(n, end_));
 }
 
@@ -142,6 +157,7 @@ void LineReader::skip_start(std::size_t n) {
     end_ -= n;
     searched_ = 0;
     consumedTotal_ += n;
+    assert(check_invariants());
 }
 
 bool LineReader::read_block(std::string_view& block) {
@@ -149,6 +165,9 @@ bool LineReader::read_block(std::string_view& block) {
         std::memmove(buffer_.data(), buffer_.data() + handedOut_, end_ - handedOut_);
         end_ -= handedOut_;
         handedOut_ = 0;
+        assert(blockPos_ == block_.size());
+        block_ = {};  // all taken, and its bytes are gone
+        blockPos_ = 0;
     }
     for (;;) {
         if (!eof_ && end_ < buffer_.size()) fill();
@@ -171,10 +190,14 @@ bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
         into.assign(rest.begin(), rest.end());
         blockPos_ = block_.size();
         block = std::string_view(into.data(), into.size());
+        assert(check_invariants());
         return true;
     }
     std::string_view read;
-    if (!read_block(read)) return false;
+    if (!read_block(read)) {
+        assert(check_invariants());
+        return false;
+    }
     into.swap(buffer_);
     // Only the start of the next line moves over to the reader's new buffer.
     // A buffer grown for a long line is not kept for the lines after it, and
@@ -189,6 +212,7 @@ bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
     block_ = {};
     blockPos_ = 0;
     block = std::string_view(into.data(), read.size());
+    assert(check_invariants());
     return true;
 }
 
@@ -196,6 +220,7 @@ bool LineReader::next_raw_piece(std::string_view& piece) {
     if (blockPos_ < block_.size()) {  // what next_line left of the current block
         piece = block_.substr(blockPos_);
         blockPos_ = block_.size();
+        assert(check_invariants());
         return true;
     }
     block_ = {};
@@ -204,14 +229,19 @@ bool LineReader::next_raw_piece(std::string_view& piece) {
         piece = std::string_view(buffer_.data() + handedOut_, end_ - handedOut_);
         handedOut_ = end_;
         consumedTotal_ += piece.size();
+        assert(check_invariants());
         return true;
     }
-    if (eof_) return false;
+    if (eof_) {
+        assert(check_invariants());
+        return false;
+    }
     end_ = handedOut_ = 0;
     fill();
     piece = std::string_view(buffer_.data(), end_);
     handedOut_ = end_;
     consumedTotal_ += end_;
+    assert(check_invariants());
     return end_ > 0;
 }
 
@@ -229,14 +259,17 @@ bool LineReader::locate_line(std::string_view& line, std::size_t& next) {
 
 bool LineReader::peek_line(std::string_view& line) {
     std::size_t next = 0;
-    return locate_line(line, next);
+    const bool found = locate_line(line, next);
+    assert(check_invariants());
+    return found;
 }
 
 bool LineReader::next_line(std::string_view& line) {
     std::size_t next = 0;
-    if (!locate_line(line, next)) return false;
-    blockPos_ = next;
-    return true;
+    const bool found = locate_line(line, next);
+    if (found) blockPos_ = next;
+    assert(check_invariants());
+    return found;
 }
 
 }  // namespace tovrik

@@ -82,18 +82,46 @@ private:
     std::size_t complete_lines_length();
     void fill();
 
+    // Each field says what it holds and how it stands with the others; every
+    // public method leaves them so (check_invariants, in builds with asserts).
+
+    // Bytes read at a time, at least 2; never changes.
     std::size_t blockSize_;
+    // The file or stream; set from construction on.
     std::optional<platform::InputFile> file_;
+    // Read bytes, from the file's next unread byte back to the start of the
+    // current block. Never smaller than blockSize_; it grows for a line longer
+    // than itself, and take_block gives it away with the block it holds.
     std::vector<char> buffer_;
-    std::size_t end_ = 0;       // valid bytes in buffer_
-    std::size_t searched_ = 0;  // bytes of buffer_ known to hold no line end that cuts (a stream's long line)
-    std::size_t handedOut_ = 0; // bytes of buffer_ handed out in the current block
+    // buffer_[0, end_) holds bytes read from the file; end_ <= buffer_.size().
+    std::size_t end_ = 0;
+    // buffer_[0, searched_) holds no line end that cuts: the start of a line
+    // longer than one read, searched once. Only while that line is gathered at
+    // the front of the buffer, nothing of it handed out: searched_ > 0 only
+    // when handedOut_ == 0, and searched_ <= end_.
+    std::size_t searched_ = 0;
+    // buffer_[0, handedOut_) has been handed out (the current block, or a raw
+    // piece); buffer_[handedOut_, end_) is read and not yet handed out.
+    // handedOut_ <= end_.
+    std::size_t handedOut_ = 0;
+    // The file has given its last byte; once set, nothing more is read.
     bool eof_ = false;
+    // How lines end: Unknown until the first line end is read, then fixed.
     LineEnd lineEnd_ = LineEnd::Unknown;
-    std::string_view block_;    // current block, for next_line
+    // The block next_line takes its lines from: empty, or the bytes handed out
+    // (buffer_[0, handedOut_)).
+    std::string_view block_;
+    // Where the next line of block_ starts; blockPos_ <= block_.size(), equal
+    // once next_line has taken all of it.
     std::size_t blockPos_ = 0;
+    // Bytes there were to read when the reader was made; 0 when not known.
     std::uint64_t fileSize_ = 0;
+    // Bytes of the file handed out or skipped so far, the current block's
+    // among them: consumedTotal_ >= handedOut_.
     std::uint64_t consumedTotal_ = 0;
+
+    // The relations above; true, or an assert fails. For assert() only.
+    bool check_invariants() const;
 };
 
 }  // namespace tovrik

@@ -129,7 +129,17 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
     });
     assert(next == selected.size());
 #endif
+    assert(check_invariants());
 }
+
+#ifndef NDEBUG
+bool LineSelector::check_invariants() const {
+    assert(patternSeenOn_.size() == matcher_.pattern_count());
+    assert(seenInLine_.empty() && lineSignature_ == 0);
+    for (std::uint64_t line : patternSeenOn_) assert(line <= lineNumber_);
+    return true;
+}
+#endif
 
 void LineSelector::select_by_matches(std::string_view block, LineEnd lineEnd,
                                      std::vector<std::string_view>& selected) {

@@ -29,12 +29,22 @@ private:
     void select_by_matches(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected);
     bool line_holds() const;
 
+    // The relations the fields below state; true, or an assert fails. For
+    // assert() only, between blocks.
+    bool check_invariants() const;
+
     const ConditionMatcher& matcher_;
-    // Patterns found in the current line; marks are reset by moving to a new line number.
+    // The number of the current line, counted over every block this selector
+    // has seen: a new line needs no clearing of patternSeenOn_.
     std::uint64_t lineNumber_ = 0;
+    // For each pattern, the number of the last line it was found in (0: none);
+    // one entry per pattern of the matcher, none above lineNumber_.
     std::vector<std::uint64_t> patternSeenOn_;
+    // The patterns found in the current line, each once: exactly those whose
+    // patternSeenOn_ is lineNumber_. Empty between blocks.
     std::vector<std::uint32_t> seenInLine_;
-    std::uint64_t lineSignature_ = 0;  // signature bits of seenInLine_
+    // The signature bits of seenInLine_ ORed together; 0 between blocks.
+    std::uint64_t lineSignature_ = 0;
     std::string lowestBlock_;  // the block's lowest spelling, when the matcher reads that
 };
 
