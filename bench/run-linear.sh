@@ -4,9 +4,9 @@
 #   (a) one CSV line of lead bytes 0x81 with 0x82 every 100 bytes, against the
 #       single-byte condition 0x82: the matcher finds a 0x82 every 100 bytes and
 #       each must be checked to start a character; in this line none does;
-#   (b) a list file whose condition is NUL bytes only (a UTF-16 list file with
-#       LF line ends gives one), on ordinary order records and on one line made
-#       of the same records.
+#   (b) a list file whose condition is one NUL byte (what a UTF-16 list read
+#       as bytes once gave; such lists are refused now), on ordinary order
+#       records and on one line made of the same records.
 # Every size is twice the one before, so a time that keeps to about 2x per
 # doubling is linear. Times are whole-process wall times, medians of several runs.
 set -euo pipefail
@@ -79,10 +79,8 @@ nul_list="$data_root/nul.lst"
 
 write_lists() {
     printf '\x82\r\n' >"$lead_list"
-    # "ID" saved as UTF-16 (little-endian, with its byte-order mark) with LF line
-    # ends: FF FE 49 00 44 00 0A 00. The first line end is a lone LF, so LF ends
-    # the lines, and the rows are FF FE 49 00 44 00 and a last row of one NUL byte.
-    printf '\xff\xfeI\000D\000\n\000' >"$nul_list"
+    # A row that no record holds, then a last row of one NUL byte, LF line ends.
+    printf '\001\002\n\000' >"$nul_list"
 }
 
 # lead_line MIB: one line of MIB MiB (CR LF not counted) of 0x81 with 0x82 as
@@ -211,8 +209,8 @@ echo "takes $(decimal "$startup_ns" 1000000000 3) s, so sizes that take little m
 
 series "(a) one line of 0x81 lead bytes with 0x82 every 100 bytes; condition: the single byte 0x82 (never a character)" \
     lead "$lead_list" "$lead_sizes"
-series "(b) condition of NUL bytes only (UTF-16 list file); CSV of order records, one a line" \
+series "(b) condition of one NUL byte; CSV of order records, one a line" \
     lines "$nul_list" "$nul_sizes"
-series "(b) condition of NUL bytes only (UTF-16 list file); the same records as a single line" \
+series "(b) condition of one NUL byte; the same records as a single line" \
     line "$nul_list" "$nul_sizes"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
