@@ -25,7 +25,7 @@ struct ColumnName {
 };
 
 // Splits the first line of a file, given in pieces of any size, into the
-// names of its first Km_Max + 1 columns as column_names does: at every ","
+// names of its first Km_Max + 1 columns as reference_column_names does: at every ","
 // (a comma byte is never part of a double-byte character), up to the first
 // CR or LF.
 class ColumnNamesParser {

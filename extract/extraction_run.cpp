@@ -93,7 +93,7 @@ PassResult extract_to(const CsvSource& source, const std::string& outPath, const
 
     std::uint64_t nextProgress = 0;
     auto report_progress = [&] {
-        if (observer.stopRequested()) throw RunStopped{};
+        if (observer.stop_requested()) throw RunStopped{};
         if (csv.bytes_consumed() < nextProgress) return;
         observer.progress(RunProgress{lstPath, csv.bytes_consumed(), csv.file_size()});
         nextProgress = csv.bytes_consumed() + kProgressStep;
@@ -162,7 +162,7 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
     }
     for (const ListEntry& entry : inputs.listEntries) {
         if (!entry.chosen) continue;
-        if (observer.stopRequested()) return RunOutcome::Stopped;
+        if (observer.stop_requested()) return RunOutcome::Stopped;
         ++Lst_Cnt;
         std::string lstPath = join_path(inputs.listFolder, entry.name);
         if (csv.fd < 0 && inputs.csvFileName.empty()) {

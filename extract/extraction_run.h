@@ -57,7 +57,7 @@ public:
     // Asked before each list file and after each block of the CSV read: true
     // stops the run there. The output being written is removed, as on a
     // failure; those already written stay.
-    virtual bool stopRequested() { return false; }
+    virtual bool stop_requested() { return false; }
 };
 
 // How a run ended; what went wrong is the last message reported.

@@ -74,7 +74,7 @@ public:
         repaint();
     }
 
-    bool stopRequested() override { return model_.stopRequested_; }
+    bool stop_requested() override { return model_.stopRequested_; }
 
 private:
     bool late() const { return std::chrono::steady_clock::now() - started_ >= model_.progressDelay_; }

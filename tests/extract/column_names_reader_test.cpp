@@ -71,7 +71,7 @@ TEST(ColumnNamesReader, SameNamesAsTheLineHeldWholeForEveryChunkSize) {
     for (const Case& tc : cases) {
         test::write_file(dir.file("t.csv"), tc.bytes);
         const std::vector<ColumnName> expected =
-            tc.firstLine ? whole(column_names(*tc.firstLine)) : std::vector<ColumnName>{};
+            tc.firstLine ? whole(reference_column_names(*tc.firstLine)) : std::vector<ColumnName>{};
         for (std::size_t chunk : kChunkSizes) {
             SCOPED_TRACE(std::string(tc.what) + ", chunks of " + std::to_string(chunk));
             ColumnNames got = read_column_names(dir.file("t.csv"), chunk);
@@ -137,7 +137,7 @@ TEST(ColumnNamesReader, ReadingStopsAtTheLastNameShown) {
     const long long before = *bytes_read_so_far();
     ColumnNames got = read_column_names(path);
     const long long read = *bytes_read_so_far() - before;
-    EXPECT_TRUE(got.names == whole(column_names(fields(44))));
+    EXPECT_TRUE(got.names == whole(reference_column_names(fields(44))));
     EXPECT_LE(read, 1 << 20);
 }
 
