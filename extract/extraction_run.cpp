@@ -46,8 +46,8 @@ std::string output_path(const std::string& lstPath, const CsvSource& csv) {
     return outPath;
 }
 
-// Why a run failed for a list file, from the exception that ended it; a
-// FileError names the file itself.
+// Why a run failed for a list file, from the exception being handled (call it
+// only in a catch block); a FileError names the file itself.
 RunMessage failure_message(const std::string& lstPath) {
     const auto cannot_process = [&](ErrorCause cause) {
         return RunMessage{.kind = RunMessage::Kind::CannotProcess, .path = lstPath, .cause = std::move(cause)};
