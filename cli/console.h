@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "extract/file_error.h"
+#include "extract/run_message.h"
 
 namespace tovrik::cli {
 

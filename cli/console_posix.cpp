@@ -38,7 +38,7 @@ int write_all(int fd, std::string_view text) {
 bool write_text(Stream stream, const std::string& utf8, ErrorCause& failure) {
     const int err = write_all(stream == Stream::Out ? STDOUT_FILENO : STDERR_FILENO, to_locale(utf8));
     if (err == 0) return true;
-    failure = err;
+    failure = ErrorCause::system(static_cast<unsigned long>(err));
     return false;
 }
 

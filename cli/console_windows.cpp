@@ -37,7 +37,7 @@ bool write_bytes(HANDLE handle, std::string_view bytes, ErrorCause& failure) {
         DWORD done = 0;
         const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         if (!::WriteFile(handle, bytes.data(), size, &done, nullptr)) {
-            failure = ErrorCause::windows(::GetLastError());
+            failure = ErrorCause::system(::GetLastError());
             return false;
         }
         bytes.remove_prefix(done);
@@ -50,7 +50,7 @@ bool write_console(HANDLE handle, std::wstring_view text, ErrorCause& failure) {
         DWORD done = 0;
         const auto size = static_cast<DWORD>(std::min<std::size_t>(text.size(), 8192));
         if (!::WriteConsoleW(handle, text.data(), size, &done, nullptr) || done == 0) {
-            failure = ErrorCause::windows(::GetLastError());
+            failure = ErrorCause::system(::GetLastError());
             return false;
         }
         text.remove_prefix(done);
@@ -65,7 +65,7 @@ std::size_t shownWidth = 0;  // characters of the progress line on the console
 bool write_text(Stream stream, const std::string& utf8, ErrorCause& failure) {
     const HANDLE handle = handle_of(stream);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-        failure = ErrorCause::windows(ERROR_INVALID_HANDLE);
+        failure = ErrorCause::system(ERROR_INVALID_HANDLE);
         return false;
     }
     if (is_console(handle)) return write_console(handle, wide_of(utf8), failure);
@@ -90,12 +90,12 @@ void show_in_place(const std::string& utf8) {
     // Blanks over what a longer earlier text left.
     if (text.size() < shownWidth) line.append(shownWidth - text.size(), L' ');
     shownWidth = text.size();
-    ErrorCause ignored = 0;
+    ErrorCause ignored;
     write_console(handle_of(Stream::Err), line, ignored);
 }
 
 void clear_in_place() {
-    ErrorCause ignored = 0;
+    ErrorCause ignored;
     write_console(handle_of(Stream::Err), L"\r" + std::wstring(shownWidth, L' ') + L"\r", ignored);
     shownWidth = 0;
 }

@@ -14,7 +14,6 @@
 #include "cli/terminal_text.h"
 #include "extract/extraction_run.h"
 #include "extract/text/text_conversion.h"
-#include "extract/file_error.h"
 #include "extract/platform/platform_files.h"
 #include "extract/text/utf16.h"
 
@@ -42,7 +41,7 @@ public:
         const std::string text =
             tovrik::status_text(message, [this](const std::string& path) { return display(path, outputOnTerminal_); });
         clear_progress();
-        tovrik::ErrorCause cause = 0;
+        tovrik::ErrorCause cause;
         if (!tovrik::cli::write_text(Stream::Out, text + "\n", cause) && !outputError_) outputError_ = cause;
     }
 
@@ -82,9 +81,9 @@ private:
 
 // The status messages could not all be printed: that is a failure of the run.
 int report_output_error(const tovrik::ErrorCause& cause) {
-    const std::string text = "状態のメッセージを標準出力に書き込めませんでした（" + cause.text() +
+    const std::string text = "状態のメッセージを標準出力に書き込めませんでした（" + tovrik::reason_text(cause) +
                              "）。 Status messages could not be written to standard output.\n";
-    tovrik::ErrorCause ignored = 0;
+    tovrik::ErrorCause ignored;
     tovrik::cli::write_text(Stream::Err, text, ignored);
     return 1;
 }
@@ -92,7 +91,7 @@ int report_output_error(const tovrik::ErrorCause& cause) {
 int run_tool(const std::vector<std::string>& args) {
     tovrik::cli::end_on_stop_signals();
     tovrik::cli::CommandLine commandLine = tovrik::cli::parse_command_line(args, tovrik::cli::current_folder());
-    tovrik::ErrorCause cause = 0;
+    tovrik::ErrorCause cause;
     if (commandLine.help)
         return tovrik::cli::write_text(Stream::Out, tovrik::cli::kUsage, cause) ? 0 : report_output_error(cause);
     if (!commandLine.error.empty()) {

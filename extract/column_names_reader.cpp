@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "extract/file_error.h"
 #include "extract/line_reader.h"
 #include "extract/platform/platform_files.h"
 
@@ -74,46 +73,42 @@ std::vector<ColumnName> column_names_of_line(std::string_view line) {
 
 ColumnNames read_column_names(const std::string& path, std::size_t chunkSize) {
     ColumnNames result;
-    try {
-        platform::InputFile file = platform::InputFile::open_regular(path);
-        ColumnNamesParser parser;
-        chunkSize = std::max<std::size_t>(chunkSize, 1);
-        std::string chunk(std::max(chunkSize, kUtf8Bom.size()), '\0');
-        // A byte-order mark is no part of the first name.
-        std::size_t have = 0;
-        for (std::size_t got; have < kUtf8Bom.size() &&
-                              (got = file.read(chunk.data() + have, kUtf8Bom.size() - have)) > 0;)
-            have += got;
-        std::string_view bytes(chunk.data(), have);
-        std::uint64_t offset = 0;  // in the file, of bytes
-        bool told = false;         // the encoding is known
-        if (bytes == kUtf8Bom) {
-            result.encoding = Encoding::Utf8;
-            told = true;
-            bytes = {};
-            offset = kUtf8Bom.size();
-        }
-        for (;;) {
-            // Names are cut in the encoding the file's first non-ASCII bytes tell.
-            const std::size_t first = told ? std::string_view::npos : first_non_ascii(bytes);
-            if (first != std::string_view::npos) {
-                result.encoding = detect_encoding_from(file, offset + first).encoding;
-                told = true;
-            }
-            parser.set_encoding(result.encoding);
-            if (!parser.feed(bytes)) break;
-            offset += bytes.size();
-            const std::size_t got = file.read(chunk.data(), chunkSize);
-            if (got == 0) {
-                parser.end_file();
-                break;
-            }
-            bytes = std::string_view(chunk.data(), got);
-        }
-        result.names = parser.names();
-    } catch (const FileError& e) {
-        result.error = e.message();
+    platform::InputFile file = platform::InputFile::open_regular(path);
+    ColumnNamesParser parser;
+    chunkSize = std::max<std::size_t>(chunkSize, 1);
+    std::string chunk(std::max(chunkSize, kUtf8Bom.size()), '\0');
+    // A byte-order mark is no part of the first name.
+    std::size_t have = 0;
+    for (std::size_t got; have < kUtf8Bom.size() &&
+                          (got = file.read(chunk.data() + have, kUtf8Bom.size() - have)) > 0;)
+        have += got;
+    std::string_view bytes(chunk.data(), have);
+    std::uint64_t offset = 0;  // in the file, of bytes
+    bool told = false;         // the encoding is known
+    if (bytes == kUtf8Bom) {
+        result.encoding = Encoding::Utf8;
+        told = true;
+        bytes = {};
+        offset = kUtf8Bom.size();
     }
+    for (;;) {
+        // Names are cut in the encoding the file's first non-ASCII bytes tell.
+        const std::size_t first = told ? std::string_view::npos : first_non_ascii(bytes);
+        if (first != std::string_view::npos) {
+            result.encoding = detect_encoding_from(file, offset + first).encoding;
+            told = true;
+        }
+        parser.set_encoding(result.encoding);
+        if (!parser.feed(bytes)) break;
+        offset += bytes.size();
+        const std::size_t got = file.read(chunk.data(), chunkSize);
+        if (got == 0) {
+            parser.end_file();
+            break;
+        }
+        bytes = std::string_view(chunk.data(), got);
+    }
+    result.names = parser.names();
     return result;
 }
 

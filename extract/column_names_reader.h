@@ -6,13 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "extract/csv_columns.h"
-#include "extract/run_message.h"
 #include "extract/text/text_encoding.h"
 
 namespace tovrik {
@@ -27,7 +25,7 @@ struct ColumnName {
 };
 
 // Splits the first line of a file, given in pieces of any size, into the
-// names of its first Km_Max + 1 columns as column_names does: at every ","
+// names of its first Km_Max + 1 columns as reference_column_names does: at every ","
 // (a comma byte is never part of a double-byte character), up to the first
 // CR or LF.
 class ColumnNamesParser {
@@ -64,11 +62,11 @@ struct ColumnNames {
     // Of the file, told from its first non-ASCII bytes when the reading got as
     // far as them; CP932 else (names of ASCII read alike in both).
     Encoding encoding = Encoding::Cp932;
-    std::optional<RunMessage> error;  // why the file could not be read
 };
 
-// Reads the column names of a CSV file, chunkSize bytes at a time. A file that
-// is not a regular file is refused (see extract/platform_files.h).
+// Reads the column names of a CSV file, chunkSize bytes at a time. Throws
+// FileError when it cannot; a file that is not a regular file is refused (see
+// extract/platform/platform_files.h).
 ColumnNames read_column_names(const std::string& path, std::size_t chunkSize = std::size_t{64} << 10);
 
 // The columns a CSV's first line names: columns 0 to count - 1.

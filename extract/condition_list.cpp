@@ -73,7 +73,8 @@ bool starts_with_utf16_mark(std::string_view start) {
 void read_condition_list(const std::string& path, ConditionTable& table, std::optional<Encoding> encoding) {
     LineReader reader(path);
     // Read as bytes, UTF-16 text would make conditions that match nothing.
-    if (starts_with_utf16_mark(reader.peek_start(2))) throw FileError({RunMessage::Kind::ListIsUtf16, path, 0, 0, {}});
+    if (starts_with_utf16_mark(reader.peek_start(2)))
+        throw FileError({.kind = RunMessage::Kind::ListIsUtf16, .path = path});
     const DetectedEncoding detected = reader.tell_encoding(!encoding);
     table.encoding = encoding.value_or(detected.encoding);
     if (detected.byteOrderMark && table.encoding == Encoding::Utf8) reader.skip_start(kUtf8Bom.size());

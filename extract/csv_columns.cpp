@@ -38,7 +38,7 @@ std::size_t count_commas(std::string_view line) {
 
 }  // namespace
 
-std::vector<std::string> column_names(std::string_view line) {
+std::vector<std::string> reference_column_names(std::string_view line) {
     std::vector<std::string> names;
     std::size_t start = 0;  // first byte of column c
     int c = 0;

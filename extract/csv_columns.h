@@ -13,8 +13,10 @@ namespace tovrik {
 
 using ColumnSelection = std::array<bool, Km_Max + 1>;
 
-// The names of the line's columns, at most Km_Max + 1, as the line's own bytes.
-std::vector<std::string> column_names(std::string_view line);
+// The names of the line's columns, at most Km_Max + 1, as the line's own bytes:
+// the plain reading, kept only for tests and the fuzz target to check
+// ColumnNamesParser (extract/column_names_reader.h) against.
+std::vector<std::string> reference_column_names(std::string_view line);
 
 // Cuts lines down to the chosen columns: the chosen fields among the first
 // Km_Max + 1, joined by their commas.

@@ -1,7 +1,6 @@
 #include "extract/extraction_run.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
@@ -37,29 +36,40 @@ bool is_csv_itself(const std::string& outPath, const CsvSource& csv) {
 
 // The list file's name with ".csv" for ".lst", or "$.csv" when that is the CSV.
 std::string output_path(const std::string& lstPath, const CsvSource& csv) {
-    if (!has_list_extension(lstPath)) throw FileError({RunMessage::Kind::NotAListFile, lstPath, 0, 0, {}});
+    if (!has_list_extension(lstPath)) throw FileError({.kind = RunMessage::Kind::NotAListFile, .path = lstPath});
     std::string stem = lstPath.substr(0, lstPath.size() - 4);
     std::string outPath = stem + ".csv";
     if (!is_csv_itself(outPath, csv)) return outPath;
     outPath = stem + "$.csv";
     if (is_csv_itself(outPath, csv))
-        throw FileError({RunMessage::Kind::OutputIsTheCsv, outPath, 0, 0, {}});
+        throw FileError({.kind = RunMessage::Kind::OutputIsTheCsv, .path = outPath});
     return outPath;
 }
 
-// The reason of a std::system_error in Japanese: its code is an errno value,
-// or on Windows, when it comes from the system, a Windows error code.
-std::string system_error_reason(const std::system_error& e) {
-    const int value = e.code().value();
-    if (e.code().category() == std::generic_category()) return reason_text(value);
-    if (e.code().category() == std::system_category()) {
-#ifdef _WIN32
-        return windows_reason_text(static_cast<unsigned long>(value));
-#else
-        return reason_text(value);
-#endif
+// Why a run failed for a list file, from the exception being handled (call it
+// only in a catch block); a FileError names the file itself.
+RunMessage failure_message(const std::string& lstPath) {
+    const auto cannot_process = [&](ErrorCause cause) {
+        return RunMessage{.kind = RunMessage::Kind::CannotProcess, .path = lstPath, .cause = std::move(cause)};
+    };
+    try {
+        throw;
+    } catch (const FileError& e) {
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return cannot_process(ErrorCause::out_of_memory());
+    } catch (const std::system_error& e) {
+        // Not expected (a worker that cannot start leaves its work to others); still, it is told.
+        // Its code is an errno value, or when it comes from the system, the system's own.
+        const int code = e.code().value();
+        if (e.code().category() == std::generic_category()) return cannot_process(ErrorCause::errno_value(code));
+        if (e.code().category() == std::system_category())
+            return cannot_process(ErrorCause::system(static_cast<unsigned long>(code)));
+        return cannot_process(ErrorCause::other(e.what()));
+    } catch (const std::exception& e) {
+        // Nothing else is expected; still, the user learns which list file it was.
+        return cannot_process(ErrorCause::other(e.what()));
     }
-    return e.what();
 }
 
 // Unwinds a pass the observer asked to stop, its output file with it.
@@ -83,7 +93,7 @@ PassResult extract_to(const CsvSource& source, const std::string& outPath, const
 
     std::uint64_t nextProgress = 0;
     auto report_progress = [&] {
-        if (observer.stopRequested()) throw RunStopped{};
+        if (observer.stop_requested()) throw RunStopped{};
         if (csv.bytes_consumed() < nextProgress) return;
         observer.progress(RunProgress{lstPath, csv.bytes_consumed(), csv.file_size()});
         nextProgress = csv.bytes_consumed() + kProgressStep;
@@ -106,7 +116,7 @@ PassResult extract_to(const CsvSource& source, const std::string& outPath, const
 
     ColumnSelection columns = inputs.columns;
     std::string_view line;
-    try {
+    reading(csvPath, [&] {
         // The names come from the line this pass reads: a stream is read once.
         if (inputs.columnsFromFirstLine)
             columns = named_columns(csv.peek_line(line) ? column_names_of_line(line).size() : 0);
@@ -116,16 +126,9 @@ PassResult extract_to(const CsvSource& source, const std::string& outPath, const
             append_projection(line, columns, header);
             out.write(header += "\r\n");
         }
-    } catch (const std::bad_alloc&) {
-        throw_read_error(csvPath, ENOMEM);
-    }
-
-    try {
-        result.count = select_and_project(csv, table, columns, out, report_progress, tuning);
-    } catch (const std::bad_alloc&) {
-        // Lines are held whole, so a line too long for memory ends the pass here.
-        throw_read_error(csvPath, ENOMEM);
-    }
+    });
+    result.count =
+        reading(csvPath, [&] { return select_and_project(csv, table, columns, out, report_progress, tuning); });
     out.commit();
     return result;
 }
@@ -154,50 +157,39 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
                                             : CsvSource{join_path(inputs.csvFolder, inputs.csvFileName), -1};
     if (csv.fd >= 0 && std::count_if(inputs.listEntries.begin(), inputs.listEntries.end(),
                                      [](const ListEntry& e) { return e.chosen; }) > 1) {
-        observer.report({RunMessage::Kind::StreamTakesOneList, csv.path, 0, 0, {}});
-        return RunOutcome::FileFailed;
+        observer.report({.kind = RunMessage::Kind::StreamTakesOneList, .path = csv.path});
+        return RunOutcome::Failed;
     }
     for (const ListEntry& entry : inputs.listEntries) {
         if (!entry.chosen) continue;
-        if (observer.stopRequested()) return RunOutcome::Stopped;
+        if (observer.stop_requested()) return RunOutcome::Stopped;
         ++Lst_Cnt;
         std::string lstPath = join_path(inputs.listFolder, entry.name);
         if (csv.fd < 0 && inputs.csvFileName.empty()) {
-            observer.report({RunMessage::Kind::NoCsvChosen, {}, 0, 0, {}});
-            return RunOutcome::NoCsvChosen;
+            observer.report({.kind = RunMessage::Kind::NoCsvChosen});
+            return RunOutcome::Failed;
         }
         try {
             std::string outPath = output_path(lstPath, csv);
-            try {
-                read_condition_list(lstPath, *table, inputs.encoding);
-            } catch (const std::bad_alloc&) {
-                throw_read_error(lstPath, ENOMEM);  // a line too long for memory
-            }
+            reading(lstPath, [&] { read_condition_list(lstPath, *table, inputs.encoding); });
             const PassResult pass = extract_to(csv, outPath, lstPath, *table, inputs, observer, tuning);
             const std::int64_t Out_Cnt = pass.count;
-            observer.report({RunMessage::Kind::Written, outPath, Out_Cnt, pass.unconverted, {}, table->rowsNotUsed,
-                             table->conditionsNotUsed});
+            observer.report({.kind = RunMessage::Kind::Written,
+                             .path = outPath,
+                             .count = Out_Cnt,
+                             .unconverted = pass.unconverted,
+                             .rowsNotUsed = table->rowsNotUsed,
+                             .conditionsNotUsed = table->conditionsNotUsed});
         } catch (const RunStopped&) {
             return RunOutcome::Stopped;
-        } catch (const FileError& e) {
-            observer.report(e.message());
-            return RunOutcome::FileFailed;
-        } catch (const std::bad_alloc&) {
-            observer.report({RunMessage::Kind::CannotProcess, lstPath, 0, 0, reason_text(ENOMEM)});
-            return RunOutcome::FileFailed;
-        } catch (const std::system_error& e) {
-            // Not expected (a worker that cannot start leaves its work to others); still, it is told.
-            observer.report({RunMessage::Kind::CannotProcess, lstPath, 0, 0, system_error_reason(e)});
-            return RunOutcome::FileFailed;
-        } catch (const std::exception& e) {
-            // Nothing else is expected; still, the user learns which list file it was.
-            observer.report({RunMessage::Kind::CannotProcess, lstPath, 0, 0, e.what()});
-            return RunOutcome::FileFailed;
+        } catch (const std::exception&) {
+            observer.report(failure_message(lstPath));
+            return RunOutcome::Failed;
         }
     }
     if (Lst_Cnt == 0) {
-        observer.report({RunMessage::Kind::NoListChosen, {}, 0, 0, {}});
-        return RunOutcome::NoListChosen;
+        observer.report({.kind = RunMessage::Kind::NoListChosen});
+        return RunOutcome::Failed;
     }
     return RunOutcome::Done;
 }

@@ -44,31 +44,27 @@ struct RunInputs {
     std::optional<Encoding> encoding;
 };
 
-// Receives what the run has to say while it goes on. Status texts are UTF-8.
+// Receives what the run has to say while it goes on.
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
     // What the run has to say, as data; each message replaces the one before,
     // the last one is the result. A front end shows it through status_text with
-    // its own way of showing paths; by default it goes to status() with the
-    // path's bytes as they are.
-    virtual void report(const RunMessage& message) { status(status_text(message)); }
-    // The status text of each message, UTF-8 but for the path's bytes.
-    virtual void status(const std::string&) {}
+    // its own way of showing paths.
+    virtual void report(const RunMessage&) {}
     // Called now and then during a pass over the CSV (about every few MB).
     virtual void progress(const RunProgress&) {}
     // Asked before each list file and after each block of the CSV read: true
     // stops the run there. The output being written is removed, as on a
     // failure; those already written stay.
-    virtual bool stopRequested() { return false; }
+    virtual bool stop_requested() { return false; }
 };
 
+// How a run ended; what went wrong is the last message reported.
 enum class RunOutcome {
-    Done,          // every chosen list file was handled
-    NoCsvChosen,   // "CSVファイルを指定して下さい。"
-    NoListChosen,  // "リストファイルを指定して下さい。"
-    FileFailed,    // a file could not be opened, read or written; the run stopped there
-    Stopped,       // the observer asked the run to stop; no status is reported for it
+    Done,     // every chosen list file was handled
+    Failed,   // no CSV or list file chosen, or a file could not be handled: the run stopped there
+    Stopped,  // the observer asked the run to stop; no status is reported for it
 };
 
 RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const RunTuning& tuning = {});

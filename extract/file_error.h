@@ -3,6 +3,7 @@
 // on for the file it names. message() says so as data; what() is its status
 // text with the path's bytes as they are.
 
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -19,40 +20,20 @@ private:
     RunMessage message_;
 };
 
-// Why a system call failed: an errno value (every system has them: ENOMEM for
-// a line too long for memory, say), or the code GetLastError gave on Windows.
-class ErrorCause {
-public:
-    ErrorCause(int errnoValue) : code_(static_cast<unsigned long>(errnoValue)) {}  // NOLINT: errno values convert
-    static ErrorCause windows(unsigned long code) {
-        ErrorCause cause(0);
-        cause.code_ = code;
-        cause.windows_ = true;
-        return cause;
-    }
-    // The reason in Japanese.
-    std::string text() const;
-
-private:
-    unsigned long code_;
-    bool windows_ = false;
-};
-
-// The reason for an errno value, in Japanese.
-std::string reason_text(int err);
-// The reason for a Windows error code (GetLastError), in Japanese. The table
-// is the program's own: the system's texts are in the language Windows was
-// installed in.
-std::string windows_reason_text(unsigned long code);
-
 [[noreturn]] void throw_open_error(const std::string& path, ErrorCause cause);
-// A pipe, a device or a socket where a file was expected.
-[[noreturn]] void throw_not_a_file_error(const std::string& path);
 [[noreturn]] void throw_read_error(const std::string& path, ErrorCause cause);
-// A file that changed while it was read: what was read may be in neither its
-// old nor its new content.
-[[noreturn]] void throw_changed_error(const std::string& path);
 [[noreturn]] void throw_create_error(const std::string& path, ErrorCause cause);
 [[noreturn]] void throw_write_error(const std::string& path, ErrorCause cause);
+
+// Runs read(), which reads path: memory that runs out meanwhile (lines are
+// held whole, so a line too long to hold) is a failure to read path.
+template <class Read>
+decltype(auto) reading(const std::string& path, Read&& read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw_read_error(path, ErrorCause::out_of_memory());
+    }
+}
 
 }  // namespace tovrik

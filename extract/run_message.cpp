@@ -1,8 +1,26 @@
 #include "extract/run_message.h"
 
+#include <cerrno>
+
 #include "extract/limits.h"
+#include "extract/platform/reason_texts.h"
 
 namespace tovrik {
+
+ErrorCause ErrorCause::out_of_memory() { return errno_value(ENOMEM); }
+
+std::string reason_text(const ErrorCause& cause) {
+    using Kind = ErrorCause::Kind;
+    switch (cause.kind) {
+    case Kind::None: break;
+    case Kind::System: return platform::system_reason_text(cause.code);
+    case Kind::Errno: return platform::errno_reason_text(static_cast<int>(cause.code));
+    case Kind::NotAFile: return "通常のファイルではありません";
+    case Kind::Changed: return "実行中に変更されました";
+    case Kind::Other: return cause.text;
+    }
+    return {};
+}
 
 std::string status_text(const RunMessage& m, const PathShower& showPath) {
     const std::string path = showPath ? showPath(m.path) : m.path;
@@ -22,14 +40,14 @@ std::string status_text(const RunMessage& m, const PathShower& showPath) {
     }
     case Kind::NoCsvChosen: return "CSVファイルを指定して下さい。";
     case Kind::NoListChosen: return "リストファイルを指定して下さい。";
-    case Kind::CannotOpen: return path + " を開けません（" + m.reason + "）。";
-    case Kind::CannotRead: return path + " を読み込めません（" + m.reason + "）。";
-    case Kind::CannotCreate: return path + " を作成できません（" + m.reason + "）。";
-    case Kind::CannotWrite: return path + " に書き込めません（" + m.reason + "）。";
+    case Kind::CannotOpen: return path + " を開けません（" + reason_text(m.cause) + "）。";
+    case Kind::CannotRead: return path + " を読み込めません（" + reason_text(m.cause) + "）。";
+    case Kind::CannotCreate: return path + " を作成できません（" + reason_text(m.cause) + "）。";
+    case Kind::CannotWrite: return path + " に書き込めません（" + reason_text(m.cause) + "）。";
     case Kind::NotAListFile: return path + " はリストファイル（.lst）ではありません。";
     case Kind::OutputIsTheCsv: return path + " はCSVファイルそのものなので、出力しませんでした。";
     case Kind::StreamTakesOneList: return path + " は一度しか読めないため、リストファイルは1つだけにして下さい。";
-    case Kind::CannotProcess: return path + " を処理できません（" + m.reason + "）。";
+    case Kind::CannotProcess: return path + " を処理できません（" + reason_text(m.cause) + "）。";
     case Kind::ListIsUtf16: return path + " はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。";
     }
     return path;

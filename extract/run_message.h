@@ -1,8 +1,8 @@
 #pragma once
 // What a run has to say, as data: what happened, the file it is about (as the
-// file system's bytes, never decoded here), the count and the reason. Each
-// front end turns a message into the text it shows in one place, showing the
-// path by its own rule.
+// file system's bytes, never decoded here), the count and the cause. Words are
+// made of it only where it is shown: status_text, with each front end's own
+// rule for showing a path; reason_text for the cause.
 
 #include <cstdint>
 #include <functional>
@@ -10,31 +10,59 @@
 
 namespace tovrik {
 
+// Why a file could not be opened, read, written or handled.
+struct ErrorCause {
+    enum class Kind : std::uint8_t {
+        None,      // the message gives no reason
+        System,    // code: what the system's call gave: errno on POSIX systems, GetLastError on Windows
+        Errno,     // code: an errno value of the C and C++ runtime, on every system (ENOMEM, EISDIR)
+        NotAFile,  // a pipe, a device or a socket where a file was expected
+        Changed,   // the file changed while it was read (what was read may be in neither content)
+        Other,     // text: what an exception nobody expected said
+    };
+    Kind kind = Kind::None;
+    unsigned long code = 0;  // System and Errno
+    std::string text;        // Other
+
+    static ErrorCause system(unsigned long code) { return {.kind = Kind::System, .code = code}; }
+    static ErrorCause errno_value(int value) { return {.kind = Kind::Errno, .code = static_cast<unsigned long>(value)}; }
+    // Memory ran out (std::bad_alloc), as ENOMEM: a line too long to hold, say.
+    static ErrorCause out_of_memory();
+    static ErrorCause other(std::string text) { return {.kind = Kind::Other, .text = std::move(text)}; }
+    bool operator==(const ErrorCause&) const = default;
+};
+
 struct RunMessage {
     enum class Kind {
         Written,             // path: the output; count; unconverted, rowsNotUsed, conditionsNotUsed
         NoCsvChosen,         // no path
         NoListChosen,        // no path
-        CannotOpen,          // path, reason
-        CannotRead,          // path, reason
-        CannotCreate,        // path, reason
-        CannotWrite,         // path, reason
+        CannotOpen,          // path, cause
+        CannotRead,          // path, cause
+        CannotCreate,        // path, cause
+        CannotWrite,         // path, cause
         NotAListFile,        // path: the list file
         OutputIsTheCsv,      // path: the output the CSV would be
         StreamTakesOneList,  // path: the name of the stream (standard input)
-        CannotProcess,       // path: the list file; reason
+        CannotProcess,       // path: the list file; cause
         ListIsUtf16,         // path: the list file
     };
     Kind kind = Kind::Written;
     std::string path;
     std::int64_t count = 0;
     int unconverted = 0;  // conditions the CSV's encoding cannot hold
-    std::string reason;   // UTF-8 Japanese
+    ErrorCause cause;
     // Rows of the list file past the first S_Max1, and conditions of its rows
     // past the first S_Max2 of a row: read, but not used.
     std::int64_t rowsNotUsed = 0;
     std::int64_t conditionsNotUsed = 0;
+    bool operator==(const RunMessage&) const = default;
 };
+
+// The reason in Japanese: "ファイルが見つかりません", ... The codes of the
+// system are told by the table of the system the program runs on
+// (extract/platform/reason_texts.h).
+std::string reason_text(const ErrorCause& cause);
 
 // Shows a path as text; without one, the path's bytes are taken as they are.
 using PathShower = std::function<std::string(const std::string&)>;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "extract/column_names_reader.h"
+#include "extract/file_error.h"
 #include "extract/text/text_conversion.h"
 #include "form/name_order.h"
 #include "form/status_texts.h"
@@ -73,7 +74,7 @@ public:
         repaint();
     }
 
-    bool stopRequested() override { return model_.stopRequested_; }
+    bool stop_requested() override { return model_.stopRequested_; }
 
 private:
     bool late() const { return std::chrono::steady_clock::now() - started_ >= model_.progressDelay_; }
@@ -244,8 +245,12 @@ void Form1Model::chooseCsv(int row) {
     csv.chosen = true;
 
     columns_ = {};
-    const ColumnNames first = read_column_names(join_path(folder_, csv.name));
-    if (first.error) setStatus(run_message_text(*first.error, fs_.separator()));
+    ColumnNames first;
+    try {
+        first = read_column_names(join_path(folder_, csv.name));
+    } catch (const FileError& e) {
+        setStatus(run_message_text(e.message(), fs_.separator()));
+    }
     for (std::size_t c = 0; c < first.names.size() && c < columns_.size(); ++c) {
         // The CSV's own bytes, in its own encoding, decoded only to be shown.
         columns_[c] = {decode_for_display(first.names[c].text, first.encoding), first.names[c].cut, true};
@@ -294,7 +299,7 @@ RunOutcome Form1Model::start(const std::function<void()>& repaint) {
     running_ = true;
     stopRequested_ = false;
     notify(Running);
-    RunOutcome outcome = RunOutcome::FileFailed;
+    RunOutcome outcome = RunOutcome::Failed;
     {
         RunStatus status(*this, repaint);
         try {

@@ -270,8 +270,31 @@ ColumnSelection all_columns() {
     return columns;
 }
 
+RunMessage written(const std::string& outPath, std::int64_t count) {
+    return {.kind = RunMessage::Kind::Written, .path = outPath, .count = count};
+}
+
+RunMessage cannot_open(const std::string& path, ErrorCause cause) {
+    return {.kind = RunMessage::Kind::CannotOpen, .path = path, .cause = std::move(cause)};
+}
+
+RunMessage cannot_read(const std::string& path, ErrorCause cause) {
+    return {.kind = RunMessage::Kind::CannotRead, .path = path, .cause = std::move(cause)};
+}
+
+#ifdef _WIN32
+ErrorCause file_not_found() { return ErrorCause::system(ERROR_FILE_NOT_FOUND); }
+ErrorCause folder_not_found() { return ErrorCause::system(ERROR_PATH_NOT_FOUND); }
+// Windows says access is denied; the program tells a folder itself.
+ErrorCause is_a_folder() { return ErrorCause::errno_value(EISDIR); }
+#else
+ErrorCause file_not_found() { return ErrorCause::system(ENOENT); }
+ErrorCause folder_not_found() { return ErrorCause::system(ENOENT); }
+ErrorCause is_a_folder() { return ErrorCause::system(EISDIR); }
+#endif
+
 std::string written_text(const std::string& outPath, std::int64_t count) {
-    return outPath + "へ " + std::to_string(count) + "件" "\xE3\x80\x80" "出力しました。";
+    return status_text(written(outPath, count));
 }
 
 PipeFeed::PipeFeed(std::string bytes) { start(std::move(bytes), false, 0); }
@@ -322,3 +345,17 @@ void PipeFeed::close_read_end() {
 }
 
 }  // namespace tovrik::test
+
+namespace tovrik {
+
+void PrintTo(const ErrorCause& cause, std::ostream* out) {
+    *out << "cause " << static_cast<int>(cause.kind) << " " << cause.code << " \"" << reason_text(cause) << "\"";
+}
+
+void PrintTo(const RunMessage& message, std::ostream* out) {
+    *out << "kind " << static_cast<int>(message.kind) << ", ";
+    PrintTo(message.cause, out);
+    *out << ": \"" << status_text(message) << "\"";
+}
+
+}  // namespace tovrik

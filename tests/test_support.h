@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <atomic>
 #include <initializer_list>
 #include <random>
@@ -138,14 +139,33 @@ std::string random_text(std::mt19937& rng, std::size_t length, std::span<const s
 ColumnSelection columns_of(std::initializer_list<int> chosen);
 ColumnSelection all_columns();
 
+// Keeps what a run reports, as data.
 class RecordingObserver : public RunObserver {
 public:
-    void status(const std::string& text) override { texts.push_back(text); }
-    std::string last() const { return texts.empty() ? std::string() : texts.back(); }
-    std::vector<std::string> texts;
+    void report(const RunMessage& message) override { messages.push_back(message); }
+    RunMessage last() const { return messages.empty() ? RunMessage{} : messages.back(); }
+    std::vector<RunMessage> messages;
 };
 
-// "<outPath>へ <count>件　出力しました。"
+// Messages as a run reports them.
+RunMessage written(const std::string& outPath, std::int64_t count);
+RunMessage cannot_open(const std::string& path, ErrorCause cause);
+RunMessage cannot_read(const std::string& path, ErrorCause cause);
+
+// Causes as the system the tests run on gives them: a file or a folder on
+// its path that is not there, a folder opened as a file.
+ErrorCause file_not_found();
+ErrorCause folder_not_found();
+ErrorCause is_a_folder();
+inline const ErrorCause kNotAFile{.kind = ErrorCause::Kind::NotAFile};
+
+// "<outPath>へ <count>件　出力しました。", the text the user sees.
 std::string written_text(const std::string& outPath, std::int64_t count);
 
 }  // namespace tovrik::test
+
+namespace tovrik {
+// A message in a test's failure: its kind and cause as numbers, and its status text.
+void PrintTo(const RunMessage& message, std::ostream* out);
+void PrintTo(const ErrorCause& cause, std::ostream* out);
+}  // namespace tovrik

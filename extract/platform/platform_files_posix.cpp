@@ -51,7 +51,7 @@ InputFile InputFile::open_regular(const std::string& path) {
     // O_NONBLOCK: opening a FIFO that has no writer returns at once instead of
     // waiting for one. O_NOCTTY: a terminal named by mistake is not taken over.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throw_open_error(path, errno);
+    if (fd < 0) throw_open_error(path, ErrorCause::system(errno));
     struct stat st {};
     int err = 0;
     if (::fstat(fd, &st) != 0) {
@@ -60,14 +60,14 @@ InputFile InputFile::open_regular(const std::string& path) {
         err = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw_not_a_file_error(path);
+        throw_open_error(path, {.kind = ErrorCause::Kind::NotAFile});
     } else {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
     }
     if (err != 0) {
         ::close(fd);
-        throw_open_error(path, err);
+        throw_open_error(path, ErrorCause::system(err));
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     InputFile file(fd, true, path, static_cast<std::uint64_t>(st.st_size), true, 0);
@@ -77,8 +77,8 @@ InputFile InputFile::open_regular(const std::string& path) {
 
 InputFile InputFile::from_stream(int fd, const std::string& name) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) throw_open_error(name, errno);
-    if (S_ISDIR(st.st_mode)) throw_open_error(name, EISDIR);
+    if (::fstat(fd, &st) != 0) throw_open_error(name, ErrorCause::system(errno));
+    if (S_ISDIR(st.st_mode)) throw_open_error(name, ErrorCause::system(EISDIR));
     std::uint64_t left = 0;
     bool known = false;
     off_t at = -1;
@@ -120,7 +120,7 @@ std::size_t InputFile::read(char* into, std::size_t size) {
             pollfd wait{file_, POLLIN, 0};
             if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
         }
-        if (errno != EINTR) throw_read_error(name_, errno);
+        if (errno != EINTR) throw_read_error(name_, ErrorCause::system(errno));
     }
 }
 
@@ -128,17 +128,17 @@ std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t siz
     for (;;) {
         const ssize_t got = ::pread(file_, into, size, static_cast<off_t>(offset_ + offset));
         if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) throw_read_error(name_, errno);
+        if (errno != EINTR) throw_read_error(name_, ErrorCause::system(errno));
     }
 }
 
 void InputFile::check_at_end() {
     struct stat st {};
-    if (::fstat(file_, &st) != 0) throw_read_error(name_, errno);
+    if (::fstat(file_, &st) != 0) throw_read_error(name_, ErrorCause::system(errno));
     if (read_ != sizeLeft_ || !(stamp_of(st) == stamp_)) changed();
 }
 
-void InputFile::changed() const { throw_changed_error(name_); }
+void InputFile::changed() const { throw_read_error(name_, {.kind = ErrorCause::Kind::Changed}); }
 
 void TemporaryFile::allow_unnamed(bool allowed) { unnamedAllowed = allowed; }
 
@@ -156,7 +156,7 @@ TemporaryFile::TemporaryFile(const std::string& base, const std::string& target)
 #ifdef O_PATH
     if (folder_ < 0 && errno == EACCES) folder_ = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
 #endif
-    if (folder_ < 0) throw_create_error(target, errno);
+    if (folder_ < 0) throw_create_error(target, ErrorCause::system(errno));
 #ifdef O_TMPFILE
     // Without a name nothing is left behind, whatever ends the program. File
     // systems without O_TMPFILE refuse it (EOPNOTSUPP, EISDIR, EINVAL); the
@@ -191,7 +191,7 @@ void TemporaryFile::make_named(const std::string& prefix) {
             path_ = folderPath_ + name_;
             return;
         }
-        if (errno != EEXIST || attempt == 100) throw_create_error(target_, errno);
+        if (errno != EEXIST || attempt == 100) throw_create_error(target_, ErrorCause::system(errno));
     }
 }
 
@@ -207,7 +207,7 @@ void TemporaryFile::write(std::string_view bytes) {
         const ssize_t done = ::write(file_, p, left);
         if (done < 0) {
             if (errno == EINTR) continue;
-            throw_write_error(target_, errno);
+            throw_write_error(target_, ErrorCause::system(errno));
         }
         p += done;
         left -= static_cast<std::size_t>(done);
@@ -218,7 +218,7 @@ void TemporaryFile::sync() {
     while (::fdatasync(file_) != 0) {
         if (errno == EINTR) continue;
         if (errno == EINVAL) return;  // a file system that has nothing to sync
-        throw_write_error(target_, errno);
+        throw_write_error(target_, ErrorCause::system(errno));
     }
 }
 
@@ -232,17 +232,18 @@ void TemporaryFile::keep() {
             path_ = folderPath_ + name_;
             return;
         }
-        if (errno != EEXIST || attempt == 100) throw_create_error(target_, errno);
+        if (errno != EEXIST || attempt == 100) throw_create_error(target_, ErrorCause::system(errno));
     }
 }
 
 void TemporaryFile::close() {
     open_ = false;
-    if (::close(file_) != 0) throw_write_error(target_, errno);
+    if (::close(file_) != 0) throw_write_error(target_, ErrorCause::system(errno));
 }
 
 void TemporaryFile::replace_target() {
-    if (::renameat(folder_, name_.c_str(), folder_, targetName_.c_str()) != 0) throw_create_error(target_, errno);
+    if (::renameat(folder_, name_.c_str(), folder_, targetName_.c_str()) != 0)
+        throw_create_error(target_, ErrorCause::system(errno));
     name_.clear();
     path_.clear();
     sync_folder();

@@ -20,7 +20,7 @@ namespace tovrik::platform {
 
 namespace {
 
-ErrorCause last_error() { return ErrorCause::windows(::GetLastError()); }
+ErrorCause last_error() { return ErrorCause::system(::GetLastError()); }
 
 HANDLE handle_of(NativeFile file) { return static_cast<HANDLE>(file); }
 
@@ -117,13 +117,13 @@ InputFile InputFile::open_regular(const std::string& path) {
     if (file == INVALID_HANDLE_VALUE) {
         const ErrorCause cause = last_error();
         // A folder cannot be opened as a file: Windows says access is denied.
-        if (attributes_say_folder(path)) throw_open_error(path, EISDIR);
+        if (attributes_say_folder(path)) throw_open_error(path, ErrorCause::errno_value(EISDIR));
         throw_open_error(path, cause);
     }
     // A console, a printer port, NUL or a named pipe is no file.
     if (::GetFileType(file) != FILE_TYPE_DISK) {
         ::CloseHandle(file);
-        throw_not_a_file_error(path);
+        throw_open_error(path, {.kind = ErrorCause::Kind::NotAFile});
     }
     Stamp start;
     if (!stamp_of(file, start)) {
@@ -138,7 +138,7 @@ InputFile InputFile::open_regular(const std::string& path) {
 
 InputFile InputFile::from_stream(int fd, const std::string& name) {
     const auto file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    if (file == INVALID_HANDLE_VALUE) throw_open_error(name, EBADF);
+    if (file == INVALID_HANDLE_VALUE) throw_open_error(name, ErrorCause::errno_value(EBADF));
     std::uint64_t left = 0;
     Stamp start;
     bool known = false;
@@ -146,7 +146,7 @@ InputFile InputFile::from_stream(int fd, const std::string& name) {
     if (::GetFileType(file) == FILE_TYPE_DISK) {
         BY_HANDLE_FILE_INFORMATION info{};
         if (identity_of(file, info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            throw_open_error(name, EISDIR);
+            throw_open_error(name, ErrorCause::errno_value(EISDIR));
         known = stamp_of(file, start) && ::SetFilePointerEx(file, LARGE_INTEGER{}, &at, FILE_CURRENT) &&
                 static_cast<std::uint64_t>(at.QuadPart) <= start.size;
         if (known) left = start.size - static_cast<std::uint64_t>(at.QuadPart);
@@ -181,7 +181,7 @@ std::size_t InputFile::read(char* into, std::size_t size) {
         if (watched_) check_at_end();
         return 0;
     }
-    throw_read_error(name_, ErrorCause::windows(error));
+    throw_read_error(name_, ErrorCause::system(error));
 }
 
 std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t size) {
@@ -200,7 +200,7 @@ std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t siz
     if (!::SetFilePointerEx(file, here, nullptr, FILE_BEGIN)) throw_read_error(name_, last_error());
     if (ok) return got;
     if (error == ERROR_HANDLE_EOF) return 0;
-    throw_read_error(name_, ErrorCause::windows(error));
+    throw_read_error(name_, ErrorCause::system(error));
 }
 
 void InputFile::check_at_end() {
@@ -209,7 +209,7 @@ void InputFile::check_at_end() {
     if (read_ != sizeLeft_ || !(now == stamp_)) changed();
 }
 
-void InputFile::changed() const { throw_changed_error(name_); }
+void InputFile::changed() const { throw_read_error(name_, {.kind = ErrorCause::Kind::Changed}); }
 
 void TemporaryFile::allow_unnamed(bool allowed) { unnamedAllowed = allowed; }
 
@@ -232,7 +232,7 @@ TemporaryFile::TemporaryFile(const std::string& base, const std::string& target)
         }
         const DWORD error = ::GetLastError();
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
-            throw_create_error(target, ErrorCause::windows(error));
+            throw_create_error(target, ErrorCause::system(error));
     }
 }
 

@@ -28,8 +28,9 @@ inline std::size_t char_length(std::string_view text, std::size_t i) {
 // Whether a character starts at byte i of text (i == text.size() counts).
 // Every lead byte is also a trail byte, so only the run of lead bytes right
 // before i matters: the byte before that run ends a character, and from there
-// the run pairs off two by two.
-inline bool is_boundary(std::string_view text, std::size_t i) {
+// the run pairs off two by two. The plain reading, in time of the run's
+// length: kept for the tests to check BoundaryFinder against.
+inline bool reference_is_boundary(std::string_view text, std::size_t i) {
     std::size_t run = 0;
     while (run < i && is_lead(static_cast<unsigned char>(text[i - run - 1]))) ++run;
     if (run % 2 == 0) return true;
@@ -37,7 +38,7 @@ inline bool is_boundary(std::string_view text, std::size_t i) {
     return i >= text.size() || !is_trail(static_cast<unsigned char>(text[i]));
 }
 
-// is_boundary for many positions of one text, in time linear in the text's
+// reference_is_boundary for many positions of one text, in time linear in the text's
 // length however the positions fall: a short run of lead bytes before a
 // position is counted there, a long one is measured once and remembered.
 class BoundaryFinder {

@@ -18,6 +18,7 @@
 #endif
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <chrono>
 #include <csignal>
@@ -42,6 +43,13 @@ using test::folder_entries;
 using test::read_file;
 using test::written_text;
 using Names = std::vector<std::string>;
+using Kind = RunMessage::Kind;
+
+// A message as the tool prints it: its status text, the path as it is, and a line end.
+std::string printed(const RunMessage& message) { return status_text(message) + "\n"; }
+std::string printed_open_failure(const std::string& path, const ErrorCause& cause) {
+    return printed(test::cannot_open(path, cause));
+}
 
 struct CliResult {
     int exitStatus = -1;  // -1: did not exit normally
@@ -356,11 +364,11 @@ TEST_F(ExtractCommand, MissingChoicesExitWith1) {
         std::string out;
     };
     const Case cases[] = {
-        {{"", "A.lst"}, "CSVファイルを指定して下さい。\n"},
-        {{"", "A.lst", "missing.lst"}, "CSVファイルを指定して下さい。\n"},
-        {{"--columns", "0", "", "A.lst"}, "CSVファイルを指定して下さい。\n"},
-        {{""}, "リストファイルを指定して下さい。\n"},
-        {{"data.csv"}, "リストファイルを指定して下さい。\n"},
+        {{"", "A.lst"}, printed({.kind = Kind::NoCsvChosen})},
+        {{"", "A.lst", "missing.lst"}, printed({.kind = Kind::NoCsvChosen})},
+        {{"--columns", "0", "", "A.lst"}, printed({.kind = Kind::NoCsvChosen})},
+        {{""}, printed({.kind = Kind::NoListChosen})},
+        {{"data.csv"}, printed({.kind = Kind::NoListChosen})},
     };
     const Names before = folder_entries(dir.path());
     for (const Case& tc : cases) {
@@ -481,14 +489,15 @@ TEST_F(ExtractCommand, FileFailureStopsWithExit1) {
     write("C.csv", "older\r\n");
     CliResult r = run({"data.csv", "A.lst", "missing.lst", "C.lst"});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.out, written_text(dir.file("A.csv"), 1) + "\n" + dir.file("missing.lst") +
+    // The words exactly as the user reads them.
+    EXPECT_EQ(r.out, dir.file("A.csv") + "へ 1件　出力しました。\n" + dir.file("missing.lst") +
                          " を開けません（ファイルが見つかりません）。\n");
     EXPECT_EQ(read("A.csv"), crlf_lines({"id,name,city", "1,x,tokyo"}));
     EXPECT_EQ(read("C.csv"), "older\r\n");
 
     CliResult noCsv = run({"none.csv", "A.lst"});
     EXPECT_EQ(noCsv.exitStatus, 1);
-    EXPECT_EQ(noCsv.out, dir.file("none.csv") + " を開けません（ファイルが見つかりません）。\n");
+    EXPECT_EQ(noCsv.out, printed_open_failure(dir.file("none.csv"), test::file_not_found()));
 }
 
 CliResult run_with_stdin_from(const std::string& bytes, const std::vector<std::string>& args, const std::string& cwd) {
@@ -557,15 +566,14 @@ TEST_F(ExtractCommand, InputsThatAreNotFilesAreRefusedAtOnce) {
     const Case cases[] = {
 #ifdef _WIN32
         // A device name is a device in every folder.
-        {{"NUL", "A.lst"}, dir.file("NUL") + " を開けません（通常のファイルではありません）。\n"},
-        {{"--columns", "0", "nul", "A.lst"}, dir.file("nul") + " を開けません（通常のファイルではありません）。\n"},
+        {{"NUL", "A.lst"}, printed_open_failure(dir.file("NUL"), test::kNotAFile)},
+        {{"--columns", "0", "nul", "A.lst"}, printed_open_failure(dir.file("nul"), test::kNotAFile)},
 #else
-        {{"/dev/stdin", "A.lst"}, "/dev/stdin を開けません（通常のファイルではありません）。\n"},
-        {{"fifo.csv", "A.lst"}, dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。\n"},
-        {{"--columns", "0", "fifo.csv", "A.lst"},
-         dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。\n"},
-        {{"data.csv", "fifo.lst", "C.lst"}, dir.file("fifo.lst") + " を開けません（通常のファイルではありません）。\n"},
-        {{"/dev/zero", "A.lst"}, "/dev/zero を開けません（通常のファイルではありません）。\n"},
+        {{"/dev/stdin", "A.lst"}, printed_open_failure("/dev/stdin", test::kNotAFile)},
+        {{"fifo.csv", "A.lst"}, printed_open_failure(dir.file("fifo.csv"), test::kNotAFile)},
+        {{"--columns", "0", "fifo.csv", "A.lst"}, printed_open_failure(dir.file("fifo.csv"), test::kNotAFile)},
+        {{"data.csv", "fifo.lst", "C.lst"}, printed_open_failure(dir.file("fifo.lst"), test::kNotAFile)},
+        {{"/dev/zero", "A.lst"}, printed_open_failure("/dev/zero", test::kNotAFile)},
 #endif
     };
     const Names before = folder_entries(dir.path());
@@ -598,7 +606,7 @@ TEST_F(ExtractCommand, FolderAsCsvIsNamed) {
         SCOPED_TRACE(tc.args[tc.args.size() - 2]);
         CliResult r = run(tc.args);
         EXPECT_EQ(r.exitStatus, 1);
-        EXPECT_EQ(r.out, tc.folder + " を開けません（フォルダーです）。\n");
+        EXPECT_EQ(r.out, printed_open_failure(tc.folder, test::is_a_folder()));
         EXPECT_EQ(folder_entries(dir.path()), before);
     }
 }
@@ -770,15 +778,19 @@ TEST_F(ExtractCommand, OutOfMemoryNamesTheFileBeingRead) {
     write("long.lst", "x");
     ASSERT_EQ(::truncate(dir.file("long.lst").c_str(), kLine), 0);
     write("A.csv", "older\r\n");
+    // A line too long for the memory allowed: the file holding it cannot be read.
+    const auto tooLong = [&](const char* name) {
+        return printed(test::cannot_read(dir.file(name), ErrorCause::out_of_memory()));
+    };
     struct Case {
         std::vector<std::string> args;
         std::string out;
     };
     const Case cases[] = {
-        {{"long.csv", "A.lst"}, dir.file("long.csv") + " を読み込めません（メモリが足りません）。\n"},
-        {{"--columns", "all", "long.csv", "A.lst"}, dir.file("long.csv") + " を読み込めません（メモリが足りません）。\n"},
-        {{"--no-header", "long.csv", "A.lst"}, dir.file("long.csv") + " を読み込めません（メモリが足りません）。\n"},
-        {{"data.csv", "long.lst"}, dir.file("long.lst") + " を読み込めません（メモリが足りません）。\n"},
+        {{"long.csv", "A.lst"}, tooLong("long.csv")},
+        {{"--columns", "all", "long.csv", "A.lst"}, tooLong("long.csv")},
+        {{"--no-header", "long.csv", "A.lst"}, tooLong("long.csv")},
+        {{"data.csv", "long.lst"}, tooLong("long.lst")},
     };
     const Names before = folder_entries(dir.path());
     for (const Case& tc : cases) {
@@ -836,7 +848,8 @@ TEST_F(ExtractCommand, FileSizeLimitIsAWriteFailure) {
     const Names before = folder_entries(dir.path());
     CliResult r = run_cli({"big.csv", "A.lst"}, dir.path(), CliStart{-1, -1, RLIM_INFINITY, 100 * 1024});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.out, dir.file("A.csv") + " に書き込めません（ファイルが大きすぎます）。\n");
+    EXPECT_EQ(r.out,
+              printed({.kind = Kind::CannotWrite, .path = dir.file("A.csv"), .cause = ErrorCause::system(EFBIG)}));
     EXPECT_EQ(folder_entries(dir.path()), before);
     EXPECT_EQ(read("A.csv"), "older\r\n");
 }

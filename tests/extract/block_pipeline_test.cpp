@@ -20,7 +20,7 @@ namespace {
 using test::crlf_lines;
 using test::folder_entries;
 using test::read_file;
-using test::written_text;
+using test::written;
 using Names = std::vector<std::string>;
 
 RunInputs inputs_in(const test::TempFolder& dir) {
@@ -64,7 +64,7 @@ TEST(BlockPipeline, WorkerThatCannotStartLeavesItsWorkToOthers) {
         tuning.startThread = failing_from(failingStart, starts);
         test::RecordingObserver observer;
         EXPECT_EQ(run_extraction(inputs_in(dir), observer, tuning), RunOutcome::Done);
-        EXPECT_EQ(observer.last(), written_text(dir.file("A.csv"), 667));
+        EXPECT_EQ(observer.last(), written(dir.file("A.csv"), 667));
         EXPECT_EQ(read_file(dir.file("A.csv")), expected);
         EXPECT_EQ(folder_entries(dir.path()), (Names{"A.csv", "A.lst", "data.csv"}));  // no temporary file
     }
@@ -91,14 +91,14 @@ TEST(BlockPipeline, OutputDoesNotDependOnBlocksOrWorkers) {
     test::write_file(dir.file("A.lst"), crlf_lines({"|A", "7,"}));
     test::RecordingObserver first;
     ASSERT_EQ(run_extraction(inputs_in(dir), first), RunOutcome::Done);
-    EXPECT_EQ(first.last(), written_text(dir.file("A.csv"), count));
+    EXPECT_EQ(first.last(), written(dir.file("A.csv"), count));
     EXPECT_EQ(read_file(dir.file("A.csv")), expected);
     for (std::size_t blockSize : {2, 3, 7, 64, 1000}) {
         for (unsigned workers : {1u, 2u, 3u}) {
             SCOPED_TRACE("blocks of " + std::to_string(blockSize) + ", " + std::to_string(workers) + " workers");
             test::RecordingObserver observer;
             ASSERT_EQ(run_extraction(inputs_in(dir), observer, RunTuning{blockSize, workers, {}}), RunOutcome::Done);
-            EXPECT_EQ(observer.last(), written_text(dir.file("A.csv"), count));
+            EXPECT_EQ(observer.last(), written(dir.file("A.csv"), count));
             EXPECT_EQ(read_file(dir.file("A.csv")), expected);
         }
     }

@@ -16,6 +16,7 @@
 
 #include "extract/column_names_reader.h"
 #include "extract/csv_columns.h"
+#include "extract/file_error.h"
 #include "tests/test_support.h"
 
 namespace tovrik {
@@ -70,11 +71,10 @@ TEST(ColumnNamesReader, SameNamesAsTheLineHeldWholeForEveryChunkSize) {
     for (const Case& tc : cases) {
         test::write_file(dir.file("t.csv"), tc.bytes);
         const std::vector<ColumnName> expected =
-            tc.firstLine ? whole(column_names(*tc.firstLine)) : std::vector<ColumnName>{};
+            tc.firstLine ? whole(reference_column_names(*tc.firstLine)) : std::vector<ColumnName>{};
         for (std::size_t chunk : kChunkSizes) {
             SCOPED_TRACE(std::string(tc.what) + ", chunks of " + std::to_string(chunk));
             ColumnNames got = read_column_names(dir.file("t.csv"), chunk);
-            EXPECT_FALSE(got.error);
             EXPECT_EQ(got.names, expected);
         }
         if (tc.firstLine) {
@@ -119,7 +119,6 @@ TEST(ColumnNamesReader, LongNamesCutOnACharacterBoundary) {
         for (std::size_t chunk : kChunkSizes) {
             SCOPED_TRACE(std::string(tc.what) + ", chunks of " + std::to_string(chunk));
             ColumnNames got = read_column_names(dir.file("t.csv"), chunk);
-            EXPECT_FALSE(got.error);
             EXPECT_TRUE(got.names == expected);
         }
     }
@@ -138,8 +137,7 @@ TEST(ColumnNamesReader, ReadingStopsAtTheLastNameShown) {
     const long long before = *bytes_read_so_far();
     ColumnNames got = read_column_names(path);
     const long long read = *bytes_read_so_far() - before;
-    EXPECT_FALSE(got.error);
-    EXPECT_TRUE(got.names == whole(column_names(fields(44))));
+    EXPECT_TRUE(got.names == whole(reference_column_names(fields(44))));
     EXPECT_LE(read, 1 << 20);
 }
 
@@ -166,39 +164,40 @@ TEST(ColumnNamesReader, NamesFarIntoALongFirstLineAreCounted) {
         SCOPED_TRACE(tc.what);
         test::write_file(dir.file("t.csv"), tc.bytes);
         ColumnNames got = read_column_names(dir.file("t.csv"));
-        EXPECT_FALSE(got.error);
         EXPECT_TRUE(got.names == tc.expected);
         const std::string_view line = std::string_view(tc.bytes).substr(0, tc.bytes.find('\r'));
         EXPECT_TRUE(column_names_of_line(line) == tc.expected);
     }
 }
 
-TEST(ColumnNamesReader, FileThatCannotBeReadGivesStatusText) {
+TEST(ColumnNamesReader, FileThatCannotBeReadThrows) {
     test::TempFolder dir;
 #ifndef _WIN32
     ASSERT_EQ(::mkfifo(dir.file("fifo.csv").c_str(), 0644), 0);
 #endif
     struct Case {
         std::string path;
-        std::string error;
+        ErrorCause cause;
     };
     const Case cases[] = {
-        {dir.file("none.csv"), dir.file("none.csv") + " を開けません（ファイルが見つかりません）。"},
-        {dir.path(), dir.path() + " を開けません（フォルダーです）。"},
+        {dir.file("none.csv"), test::file_not_found()},
+        {dir.path(), test::is_a_folder()},
         // A FIFO without a writer must not block; a device has no end.
 #ifdef _WIN32
-        {"NUL", "NUL を開けません（通常のファイルではありません）。"},
+        {"NUL", test::kNotAFile},
 #else
-        {dir.file("fifo.csv"), dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。"},
-        {"/dev/zero", "/dev/zero を開けません（通常のファイルではありません）。"},
+        {dir.file("fifo.csv"), test::kNotAFile},
+        {"/dev/zero", test::kNotAFile},
 #endif
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.path);
-        ColumnNames got = read_column_names(tc.path);
-        EXPECT_TRUE(got.names.empty());
-        ASSERT_TRUE(got.error);
-        EXPECT_EQ(status_text(*got.error), tc.error);
+        try {
+            read_column_names(tc.path);
+            ADD_FAILURE() << "read";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.message(), test::cannot_open(tc.path, tc.cause));
+        }
     }
 }
 

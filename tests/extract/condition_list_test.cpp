@@ -161,8 +161,7 @@ TEST(ConditionList, Utf16ListIsRefused) {
             read_condition_list(dir.file("u.lst"), *table, Encoding::Cp932);
             ADD_FAILURE() << "a UTF-16 list file was read";
         } catch (const FileError& e) {
-            EXPECT_EQ(std::string(e.what()), dir.file("u.lst") +
-                                                 " はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。");
+            EXPECT_EQ(e.message(), (RunMessage{.kind = RunMessage::Kind::ListIsUtf16, .path = dir.file("u.lst")}));
         }
     }
 }
@@ -193,7 +192,7 @@ TEST(ConditionList, MissingFileNamesFileAndReason) {
         read_condition_list(dir.file("none.lst"), *table);
         FAIL() << "no error for a missing list file";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()), dir.file("none.lst") + " を開けません（ファイルが見つかりません）。");
+        EXPECT_EQ(e.message(), test::cannot_open(dir.file("none.lst"), test::file_not_found()));
     }
 }
 

@@ -1,8 +1,9 @@
-// Whole extraction runs on real files: status texts, output names, header,
+// Whole extraction runs on real files: messages, output names, header,
 // selection, projection, line ends, limits, and what a failing file leaves.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -36,10 +37,12 @@ using test::columns_of;
 using test::crlf_lines;
 using test::folder_entries;
 using test::read_file;
-using test::written_text;
+using test::written;
 using Names = std::vector<std::string>;
+using Messages = std::vector<RunMessage>;
+using Kind = RunMessage::Kind;
 
-const std::string kAskForCsv = "CSVファイルを指定して下さい。";
+const RunMessage kAskForCsv{.kind = Kind::NoCsvChosen};
 
 enum class Link { Symbolic, Hard, SymbolicToFolder };
 
@@ -56,7 +59,7 @@ bool make_link(Link kind, const std::string& target, const std::string& name) {
 #endif
     return !ec;
 }
-const std::string kAskForList = "リストファイルを指定して下さい。";
+const RunMessage kAskForList{.kind = Kind::NoListChosen};
 
 class ExtractionRun : public ::testing::Test {
 protected:
@@ -73,7 +76,7 @@ protected:
     }
 
     RunOutcome run(const RunInputs& in) {
-        observer.texts.clear();
+        observer.messages.clear();
         return run_extraction(in, observer);
     }
 
@@ -94,11 +97,11 @@ TEST_F(ExtractionRun, NoListChosenAsksForListFile) {
         SCOPED_TRACE("CSV: " + csv);
         RunInputs in = inputs(csv, {});
         in.listEntries = {{"A.lst", false}, {"B.lst", false}};
-        EXPECT_EQ(run(in), RunOutcome::NoListChosen);
-        EXPECT_EQ(observer.texts, Names{kAskForList});
+        EXPECT_EQ(run(in), RunOutcome::Failed);
+        EXPECT_EQ(observer.messages, Messages{kAskForList});
         in.listEntries.clear();
-        EXPECT_EQ(run(in), RunOutcome::NoListChosen);
-        EXPECT_EQ(observer.texts, Names{kAskForList});
+        EXPECT_EQ(run(in), RunOutcome::Failed);
+        EXPECT_EQ(observer.messages, Messages{kAskForList});
     }
     EXPECT_EQ(entries(), (Names{"A.lst", "data.csv"}));
 }
@@ -108,12 +111,12 @@ TEST_F(ExtractionRun, ListChosenWithoutCsvAsksForCsvAndTouchesNothing) {
     RunInputs in = inputs("", {});
     // B.lst does not even exist: no file is opened at all.
     in.listEntries = {{"Z.lst", false}, {"B.lst", true}, {"A.lst", true}};
-    EXPECT_EQ(run(in), RunOutcome::NoCsvChosen);
-    EXPECT_EQ(observer.texts, Names{kAskForCsv});
+    EXPECT_EQ(run(in), RunOutcome::Failed);
+    EXPECT_EQ(observer.messages, Messages{kAskForCsv});
     EXPECT_EQ(entries(), Names{"A.lst"});
 }
 
-// ---------------------------------------------------------------- status text
+// ---------------------------------------------------------------- messages
 
 TEST_F(ExtractionRun, StatusTextGivesPathAndCount) {
     std::vector<std::string> csv{"h"};
@@ -124,9 +127,7 @@ TEST_F(ExtractionRun, StatusTextGivesPathAndCount) {
     write("B.lst", crlf_lines({"nothing"}));
 
     EXPECT_EQ(run(inputs("data.csv", {"A.lst", "B.lst"})), RunOutcome::Done);
-    // A space where a sign would stand, and an ideographic space after 件.
-    EXPECT_EQ(observer.texts, (Names{dir.file("A.csv") + "へ 12件\xE3\x80\x80出力しました。",
-                                     dir.file("B.csv") + "へ 0件\xE3\x80\x80出力しました。"}));
+    EXPECT_EQ(observer.messages, (Messages{written(dir.file("A.csv"), 12), written(dir.file("B.csv"), 0)}));
 }
 
 TEST_F(ExtractionRun, FoldersEndingInSlashGetNoSecondSlash) {
@@ -136,7 +137,7 @@ TEST_F(ExtractionRun, FoldersEndingInSlashGetNoSecondSlash) {
     in.csvFolder += test::kSeparator;
     in.listFolder += test::kSeparator;
     EXPECT_EQ(run(in), RunOutcome::Done);
-    EXPECT_EQ(observer.texts, Names{written_text(dir.file("A.csv"), 1)});
+    EXPECT_EQ(observer.messages, Messages{written(dir.file("A.csv"), 1)});
 
 #ifdef _WIN32
     EXPECT_EQ(join_path("C:\\data", "A.lst"), "C:\\data\\A.lst");
@@ -180,7 +181,7 @@ TEST_F(ExtractionRun, OutputNameBesideListFile) {
         in.csvFolder = in.listFolder = folder.path();
 
         EXPECT_EQ(run(in), RunOutcome::Done);
-        EXPECT_EQ(observer.texts, Names{written_text(folder.file(tc.output), 2)});
+        EXPECT_EQ(observer.messages, Messages{written(folder.file(tc.output), 2)});
         EXPECT_EQ(read_file(folder.file(tc.output)), crlf_lines({"h", "x1", "x2"}));
         EXPECT_EQ(read_file(folder.file(tc.csv)), csvBytes);
         EXPECT_EQ(folder_entries(folder.path()).size(), 3u);
@@ -212,7 +213,7 @@ TEST_F(ExtractionRun, OutputNameThatIsTheCsvThroughALinkGetsDollar) {
         in.csvFolder = in.listFolder = folder.path();
 
         EXPECT_EQ(run(in), RunOutcome::Done);
-        EXPECT_EQ(observer.texts, Names{written_text(folder.file("A$.csv"), 1)});
+        EXPECT_EQ(observer.messages, Messages{written(folder.file("A$.csv"), 1)});
         EXPECT_EQ(read_file(folder.file("A$.csv")), crlf_lines({"h", "x1"}));
         EXPECT_EQ(read_file(folder.file("data.csv")), csvBytes);
         EXPECT_EQ(read_file(folder.file("A.csv")), csvBytes);
@@ -252,7 +253,7 @@ TEST_F(ExtractionRun, CsvNamedThroughAnotherFolderSpellingGetsDollar) {
     in.csvFolder = dir.file("alias");
 
     EXPECT_EQ(run(in), RunOutcome::Done);
-    EXPECT_EQ(observer.texts, Names{written_text(dir.file("A$.csv"), 1)});
+    EXPECT_EQ(observer.messages, Messages{written(dir.file("A$.csv"), 1)});
     EXPECT_EQ(read("A.csv"), csvBytes);
 }
 
@@ -267,10 +268,8 @@ TEST_F(ExtractionRun, NothingWrittenWhenBothOutputNamesAreTheCsv) {
     make_link(Link::Symbolic, dir.file("A.csv"), dir.file("A$.csv"));
 #endif
 
-    EXPECT_EQ(run(inputs("A.csv", {"A.lst"})), RunOutcome::FileFailed);
-    ASSERT_EQ(observer.texts.size(), 1u);
-    EXPECT_EQ(observer.last().rfind(dir.file("A$.csv") + " ", 0), 0u) << observer.last();
-    EXPECT_NE(observer.last().find("CSVファイル"), std::string::npos) << observer.last();
+    EXPECT_EQ(run(inputs("A.csv", {"A.lst"})), RunOutcome::Failed);
+    EXPECT_EQ(observer.messages, (Messages{{.kind = Kind::OutputIsTheCsv, .path = dir.file("A$.csv")}}));
     EXPECT_EQ(read("A.csv"), csvBytes);
     EXPECT_EQ(entries(), (Names{"A$.csv", "A.csv", "A.lst"}));
 }
@@ -306,7 +305,7 @@ TEST_F(ExtractionRun, CsvFromAStreamIsReadOnce) {
         in.columns = tc.columns;
 
         EXPECT_EQ(run(in), RunOutcome::Done);
-        EXPECT_EQ(observer.texts, Names{written_text(dir.file("A.csv"), tc.count)});
+        EXPECT_EQ(observer.messages, Messages{written(dir.file("A.csv"), tc.count)});
         EXPECT_EQ(read("A.csv"), tc.output);
     }
 }
@@ -319,8 +318,8 @@ TEST_F(ExtractionRun, CsvFromAStreamTakesOneListFile) {
     in.csvFd = feed.read_end();
     in.csvFileName = "標準入力";
 
-    EXPECT_EQ(run(in), RunOutcome::FileFailed);
-    EXPECT_EQ(observer.texts, Names{"標準入力 は一度しか読めないため、リストファイルは1つだけにして下さい。"});
+    EXPECT_EQ(run(in), RunOutcome::Failed);
+    EXPECT_EQ(observer.messages, (Messages{{.kind = Kind::StreamTakesOneList, .path = "標準入力"}}));
     EXPECT_EQ(entries(), (Names{"A.lst", "B.lst"}));
 }
 
@@ -337,7 +336,7 @@ TEST_F(ExtractionRun, CsvStreamFromTheOutputFileGetsDollar) {
 
     EXPECT_EQ(run(in), RunOutcome::Done);
     test::close_descriptor(fd);
-    EXPECT_EQ(observer.texts, Names{written_text(dir.file("A$.csv"), 1)});
+    EXPECT_EQ(observer.messages, Messages{written(dir.file("A$.csv"), 1)});
     EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1", "y1"}));
     EXPECT_EQ(read("A$.csv"), crlf_lines({"h", "x1"}));
 }
@@ -352,7 +351,9 @@ struct LinesCase {
     ColumnSelection columns;
     std::string output;  // bytes of A.csv
     long count;
-    std::string note = {};  // what the status adds after "出力しました。"
+    // Conditions of a row past S_Max2, rows past S_Max1: not used.
+    std::int64_t conditionsNotUsed = 0;
+    std::int64_t rowsNotUsed = 0;
 };
 
 void check_cases(const std::vector<LinesCase>& cases) {
@@ -369,7 +370,10 @@ void check_cases(const std::vector<LinesCase>& cases) {
         in.columns = tc.columns;
         test::RecordingObserver observer;
         EXPECT_EQ(run_extraction(in, observer), RunOutcome::Done);
-        EXPECT_EQ(observer.texts, Names{written_text(folder.file("A.csv"), tc.count) + tc.note});
+        RunMessage message = written(folder.file("A.csv"), tc.count);
+        message.conditionsNotUsed = tc.conditionsNotUsed;
+        message.rowsNotUsed = tc.rowsNotUsed;
+        EXPECT_EQ(observer.messages, Messages{message});
         EXPECT_EQ(read_file(folder.file("A.csv")), tc.output);
         EXPECT_EQ(read_file(folder.file("data.csv")), tc.csv);
         EXPECT_EQ(read_file(folder.file("A.lst")), tc.list);
@@ -427,7 +431,7 @@ std::vector<LinesCase> selection_cases() {
         {"katakana A is not found across characters", csv({"\x83\x41"}), csv({"\x83\x83\x41", "\x83\x83\x83\x41"}),
          false, kAll, csv({"\x83\x83\x83\x41"}), 1},
         {"10 conditions used, the 11th dropped", csv({"a|b|c|d|e|f|g|h|i|j|zz"}), csv({"abcdefghij", "abcdefghi"}),
-         false, kAll, csv({"abcdefghij"}), 1, "（条件は1行に10個までのため、1個は使いませんでした）"},
+         false, kAll, csv({"abcdefghij"}), 1, 1},
         {"the 10th condition still counts", csv({"a|b|c|d|e|f|g|h|i|Q"}), csv({"abcdefghi", "abcdefghiQ"}), false,
          kAll, csv({"abcdefghiQ"}), 1},
         {"list file with LF line ends", "x|1\ny\n", csv({"x1", "x", "y"}), false, kAll, csv({"x1", "y"}), 2},
@@ -474,8 +478,7 @@ TEST(ExtractionRunLines, AtMost300RowsCommentsNotCounted) {
     }
     check_cases({{"rows 301 and on select nothing", crlf_lines(list),
                   crlf_lines({"h", "[001]", "[150]", "[300]", "[301]", "[310]", "[999]"}), true, kAll,
-                  crlf_lines({"h", "[001]", "[150]", "[300]"}), 3,
-                  "（条件の行は300行までのため、残りの 10行は使いませんでした）"}});
+                  crlf_lines({"h", "[001]", "[150]", "[300]"}), 3, 0, 10}});
 }
 
 TEST(ExtractionRunLines, Projection) {
@@ -546,7 +549,7 @@ TEST_F(ExtractionRun, LongestNamesStillGetTheirOutput) {
         SCOPED_TRACE(length);
         write(stem + ".lst", crlf_lines({"x"}));
         EXPECT_EQ(run(inputs("data.csv", {stem + ".lst"})), RunOutcome::Done);
-        EXPECT_EQ(observer.texts, Names{written_text(dir.file(stem + ".csv"), 1)});
+        EXPECT_EQ(observer.messages, Messages{written(dir.file(stem + ".csv"), 1)});
         EXPECT_EQ(read(stem + ".csv"), crlf_lines({"h", "x1"}));
     }
     EXPECT_EQ(entries().size(), 7u);  // no temporary file left
@@ -565,7 +568,7 @@ TEST_F(ExtractionRun, OutputPathsNearTheLimitStillGetTheirOutput) {
         RunInputs in = inputs("data.csv", {"A.lst"});
         in.listFolder = folder;
         EXPECT_EQ(run(in), RunOutcome::Done);
-        EXPECT_EQ(observer.texts, Names{written_text(folder + "/A.csv", 1)});
+        EXPECT_EQ(observer.messages, Messages{written(folder + "/A.csv", 1)});
         EXPECT_EQ(read_file(folder + "/A.csv"), crlf_lines({"h", "x1"}));
         EXPECT_EQ(folder_entries(folder), (Names{"A.csv", "A.lst"}));
     }
@@ -583,7 +586,7 @@ TEST_F(ExtractionRun, EachListFileGetsItsOwnOutputInListOrder) {
     in.listEntries = {{"B.lst", true}, {"C.lst", false}, {"A.lst", true}};
 
     EXPECT_EQ(run(in), RunOutcome::Done);
-    EXPECT_EQ(observer.texts, (Names{written_text(dir.file("B.csv"), 1), written_text(dir.file("A.csv"), 3)}));
+    EXPECT_EQ(observer.messages, (Messages{written(dir.file("B.csv"), 1), written(dir.file("A.csv"), 3)}));
     EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1", "q1", "x2"}));
     EXPECT_EQ(read("B.csv"), crlf_lines({"h", "y1"}));  // A's rows are not left over
     EXPECT_FALSE(test::exists(dir.file("C.csv")));
@@ -616,7 +619,7 @@ TEST_F(ExtractionRun, LargeCsvStreamed) {
     in.columns = columns_of({0, 2});
 
     EXPECT_EQ(run(in), RunOutcome::Done);
-    EXPECT_EQ(observer.texts, Names{written_text(dir.file("A.csv"), count)});
+    EXPECT_EQ(observer.messages, Messages{written(dir.file("A.csv"), count)});
     std::string output = read("A.csv");
     EXPECT_EQ(output.size(), expected.size());
     EXPECT_TRUE(output == expected);
@@ -632,9 +635,9 @@ TEST_F(ExtractionRun, MissingListStopsTheRunEarlierOutputsStay) {
     write("C.lst", crlf_lines({"y"}));
     write("C.csv", "older\r\n");
 
-    EXPECT_EQ(run(inputs("data.csv", {"A.lst", "B.lst", "C.lst"})), RunOutcome::FileFailed);
-    EXPECT_EQ(observer.texts, (Names{written_text(dir.file("A.csv"), 1),
-                                     dir.file("B.lst") + " を開けません（ファイルが見つかりません）。"}));
+    EXPECT_EQ(run(inputs("data.csv", {"A.lst", "B.lst", "C.lst"})), RunOutcome::Failed);
+    EXPECT_EQ(observer.messages,
+              (Messages{written(dir.file("A.csv"), 1), test::cannot_open(dir.file("B.lst"), test::file_not_found())}));
     EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1"}));
     EXPECT_EQ(read("C.csv"), "older\r\n");
     EXPECT_EQ(entries(), (Names{"A.csv", "A.lst", "C.csv", "C.lst", "data.csv"}));
@@ -644,23 +647,25 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
     struct Case {
         const char* what;
         void (*prepare)(const test::TempFolder&);
-        std::string (*status)(const test::TempFolder&);
+        Kind kind;
+        const char* file;  // the file the message names
+        ErrorCause cause;
     };
     const Case cases[] = {
         {"CSV missing", [](const test::TempFolder& d) { test::remove_file(d.file("data.csv")); },
-         [](const test::TempFolder& d) { return d.file("data.csv") + " を開けません（ファイルが見つかりません）。"; }},
+         Kind::CannotOpen, "data.csv", test::file_not_found()},
         {"CSV is a folder",
          [](const test::TempFolder& d) {
              test::remove_file(d.file("data.csv"));
              test::make_folder(d.file("data.csv"));
          },
-         [](const test::TempFolder& d) { return d.file("data.csv") + " を開けません（フォルダーです）。"; }},
+         Kind::CannotOpen, "data.csv", test::is_a_folder()},
         {"list is a folder",
          [](const test::TempFolder& d) {
              test::remove_file(d.file("A.lst"));
              test::make_folder(d.file("A.lst"));
          },
-         [](const test::TempFolder& d) { return d.file("A.lst") + " を開けません（フォルダーです）。"; }},
+         Kind::CannotOpen, "A.lst", test::is_a_folder()},
 #ifndef _WIN32  // no /proc, FIFOs or device files there: see FileUsedByAnotherProgram
         // Reading a process's memory at address 0 fails with EIO, even for root.
         {"CSV cannot be read",
@@ -668,13 +673,13 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
              ::unlink(d.file("data.csv").c_str());
              ASSERT_EQ(::symlink("/proc/self/mem", d.file("data.csv").c_str()), 0);
          },
-         [](const test::TempFolder& d) { return d.file("data.csv") + " を読み込めません（入出力エラーが発生しました）。"; }},
+         Kind::CannotRead, "data.csv", ErrorCause::system(EIO)},
         {"list cannot be read",
          [](const test::TempFolder& d) {
              ::unlink(d.file("A.lst").c_str());
              ASSERT_EQ(::symlink("/proc/self/mem", d.file("A.lst").c_str()), 0);
          },
-         [](const test::TempFolder& d) { return d.file("A.lst") + " を読み込めません（入出力エラーが発生しました）。"; }},
+         Kind::CannotRead, "A.lst", ErrorCause::system(EIO)},
         // Refused at once: a FIFO without a writer would block in open(), one
         // with a writer would be drained by the first pass; a device has no end.
         {"CSV is a FIFO",
@@ -682,19 +687,19 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
              ::unlink(d.file("data.csv").c_str());
              ASSERT_EQ(::mkfifo(d.file("data.csv").c_str(), 0644), 0);
          },
-         [](const test::TempFolder& d) { return d.file("data.csv") + " を開けません（通常のファイルではありません）。"; }},
+         Kind::CannotOpen, "data.csv", test::kNotAFile},
         {"list is a FIFO",
          [](const test::TempFolder& d) {
              ::unlink(d.file("A.lst").c_str());
              ASSERT_EQ(::mkfifo(d.file("A.lst").c_str(), 0644), 0);
          },
-         [](const test::TempFolder& d) { return d.file("A.lst") + " を開けません（通常のファイルではありません）。"; }},
+         Kind::CannotOpen, "A.lst", test::kNotAFile},
         {"CSV is a device",
          [](const test::TempFolder& d) {
              ::unlink(d.file("data.csv").c_str());
              ASSERT_EQ(::symlink("/dev/zero", d.file("data.csv").c_str()), 0);
          },
-         [](const test::TempFolder& d) { return d.file("data.csv") + " を開けません（通常のファイルではありません）。"; }},
+         Kind::CannotOpen, "data.csv", test::kNotAFile},
 #endif
     };
     for (const Case& tc : cases) {
@@ -708,8 +713,9 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
         RunInputs in = inputs("data.csv", {"A.lst"});
         in.csvFolder = in.listFolder = folder.path();
 
-        EXPECT_EQ(run(in), RunOutcome::FileFailed);
-        EXPECT_EQ(observer.texts, Names{tc.status(folder)});
+        EXPECT_EQ(run(in), RunOutcome::Failed);
+        const RunMessage failed{.kind = tc.kind, .path = folder.file(tc.file), .cause = tc.cause};
+        EXPECT_EQ(observer.messages, Messages{failed});
         EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
         EXPECT_EQ(folder_entries(folder.path()), before);
     }
@@ -785,9 +791,9 @@ TEST_F(ExtractionRun, CsvChangedDuringTheRunFails) {
 #else
         ASSERT_TRUE(changed);
 #endif
-        EXPECT_EQ(outcome, RunOutcome::FileFailed);
+        EXPECT_EQ(outcome, RunOutcome::Failed);
         const std::string named = tc.asStream ? in.csvFileName : csvPath;  // a stream by the name it was given
-        EXPECT_EQ(changing.texts, Names{named + " を読み込めません（実行中に変更されました）。"});
+        EXPECT_EQ(changing.messages, Messages{test::cannot_read(named, {.kind = ErrorCause::Kind::Changed})});
         EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
         EXPECT_EQ(folder_entries(folder.path()), before);
     }
@@ -799,9 +805,10 @@ TEST_F(ExtractionRun, OutputNameTakenByAFolder) {
     test::make_folder(dir.file("A.csv"));
     write("A.csv/inside", "kept");
 
-    EXPECT_EQ(run(inputs("data.csv", {"A.lst"})), RunOutcome::FileFailed);
-    ASSERT_EQ(observer.texts.size(), 1u);
-    EXPECT_EQ(observer.last().rfind(dir.file("A.csv") + " を作成できません（", 0), 0u) << observer.last();
+    EXPECT_EQ(run(inputs("data.csv", {"A.lst"})), RunOutcome::Failed);
+    ASSERT_EQ(observer.messages.size(), 1u);
+    EXPECT_EQ(observer.last().kind, Kind::CannotCreate);
+    EXPECT_EQ(observer.last().path, dir.file("A.csv"));
     EXPECT_EQ(read_file(dir.file("A.csv/inside")), "kept");
     EXPECT_EQ(entries(), (Names{"A.csv", "A.lst", "data.csv"}));
 }
@@ -816,9 +823,10 @@ TEST_F(ExtractionRun, FolderThatCannotBeWrittenTo) {
     RunInputs in = inputs("data.csv", {"A.lst"});
     in.listFolder = dir.file("lists");
 
-    EXPECT_EQ(run(in), RunOutcome::FileFailed);
-    ASSERT_EQ(observer.texts.size(), 1u);
-    EXPECT_EQ(observer.last().rfind(dir.file("lists/A.csv") + " を作成できません（", 0), 0u) << observer.last();
+    EXPECT_EQ(run(in), RunOutcome::Failed);
+    ASSERT_EQ(observer.messages.size(), 1u);
+    EXPECT_EQ(observer.last().kind, Kind::CannotCreate);
+    EXPECT_EQ(observer.last().path, dir.file("lists/A.csv"));
     EXPECT_EQ(read("lists/A.csv"), "older\r\n");
     EXPECT_EQ(folder_entries(dir.file("lists")), (Names{"A.csv", "A.lst"}));
 }
@@ -838,9 +846,10 @@ TEST_F(ExtractionRun, FileUsedByAnotherProgram) {
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         RunInputs in = inputs("data.csv", {"A.lst"});
         in.csvFolder = in.listFolder = folder.path();
-        EXPECT_EQ(run(in), RunOutcome::FileFailed);
+        EXPECT_EQ(run(in), RunOutcome::Failed);
         ::CloseHandle(held);
-        EXPECT_EQ(observer.texts, Names{folder.file(name) + " を開けません（別のプログラムが使用中です）。"});
+        EXPECT_EQ(observer.messages,
+                  Messages{test::cannot_open(folder.file(name), ErrorCause::system(ERROR_SHARING_VIOLATION))});
         EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
         EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "data.csv"}));
     }
@@ -906,8 +915,9 @@ TEST_F(ExtractionRun, WriteFailureLeavesExistingOutputAndNoTemporaryFile) {
             FileSizeLimit limit(64 * 1024);
             outcome = run(in);
         }
-        EXPECT_EQ(outcome, RunOutcome::FileFailed);
-        EXPECT_EQ(observer.texts, Names{folder.file("A.csv") + " に書き込めません（ファイルが大きすぎます）。"});
+        EXPECT_EQ(outcome, RunOutcome::Failed);
+        const RunMessage tooBig{.kind = Kind::CannotWrite, .path = folder.file("A.csv"), .cause = ErrorCause::system(EFBIG)};
+        EXPECT_EQ(observer.messages, Messages{tooBig});
         EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
         EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "B.lst", "data.csv"}));
     }

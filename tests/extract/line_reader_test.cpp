@@ -157,20 +157,20 @@ TEST(LineReader, OpenFailuresNameFileAndReason) {
 #endif
     struct Case {
         std::string path;
-        std::string text;
+        ErrorCause cause;
     };
     const Case cases[] = {
-        {dir.file("missing.csv"), dir.file("missing.csv") + " を開けません（ファイルが見つかりません）。"},
-        {dir.path(), dir.path() + " を開けません（フォルダーです）。"},
+        {dir.file("missing.csv"), test::file_not_found()},
+        {dir.path(), test::is_a_folder()},
         // Refused before anything is read: a FIFO without a writer would block
         // in open(), a pipe would be drained by a first pass, a device has no end.
 #ifdef _WIN32
-        {pipe, pipe + " を開けません（通常のファイルではありません）。"},
-        {"NUL", "NUL を開けません（通常のファイルではありません）。"},
-        {dir.file("sub/missing.csv"), dir.file("sub/missing.csv") + " を開けません（フォルダーが見つかりません）。"},
+        {pipe, test::kNotAFile},
+        {"NUL", test::kNotAFile},
+        {dir.file("sub/missing.csv"), test::folder_not_found()},
 #else
-        {dir.file("fifo.csv"), dir.file("fifo.csv") + " を開けません（通常のファイルではありません）。"},
-        {"/dev/null", "/dev/null を開けません（通常のファイルではありません）。"},
+        {dir.file("fifo.csv"), test::kNotAFile},
+        {"/dev/null", test::kNotAFile},
 #endif
     };
     for (const Case& tc : cases) {
@@ -179,7 +179,7 @@ TEST(LineReader, OpenFailuresNameFileAndReason) {
             LineReader reader(tc.path);
             ADD_FAILURE() << "opened";
         } catch (const FileError& e) {
-            EXPECT_EQ(std::string(e.what()), tc.text);
+            EXPECT_EQ(e.message(), test::cannot_open(tc.path, tc.cause));
         }
     }
 #ifdef _WIN32

@@ -23,14 +23,14 @@ namespace {
 
 using test::crlf_lines;
 using test::read_file;
-using test::written_text;
+using test::written;
 
 const std::string kBom = "\xEF\xBB\xBF";
 // 東京, 大阪, 出荷済 in CP932.
 const std::string kTokyo = "\x93\x8C\x8B\x9E", kOsaka = "\x91\xE5\x8D\xE3", kShipped = "\x8F\x6F\x89\xD7\x8D\xCF";
 
 struct RunResult {
-    std::string status;
+    RunMessage status;  // the output named "A.csv"
     std::string output;
 };
 
@@ -57,9 +57,8 @@ RunResult run_over(const std::string& csv, const std::string& list, bool header 
         test::write_file(dir.file("data.csv"), csv);
     }
     run_extraction(in, observer);
-    std::string status = observer.last();
-    const std::string prefix = dir.file("A.csv");
-    if (status.rfind(prefix, 0) == 0) status = "A.csv" + status.substr(prefix.size());
+    RunMessage status = observer.last();
+    if (status.path == dir.file("A.csv")) status.path = "A.csv";
     return {status, read_file(dir.file("A.csv"))};
 }
 
@@ -87,7 +86,7 @@ TEST(Utf8Run, EncodingsOfCsvAndListMeet) {
     for (const Case& c : cases) {
         RunResult r = run_over(c.csv, c.list);
         EXPECT_EQ(r.output, c.output) << c.what;
-        EXPECT_EQ(r.status, written_text("A.csv", c.count)) << c.what;
+        EXPECT_EQ(r.status, written("A.csv", c.count)) << c.what;
     }
 }
 
@@ -97,7 +96,9 @@ TEST(Utf8Run, ConditionsTheCsvCannotHold) {
     const std::string cp932Csv = crlf_lines({"h", kTokyo + ",1", "x,2"});
     RunResult r = run_over(cp932Csv, crlf_lines({"𠮷野家", "한국|x", "東京"}));
     EXPECT_EQ(r.output, crlf_lines({"h", kTokyo + ",1"}));
-    EXPECT_EQ(r.status, written_text("A.csv", 1) + "（CSVの文字コードにない文字を含む条件 2個は一致しません）");
+    RunMessage expected = written("A.csv", 1);
+    expected.unconverted = 2;
+    EXPECT_EQ(r.status, expected);
 }
 
 // The mark is no part of the first line: not of its text when matching, not
@@ -106,12 +107,12 @@ TEST(Utf8Run, ByteOrderMarkIsNoPartOfTheFirstLine) {
     const std::string csv = kBom + crlf_lines({"id,名前", "1,東京"});
     RunResult r = run_over(csv, crlf_lines({"id,"}), false);
     EXPECT_EQ(r.output, kBom + crlf_lines({"id,名前"}));
-    EXPECT_EQ(r.status, written_text("A.csv", 1));
+    EXPECT_EQ(r.status, written("A.csv", 1));
     // The mark is not found where it was, and an empty output of such a CSV
     // is still a UTF-8 file with a mark.
     r = run_over(csv, crlf_lines({"xx", kBom + "id"}), false);
     EXPECT_EQ(r.output, kBom);
-    EXPECT_EQ(r.status, written_text("A.csv", 0));
+    EXPECT_EQ(r.status, written("A.csv", 0));
 
     test::TempFolder dir;
     test::write_file(dir.file("data.csv"), csv);
@@ -169,7 +170,7 @@ TEST(Cp932Run, CharacterOfSeveralCodesMatchesEachOfThem) {
         for (int n : c.selected) expected.push_back(lines[static_cast<std::size_t>(n)]);
         RunResult r = run_over(crlf_lines(lines), crlf_lines({c.list}));
         EXPECT_EQ(r.output, crlf_lines(expected)) << c.what;
-        EXPECT_EQ(r.status, written_text("A.csv", static_cast<long>(c.selected.size()))) << c.what;
+        EXPECT_EQ(r.status, written("A.csv", static_cast<long>(c.selected.size()))) << c.what;
     }
 
     auto many = std::make_unique<ConditionTable>();
@@ -244,7 +245,7 @@ TEST(Utf8Run, EncodingIsToldFromTheFirstNonAsciiBytesOfAFileOrAPipe) {
             SCOPED_TRACE(source == Source::File ? "from a file" : "from a pipe");
             const RunResult r = run_over(c.csv, c.list, true, source);
             EXPECT_EQ(r.output, output);
-            EXPECT_EQ(r.status, written_text("A.csv", count));
+            EXPECT_EQ(r.status, written("A.csv", count));
         }
     }
 }
@@ -278,7 +279,7 @@ TEST(Utf8Run, EncodingSampleEnds) {
         for (Source source : {Source::File, Source::Pipe}) {
             SCOPED_TRACE(source == Source::File ? "from a file" : "from a pipe");
             const RunResult r = run_over(c.csv, c.list, true, source);
-            EXPECT_EQ(r.status, written_text("A.csv", c.count));
+            EXPECT_EQ(r.status, written("A.csv", c.count));
         }
     }
 }
@@ -302,7 +303,7 @@ TEST(Utf8Run, PipeOfLongAsciiStartTakesTheListsEncoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(run_over(csv, c.list, true, c.source).status, written_text("A.csv", c.count));
+        EXPECT_EQ(run_over(csv, c.list, true, c.source).status, written("A.csv", c.count));
     }
 }
 

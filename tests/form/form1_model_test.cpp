@@ -321,11 +321,11 @@ TEST(Form1Model, StartWithoutChoicesSaysWhatIsMissing) {
     write_file(dir.file("a.lst"), "a\r\n");
     Form1Model model;
     ASSERT_TRUE(model.openFolder(dir.path()));
-    EXPECT_EQ(model.start(), RunOutcome::NoListChosen);
-    EXPECT_EQ(model.status(), "リストファイルを指定して下さい。");
+    EXPECT_EQ(model.start(), RunOutcome::Failed);
+    EXPECT_EQ(model.status(), run_message_text(RunMessage{.kind = RunMessage::Kind::NoListChosen}));
     model.setListChosen(0, true);
-    EXPECT_EQ(model.start(), RunOutcome::NoCsvChosen);
-    EXPECT_EQ(model.status(), "CSVファイルを指定して下さい。");
+    EXPECT_EQ(model.start(), RunOutcome::Failed);
+    EXPECT_EQ(model.status(), run_message_text(RunMessage{.kind = RunMessage::Kind::NoCsvChosen}));
 }
 
 TEST(Form1Model, InputDuringARunIsDropped) {

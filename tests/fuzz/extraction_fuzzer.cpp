@@ -142,7 +142,7 @@ std::string_view line_around(std::string_view text, std::size_t at) {
 
 class StatusRecorder : public RunObserver {
 public:
-    void status(const std::string& text) override { last = text; }
+    void report(const RunMessage& message) override { last = status_text(message); }
     std::string last;
 };
 

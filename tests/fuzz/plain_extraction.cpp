@@ -118,7 +118,7 @@ PlainOutput plain_extraction(const FuzzCase& fuzzCase) {
     const std::vector<std::string_view> lines = file_lines(csv.text);
     ColumnSelection columns = fuzzCase.columns;
     if (fuzzCase.columnsFromFirstLine) {
-        const std::size_t named = lines.empty() ? 0 : column_names(lines.front()).size();
+        const std::size_t named = lines.empty() ? 0 : reference_column_names(lines.front()).size();
         for (std::size_t c = 0; c < columns.size(); ++c) columns[c] = c < named;
     }
 

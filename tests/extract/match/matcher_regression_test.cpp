@@ -103,9 +103,9 @@ TEST(MatcherRegression, RunWritesTheLastLineWhateverTheBlockSize) {
                 inputs.columns = test::all_columns();
                 test::RecordingObserver observer;
                 ASSERT_EQ(run_extraction(inputs, observer, RunTuning{blockSize, workers, {}}), RunOutcome::Done)
-                    << observer.last();
+                    << status_text(observer.last());
                 EXPECT_EQ(test::read_file(dir.file("codes.csv")), tc.line + "\r\n");
-                EXPECT_EQ(observer.last(), test::written_text(dir.file("codes.csv"), 1));
+                EXPECT_EQ(observer.last(), test::written(dir.file("codes.csv"), 1));
             }
         }
     }

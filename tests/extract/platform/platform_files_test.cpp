@@ -1,14 +1,12 @@
 // The system's file calls behind the extraction, where Windows and POSIX
 // systems differ: bytes read and written as they are, an output moved over an
-// existing file, one file told from another, names that are not ASCII, and
-// the Japanese reasons for failures.
+// existing file, one file told from another, names that are not ASCII.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "extract/file_error.h"
 #include "extract/line_reader.h"
 #include "extract/output_file.h"
 #include "extract/platform/platform_files.h"
@@ -19,6 +17,7 @@ namespace tovrik {
 namespace {
 
 using Names = std::vector<std::string>;
+using Messages = std::vector<RunMessage>;
 
 // C runtimes in text mode turn CR LF into LF, stop at 0x1A and write LF as
 // CR LF: none of that may happen to a CSV.
@@ -67,7 +66,7 @@ TEST(PlatformFiles, NamesThatAreNotAscii) {
     in.listEntries = {{list, true}};
     in.columns = test::all_columns();
     EXPECT_EQ(run_extraction(in, observer), RunOutcome::Done);
-    EXPECT_EQ(observer.texts, Names{test::written_text(dir.file(output), 1)});
+    EXPECT_EQ(observer.messages, Messages{test::written(dir.file(output), 1)});
     EXPECT_EQ(test::folder_entries(dir.path()), (Names{output, list, csv}));  // in the order of their bytes
     EXPECT_EQ(test::read_file(dir.file(output)), "h\r\nx1\r\n");
 }
@@ -128,23 +127,6 @@ TEST(Utf16, ConvertsBothWays) {
     EXPECT_TRUE(utf16_of("\x92\x8D\x95\xB6") == u"\uFFFD\uFFFD\uFFFD\uFFFD");
     EXPECT_TRUE(utf16_of("a\xE6\xB3") == u"a\uFFFD\uFFFD");
     EXPECT_TRUE(utf16_of("\xC0\xAF") == u"\uFFFD\uFFFD");
-}
-
-TEST(FileError, ReasonsInJapanese) {
-    EXPECT_EQ(ErrorCause(ENOENT).text(), "ファイルが見つかりません");
-    // A FIFO without a reader, a closed standard output.
-    EXPECT_EQ(ErrorCause(ENXIO).text(), "デバイスまたは接続先が見つかりません");
-    EXPECT_EQ(ErrorCause(EBADF).text(), "ファイルが開かれていません");
-    EXPECT_EQ(ErrorCause(12345).text(), "エラー番号 12345");
-    EXPECT_EQ(ErrorCause::windows(2).text(), "ファイルが見つかりません");
-    EXPECT_EQ(ErrorCause::windows(32).text(), "別のプログラムが使用中です");
-    EXPECT_EQ(ErrorCause::windows(112).text(), "ディスクの空き容量が足りません");
-    EXPECT_EQ(ErrorCause::windows(99999).text(), "Windowsのエラー番号 99999");
-    try {
-        throw_create_error("C:\\data\\A.csv", ErrorCause::windows(5));
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "C:\\data\\A.csv を作成できません（アクセスが拒否されました）。");
-    }
 }
 
 }  // namespace

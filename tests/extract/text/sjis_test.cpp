@@ -51,7 +51,7 @@ TEST(SjisCharacters, BoundariesFollowLeadAndTrailBytes) {
     for (const BoundaryCase& tc : kBoundaryCases) {
         SCOPED_TRACE(tc.what);
         for (std::size_t i = 0; i <= tc.text.size(); ++i)
-            EXPECT_EQ(is_boundary(tc.text, i), tc.boundaries.count(i) == 1) << "at byte " << i;
+            EXPECT_EQ(reference_is_boundary(tc.text, i), tc.boundaries.count(i) == 1) << "at byte " << i;
 
         std::set<std::size_t> walked{0};
         for (std::size_t i = 0; i < tc.text.size();) {
@@ -60,6 +60,22 @@ TEST(SjisCharacters, BoundariesFollowLeadAndTrailBytes) {
         }
         EXPECT_EQ(walked, tc.boundaries) << "walking with char_length";
     }
+}
+
+// The finder remembers long runs of lead bytes; it answers as the plain
+// reading does, for positions asked in any order.
+TEST(SjisCharacters, BoundaryFinderAgreesWithThePlainReading) {
+    std::string text;
+    for (std::size_t run : {1u, 2u, 63u, 64u, 65u, 130u, 131u}) {
+        text.append(run, '\x83');
+        text += (run % 3 == 0) ? "\x41" : " ";
+    }
+    BoundaryFinder finder(text);
+    for (std::size_t i = text.size() + 1; i-- > 0;)
+        EXPECT_EQ(finder.is_boundary(i), reference_is_boundary(text, i)) << "at byte " << i;
+    finder.reset(text);
+    for (std::size_t i = 0; i <= text.size(); i += 7)
+        EXPECT_EQ(finder.is_boundary(i), reference_is_boundary(text, i)) << "at byte " << i;
 }
 
 struct MatchCase {
