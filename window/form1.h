@@ -11,6 +11,7 @@
 #include <array>
 
 #include "extract/limits.h"
+#include "form/form1_layout.h"
 #include "form/form1_model.h"
 #include "window/column_check_box.h"
 
@@ -61,6 +62,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeControl(const form::ControlLayout& layout, const QString& mountTablePath);
     void createControls(const QString& mountTablePath);
     void placeControls();
     void applyColours();
@@ -75,6 +77,7 @@ private:
     void Command2_Click();
 
     form::Form1Model model_;
+    std::array<QWidget*, form::kControlCount> controls_{};  // by form::Control, as form/form1_layout.h lists them
 };
 
 }  // namespace tovrik
