@@ -53,7 +53,7 @@ std::string drive_of_folder(const FileSystem& fs, const std::vector<std::string>
     for (const std::string& drive : drives) {
         if (is_same_or_below(fs, folder, drive) && drive.size() > best.size()) best = drive;
     }
-    return best.empty() ? fs.root_of(folder) : best;
+    return best.empty() ? fs.rootOf(folder) : best;
 }
 
 // Takes what the run says into the status line.
@@ -92,7 +92,7 @@ void Form1Model::load(const std::string& startFolder) {
     if (running_) return;
     // The limits Km_Max, S_Max1 and S_Max2 are fixed constants of the program (extract/limits.h).
     setStatus(std::string());
-    openFolder(startFolder.empty() ? fs_.program_folder() : startFolder);
+    openFolder(startFolder.empty() ? fs_.programFolder() : startFolder);
     if (folder_.empty()) {
         // No folder could be shown: the drive list still shows a drive.
         const std::vector<std::string> all = drives();
@@ -103,7 +103,7 @@ void Form1Model::load(const std::string& startFolder) {
 
 bool Form1Model::openFolder(const std::string& folder) {
     if (running_) return false;
-    const std::string target = fs_.clean_absolute_path(folder);
+    const std::string target = fs_.cleanAbsolutePath(folder);
     if (!showFolder(target)) {
         setStatus(cannot_open_folder_text(target, fs_.separator()));
         return false;
@@ -120,8 +120,8 @@ void Form1Model::chooseDrive(const std::string& drive) {
     const auto remembered = driveFolders_.find(drive);
     std::string folder = remembered != driveFolders_.end() ? remembered->second : drive;
     // A current folder removed meanwhile gives way to the drive's root.
-    if (!fs_.folder_is_readable(folder)) folder = drive;
-    if (!showFolder(fs_.clean_absolute_path(folder))) {
+    if (!fs_.folderIsReadable(folder)) folder = drive;
+    if (!showFolder(fs_.cleanAbsolutePath(folder))) {
         setStatus(cannot_open_folder_text(folder, fs_.separator()));
         // The drive list goes back to the drive of the folder still shown.
         drive_ = folder_.empty() ? (all.empty() ? drive : all.front()) : drive_of_folder(fs_, all, folder_);
@@ -131,7 +131,7 @@ void Form1Model::chooseDrive(const std::string& drive) {
 
 bool Form1Model::showFolder(const std::string& target) {
     if (target == folder_) return true;  // the same folder again is no change
-    if (!fs_.folder_is_readable(target)) return false;
+    if (!fs_.folderIsReadable(target)) return false;
 
     const std::vector<std::string> all = drives();
     const std::string drive = drive_of_folder(fs_, all, target);
@@ -140,7 +140,7 @@ bool Form1Model::showFolder(const std::string& target) {
     std::vector<std::string> chain;
     for (std::string step = target;; step = parent_folder(fs_, step)) {
         chain.insert(chain.begin(), step);
-        if (step == drive || step == fs_.root_of(step)) break;
+        if (step == drive || step == fs_.rootOf(step)) break;
     }
     folderEntries_.clear();
     const char separator = fs_.separator();

@@ -113,7 +113,6 @@ public:
     RunInputs runInputs() const;
 
     // What the view draws.
-    const FileSystem& fileSystem() const { return fs_; }
     std::vector<std::string> drives() const { return fs_.drives(); }
     const std::string& drive() const { return drive_; }
     const std::string& folder() const { return folder_; }  // empty until one is shown

@@ -12,7 +12,7 @@
 #include "window/path_elision.h"
 #include "window/tool_tip_text.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 DriveListBox::DriveListBox(QString mountTablePath, QWidget* parent)
     : QComboBox(parent), mountTablePath_(std::move(mountTablePath)) {
@@ -83,4 +83,4 @@ void DriveListBox::updateToolTip() {
     setToolTip(plain_tool_tip(currentText()));
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tovrik {
+namespace tovrik::window {
 
 class DriveListBox : public QComboBox {
     Q_OBJECT
@@ -42,4 +42,4 @@ private:
     QString mountTablePath_;
 };
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -24,7 +24,7 @@
 #include "window/japanese_font.h"
 #include "window/run_input_block.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 namespace {
 
@@ -262,4 +262,4 @@ void Form1::Command2_Click() {
     QCoreApplication::quit();
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

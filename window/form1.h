@@ -20,7 +20,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-namespace tovrik {
+namespace tovrik::window {
 
 class AutoSizeLabel;
 class DriveListBox;
@@ -80,4 +80,4 @@ private:
     std::array<QWidget*, form::kControlCount> controls_{};  // by form::Control, as form/form1_layout.h lists them
 };
 
-}  // namespace tovrik
+}  // namespace tovrik::window

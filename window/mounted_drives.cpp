@@ -7,7 +7,7 @@
 
 #include "form/mount_table.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 QStringList browsable_drives(const QString& mountTablePath) {
     QFile table(mountTablePath);
@@ -22,4 +22,4 @@ QStringList browsable_drives(const QString& mountTablePath) {
     return drives;
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -5,11 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace tovrik {
+namespace tovrik::window {
 
 // The mount points of the mount table file that are folders now, as
 // form::browsable_mount_points picks them (form/mount_table.h); the root
 // always comes first, even when the table cannot be read.
 QStringList browsable_drives(const QString& mountTablePath);
 
-}  // namespace tovrik
+}  // namespace tovrik::window

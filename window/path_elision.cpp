@@ -2,7 +2,7 @@
 
 #include "form/path_elision.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 QString elide_path_in_text(const QString& text, const QFontMetrics& metrics, int width) {
     const auto as_view = [](const QString& qt) {
@@ -14,4 +14,4 @@ QString elide_path_in_text(const QString& text, const QFontMetrics& metrics, int
     return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

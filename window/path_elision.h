@@ -5,10 +5,10 @@
 #include <QFontMetrics>
 #include <QString>
 
-namespace tovrik {
+namespace tovrik::window {
 
 // The text as it is when it fits the width, else shortened in its path's
 // middle (form::elide_path, "/" separating the path's names).
 QString elide_path_in_text(const QString& text, const QFontMetrics& metrics, int width);
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -25,7 +25,7 @@
 
 Q_DECLARE_METATYPE(tovrik::form::TwipsRect)
 
-using tovrik::Form1;
+using tovrik::window::Form1;
 namespace form = tovrik::form;
 
 namespace {

@@ -26,7 +26,7 @@
 #include "window/form1.h"
 #include "window_test_support.h"
 
-using tovrik::Form1;
+using tovrik::window::Form1;
 using tovrik::testing::click_entry;
 using tovrik::testing::double_click_folder;
 using tovrik::testing::folder_entries;
@@ -153,7 +153,7 @@ void Form1Test::folderListShowsPathDownFromRootThenSubfolders() {
     indent += QStringLiteral("  ");
     for (const char* sub : {"Alpha", "beta", "gamma"}) expected.append(indent + QString::fromLatin1(sub));
     QCOMPARE(folder_entries(form.Dir1), expected);
-    QCOMPARE(tovrik::FolderListBox::folderOf(form.Dir1->currentItem()), dir.path());
+    QCOMPARE(tovrik::window::FolderListBox::folderOf(form.Dir1->currentItem()), dir.path());
 }
 
 void Form1Test::openingAFolderWithEnterMakesItCurrent() {
@@ -221,7 +221,7 @@ void Form1Test::unreadableFolderLeavesListsAndSaysSo() {
     QVERIFY(!form.openFolder(missing));
 
     QCOMPARE(form.Dir1->path(), dir.path());
-    QCOMPARE(tovrik::FolderListBox::folderOf(form.Dir1->currentItem()), dir.path());
+    QCOMPARE(tovrik::window::FolderListBox::folderOf(form.Dir1->currentItem()), dir.path());
     QCOMPARE(form.File1->path(), dir.path());
     QCOMPARE(form.File1->names(), QStringList{"keep.csv"});
     QVERIFY2(form.Label1->text().contains(missing), qPrintable(form.Label1->text()));
