@@ -86,7 +86,7 @@ private:
     std::chrono::steady_clock::time_point started_;
 };
 
-Form1Model::Form1Model(const FileSystem& fs) : fs_(fs) {}
+Form1Model::Form1Model(const FileSystem& fs) : fs_(fs), drives_(fs.drives()) {}
 
 void Form1Model::load(const std::string& startFolder) {
     if (running_) return;
@@ -95,10 +95,18 @@ void Form1Model::load(const std::string& startFolder) {
     openFolder(startFolder.empty() ? fs_.programFolder() : startFolder);
     if (folder_.empty()) {
         // No folder could be shown: the drive list still shows a drive.
-        const std::vector<std::string> all = drives();
+        const std::vector<std::string>& all = drives_;
         if (!all.empty()) drive_ = all.front();
         notify(Drive);
     }
+}
+
+void Form1Model::listDrives() {
+    if (running_) return;
+    std::vector<std::string> found = fs_.drives();
+    if (found == drives_) return;
+    drives_ = std::move(found);
+    notify(Drive);
 }
 
 bool Form1Model::openFolder(const std::string& folder) {
@@ -115,7 +123,7 @@ void Form1Model::chooseDrive(const std::string& drive) {
     if (running_) return;
     // The drive already shown again is no change; with no folder shown (the first
     // one could not be opened) every drive is a change.
-    const std::vector<std::string> all = drives();
+    const std::vector<std::string>& all = drives_;
     if (!folder_.empty() && drive == drive_of_folder(fs_, all, folder_)) return;
     const auto remembered = driveFolders_.find(drive);
     std::string folder = remembered != driveFolders_.end() ? remembered->second : drive;
@@ -133,7 +141,7 @@ bool Form1Model::showFolder(const std::string& target) {
     if (target == folder_) return true;  // the same folder again is no change
     if (!fs_.folderIsReadable(target)) return false;
 
-    const std::vector<std::string> all = drives();
+    const std::vector<std::string>& all = drives_;
     const std::string drive = drive_of_folder(fs_, all, target);
 
     // The chain from the drive's root down to the folder, then its subfolders.

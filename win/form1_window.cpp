@@ -372,10 +372,11 @@ void Form1Window::onCommand(int id, int code) {
     } else if (id >= kKmFirstId && id <= kKmFirstId + Km_Max && code == BN_CLICKED) {
         model_.setColumnTicked(id - kKmFirstId, Button_GetCheck(km_[id - kKmFirstId]) == BST_CHECKED);
     } else if (id == id_of(form::Drive1) && code == CBN_DROPDOWN) {
-        showDrives();  // media put in meanwhile show up
+        model_.listDrives();  // media put in meanwhile show up
+        showDrives();
     } else if (id == id_of(form::Drive1) && code == CBN_SELENDOK) {
         const int row = ComboBox_GetCurSel(control(form::Drive1));
-        const std::vector<std::string> drives = model_.drives();
+        const std::vector<std::string>& drives = model_.drives();
         if (row >= 0 && row < static_cast<int>(drives.size())) model_.chooseDrive(drives[static_cast<std::size_t>(row)]);
         showDrives();
     } else if (id == id_of(form::Dir1) && code == LBN_DBLCLK) {
@@ -476,7 +477,7 @@ void Form1Window::showModel(unsigned parts) {
 
 void Form1Window::showDrives() {
     const HWND drive1 = control(form::Drive1);
-    const std::vector<std::string> drives = model_.drives();
+    const std::vector<std::string>& drives = model_.drives();
     SendMessageW(drive1, WM_SETREDRAW, FALSE, 0);
     ComboBox_ResetContent(drive1);
     int shown = -1;

@@ -48,7 +48,7 @@ Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& s
     : QWidget(parent), model_(form::native_file_system(QFile::encodeName(mountTablePath).toStdString())) {
     setWindowTitle(from_utf8(form::kTitle));
     setWindowIcon(QIcon(QStringLiteral(":/tovrik/tovrik.png")));
-    createControls(mountTablePath);
+    createControls();
     placeControls();
     applyColours();
     applyFonts();
@@ -58,7 +58,7 @@ Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& s
     model_.load(startFolder.toStdString());
 }
 
-QWidget* Form1::makeControl(const ControlLayout& layout, const QString& mountTablePath) {
+QWidget* Form1::makeControl(const ControlLayout& layout) {
     const QString caption = from_utf8(layout.caption);
     switch (layout.kind) {
     case ControlKind::CommandButton: {
@@ -72,7 +72,7 @@ QWidget* Form1::makeControl(const ControlLayout& layout, const QString& mountTab
         return box;
     }
     case ControlKind::DriveList:
-        return new DriveListBox(mountTablePath, this);
+        return new DriveListBox(this);
     case ControlKind::FolderList:
         return new FolderListBox(this);
     case ControlKind::SingleFileList:
@@ -92,9 +92,9 @@ QWidget* Form1::makeControl(const ControlLayout& layout, const QString& mountTab
     return nullptr;
 }
 
-void Form1::createControls(const QString& mountTablePath) {
+void Form1::createControls() {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        controls_[i] = makeControl(kControls[i], mountTablePath);
+        controls_[i] = makeControl(kControls[i]);
         controls_[i]->setObjectName(from_utf8(kControls[i].name));
         if (i == form::Frame1) {
             // The column boxes are Frame1's, made with it: they lie above it and below the status line.
@@ -189,8 +189,8 @@ void Form1::setFocusOrder() {
 }
 
 void Form1::connectHandlers() {
-    connect(Drive1, &DriveListBox::driveChosen, this,
-            [this](const QString& drive) { model_.chooseDrive(QFile::encodeName(drive).toStdString()); });
+    connect(Drive1, &DriveListBox::aboutToDropDown, this, [this] { model_.listDrives(); });
+    connect(Drive1, &DriveListBox::driveChosen, this, [this](const QByteArray& drive) { model_.chooseDrive(drive.toStdString()); });
     connect(Dir1, &FolderListBox::folderOpened, this, [this](const QByteArray& folder) {
         if (!model_.openFolder(folder.toStdString())) Dir1->showCurrentFolder();
     });
@@ -219,7 +219,7 @@ bool Form1::openFolder(const QString& folder) {
 void Form1::showModel(unsigned parts) {
     const QByteArray folder = QByteArray::fromStdString(model_.folder());
     if (parts & form::Form1Model::Folders) Dir1->showEntries(folder, model_.folderEntries(), model_.currentFolderRow());
-    if (parts & form::Form1Model::Drive) Drive1->showDrive(QFile::decodeName(QByteArray::fromStdString(model_.drive())));
+    if (parts & form::Form1Model::Drive) Drive1->showDrives(model_.drives(), model_.drive());
     if (parts & form::Form1Model::CsvFiles) File1->showEntries(folder, model_.csvFiles());
     if (parts & form::Form1Model::ListFiles) File2->showEntries(folder, model_.listFiles());
     if (parts & form::Form1Model::Columns) {

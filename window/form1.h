@@ -62,8 +62,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* makeControl(const form::ControlLayout& layout, const QString& mountTablePath);
-    void createControls(const QString& mountTablePath);
+    QWidget* makeControl(const form::ControlLayout& layout);
+    void createControls();
     void placeControls();
     void applyColours();
     void applyFonts();

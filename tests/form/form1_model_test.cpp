@@ -42,8 +42,13 @@ public:
     std::string rootOf(const std::string& path) const override { return real_.rootOf(path); }
     bool folderIsReadable(const std::string& folder) const override { return real_.folderIsReadable(folder); }
     std::vector<FolderEntry> entries(const std::string& folder) const override { return real_.entries(folder); }
-    std::vector<std::string> drives() const override { return drives_; }
+    std::vector<std::string> drives() const override {
+        ++drivesRead;
+        return drives_;
+    }
     std::string programFolder() const override { return real_.programFolder(); }
+
+    mutable int drivesRead = 0;
 
 private:
     const FileSystem& real_ = native_file_system();
@@ -340,6 +345,18 @@ TEST(Form1Model, StoppingARunRemovesTheOutputBeingWrittenAndKeepsTheOthers) {
     model.stopRun();
     EXPECT_EQ(model.start(), RunOutcome::Done);
     EXPECT_EQ(read_file(dir.file("b.csv")).size(), csv.size());
+}
+
+TEST(Form1Model, DrivesAreReadWhenMadeAndWhenTheDriveListOpensNotOnAFolderChange) {
+    TempFolder dir;
+    test::make_folder(dir.file("a"));
+    FileSystemWithDrives fs({native_file_system().rootOf(dir.path())});
+    Form1Model model(fs);
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    ASSERT_TRUE(model.openFolder(dir.file("a")));
+    EXPECT_EQ(fs.drivesRead, 1);
+    model.listDrives();
+    EXPECT_EQ(fs.drivesRead, 2);
 }
 
 TEST(Form1Model, EachDriveShowsAgainTheFolderLastShownOnIt) {

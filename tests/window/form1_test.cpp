@@ -64,6 +64,7 @@ private slots:
     void openingAFolderWithEnterMakesItCurrent();
     void unreadableFolderLeavesListsAndSaysSo();
     void drivesKeepTheirOwnCurrentFolder();
+    void driveNamedInCp932ShowsDecoded();
     void unreadableDriveLeavesFolderAndSaysSo();
 
     void choosingCsvNamesAndTicksItsColumns_data();
@@ -280,6 +281,19 @@ void Form1Test::drivesKeepTheirOwnCurrentFolder() {
     choose_drive(form, drives.disk);
     QCOMPARE(form.Dir1->path(), drives.disk + QStringLiteral("/sub"));
     QCOMPARE(form.File1->names(), QStringList{"deep.csv"});
+}
+
+void Form1Test::driveNamedInCp932ShowsDecoded() {
+    // A USB stick's label from Windows: the mount point's last name is CP932 (東京), not UTF-8.
+    QTemporaryDir dir;
+    const QByteArray disk = QFile::encodeName(dir.path()) + "/\x93\x8c\x8b\x9e";
+    QVERIFY(dir.isValid() && make_folder_named(disk));
+    const QString table = dir.filePath(QStringLiteral("mounts"));
+    write_file(table, "/dev/vda / ext4 rw 0 0\n/dev/sdb1 " + disk + " vfat rw 0 0\n");
+    Form1 form(nullptr, table, disk);
+    const QString shown = dir.path() + QStringLiteral("/東京");
+    QCOMPARE(form.Drive1->drives(), (QStringList{"/", shown}));
+    QCOMPARE(form.Drive1->drive(), shown);
 }
 
 void Form1Test::unreadableDriveLeavesFolderAndSaysSo() {
