@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // The window's layout is fixed in size; one style everywhere keeps its controls fitting.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
-    tovrik::Form1 form;
+    tovrik::window::Form1 form;
     // Paths on the command line (a file manager's "Open with"): their folder,
     // their files chosen. Taken as bytes from argv, which QApplication has
     // rid of its own options: a name need not be UTF-8.

@@ -9,7 +9,7 @@ bool ends_with_separator(const FileSystem& fs, const std::string& path) {
 }  // namespace
 
 std::string parent_folder(const FileSystem& fs, const std::string& path) {
-    const std::string root = fs.root_of(path);
+    const std::string root = fs.rootOf(path);
     if (path.size() <= root.size()) return root;
     const std::size_t cut = path.rfind(fs.separator());
     if (cut == std::string::npos || cut + 1 <= root.size()) return root;
@@ -17,7 +17,7 @@ std::string parent_folder(const FileSystem& fs, const std::string& path) {
 }
 
 std::string last_name(const FileSystem& fs, const std::string& path) {
-    const std::string root = fs.root_of(path);
+    const std::string root = fs.rootOf(path);
     if (path.size() <= root.size()) return path;
     return path.substr(path.rfind(fs.separator()) + 1);
 }

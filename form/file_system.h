@@ -25,18 +25,18 @@ public:
     virtual char separator() const = 0;
     // The absolute form of a path, "." and ".." resolved by name, without doubled
     // separators or one at the end (a root keeps its own: "/", "C:\").
-    virtual std::string clean_absolute_path(const std::string& path) const = 0;
+    virtual std::string cleanAbsolutePath(const std::string& path) const = 0;
     // The root the (clean) path lies under: "/", "C:\", "\\server\share\".
-    virtual std::string root_of(const std::string& path) const = 0;
+    virtual std::string rootOf(const std::string& path) const = 0;
     // Whether a folder can be listed and entered.
-    virtual bool folder_is_readable(const std::string& folder) const = 0;
+    virtual bool folderIsReadable(const std::string& folder) const = 0;
     // What a folder holds that a user sees: no "." or "..", no hidden entries.
     virtual std::vector<FolderEntry> entries(const std::string& folder) const = 0;
     // The drives a user can browse, the first one first: the mount points of
     // the disks and shares on POSIX, the drive letters on Windows.
     virtual std::vector<std::string> drives() const = 0;
     // The folder that holds the running program.
-    virtual std::string program_folder() const = 0;
+    virtual std::string programFolder() const = 0;
 };
 
 // This system's file system; on POSIX the drives come from the mount table named.

@@ -26,7 +26,7 @@ public:
 
     char separator() const override { return '/'; }
 
-    std::string clean_absolute_path(const std::string& path) const override {
+    std::string cleanAbsolutePath(const std::string& path) const override {
         std::string full = path;
         if (full.empty() || full.front() != '/') {
             char here[PATH_MAX];
@@ -35,9 +35,9 @@ public:
         return clean_posix_path(full);
     }
 
-    std::string root_of(const std::string&) const override { return "/"; }
+    std::string rootOf(const std::string&) const override { return "/"; }
 
-    bool folder_is_readable(const std::string& folder) const override {
+    bool folderIsReadable(const std::string& folder) const override {
         struct stat st {};
         return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), R_OK | X_OK) == 0;
     }
@@ -70,13 +70,13 @@ public:
         return found;
     }
 
-    std::string program_folder() const override {
+    std::string programFolder() const override {
         char target[PATH_MAX];
         const ssize_t size = ::readlink("/proc/self/exe", target, sizeof target);
         if (size > 0 && static_cast<std::size_t>(size) < sizeof target) {
             return parent_folder(*this, std::string(target, static_cast<std::size_t>(size)));
         }
-        return clean_absolute_path(".");
+        return cleanAbsolutePath(".");
     }
 
 private:

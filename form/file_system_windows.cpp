@@ -21,7 +21,7 @@ class WindowsFileSystem : public FileSystem {
 public:
     char separator() const override { return '\\'; }
 
-    std::string clean_absolute_path(const std::string& path) const override {
+    std::string cleanAbsolutePath(const std::string& path) const override {
         const std::wstring given = wide_of(path.empty() ? std::string(".") : path);
         std::wstring full(MAX_PATH, L'\0');
         for (;;) {
@@ -38,11 +38,11 @@ public:
             if (c == '/') c = '\\';
         }
         if (clean.size() >= 2 && clean[1] == ':' && clean[0] >= 'a' && clean[0] <= 'z') clean[0] = static_cast<char>(clean[0] - 'a' + 'A');
-        while (clean.size() > root_of(clean).size() && clean.back() == '\\') clean.pop_back();
+        while (clean.size() > rootOf(clean).size() && clean.back() == '\\') clean.pop_back();
         return clean;
     }
 
-    std::string root_of(const std::string& path) const override {
+    std::string rootOf(const std::string& path) const override {
         if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
             // \\server\share\ : up to the separator after the share's name.
             std::size_t at = 2;
@@ -56,7 +56,7 @@ public:
         return "\\";
     }
 
-    bool folder_is_readable(const std::string& folder) const override {
+    bool folderIsReadable(const std::string& folder) const override {
         const DWORD attributes = GetFileAttributesW(platform::windows_path(folder).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
         WIN32_FIND_DATAW found;
@@ -93,18 +93,18 @@ public:
         return letters;
     }
 
-    std::string program_folder() const override {
+    std::string programFolder() const override {
         std::wstring path(MAX_PATH, L'\0');
         for (;;) {
             const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-            if (size == 0) return clean_absolute_path(".");
+            if (size == 0) return cleanAbsolutePath(".");
             if (size < path.size()) {
                 path.resize(size);
                 break;
             }
             path.resize(path.size() * 2);
         }
-        return parent_folder(*this, clean_absolute_path(utf8_of(std::wstring_view(path))));
+        return parent_folder(*this, cleanAbsolutePath(utf8_of(std::wstring_view(path))));
     }
 };
 

@@ -54,7 +54,7 @@ std::string drive_of_folder(const FileSystem& fs, const std::vector<std::string>
     for (const std::string& drive : drives) {
         if (is_same_or_below(fs, folder, drive) && drive.size() > best.size()) best = drive;
     }
-    return best.empty() ? fs.root_of(folder) : best;
+    return best.empty() ? fs.rootOf(folder) : best;
 }
 
 // Takes what the run says into the status line.
@@ -87,24 +87,32 @@ private:
     std::chrono::steady_clock::time_point started_;
 };
 
-Form1Model::Form1Model(const FileSystem& fs) : fs_(fs) {}
+Form1Model::Form1Model(const FileSystem& fs) : fs_(fs), drives_(fs.drives()) {}
 
 void Form1Model::load(const std::string& startFolder) {
     if (running_) return;
     // The limits Km_Max, S_Max1 and S_Max2 are fixed constants of the program (extract/limits.h).
     setStatus(std::string());
-    openFolder(startFolder.empty() ? fs_.program_folder() : startFolder);
+    openFolder(startFolder.empty() ? fs_.programFolder() : startFolder);
     if (folder_.empty()) {
         // No folder could be shown: the drive list still shows a drive.
-        const std::vector<std::string> all = drives();
+        const std::vector<std::string>& all = drives_;
         if (!all.empty()) drive_ = all.front();
         notify(Drive);
     }
 }
 
+void Form1Model::listDrives() {
+    if (running_) return;
+    std::vector<std::string> found = fs_.drives();
+    if (found == drives_) return;
+    drives_ = std::move(found);
+    notify(Drive);
+}
+
 bool Form1Model::openFolder(const std::string& folder) {
     if (running_) return false;
-    const std::string target = fs_.clean_absolute_path(folder);
+    const std::string target = fs_.cleanAbsolutePath(folder);
     if (!showFolder(target)) {
         setStatus(cannot_open_folder_text(target, fs_.separator()));
         return false;
@@ -161,13 +169,13 @@ void Form1Model::chooseDrive(const std::string& drive) {
     if (running_) return;
     // The drive already shown again is no change; with no folder shown (the first
     // one could not be opened) every drive is a change.
-    const std::vector<std::string> all = drives();
+    const std::vector<std::string>& all = drives_;
     if (!folder_.empty() && drive == drive_of_folder(fs_, all, folder_)) return;
     const auto remembered = driveFolders_.find(drive);
     std::string folder = remembered != driveFolders_.end() ? remembered->second : drive;
     // A current folder removed meanwhile gives way to the drive's root.
-    if (!fs_.folder_is_readable(folder)) folder = drive;
-    if (!showFolder(fs_.clean_absolute_path(folder))) {
+    if (!fs_.folderIsReadable(folder)) folder = drive;
+    if (!showFolder(fs_.cleanAbsolutePath(folder))) {
         setStatus(cannot_open_folder_text(folder, fs_.separator()));
         // The drive list goes back to the drive of the folder still shown.
         drive_ = folder_.empty() ? (all.empty() ? drive : all.front()) : drive_of_folder(fs_, all, folder_);
@@ -177,16 +185,16 @@ void Form1Model::chooseDrive(const std::string& drive) {
 
 bool Form1Model::showFolder(const std::string& target) {
     if (target == folder_) return true;  // the same folder again is no change
-    if (!fs_.folder_is_readable(target)) return false;
+    if (!fs_.folderIsReadable(target)) return false;
 
-    const std::vector<std::string> all = drives();
+    const std::vector<std::string>& all = drives_;
     const std::string drive = drive_of_folder(fs_, all, target);
 
     // The chain from the drive's root down to the folder, then its subfolders.
     std::vector<std::string> chain;
     for (std::string step = target;; step = parent_folder(fs_, step)) {
         chain.insert(chain.begin(), step);
-        if (step == drive || step == fs_.root_of(step)) break;
+        if (step == drive || step == fs_.rootOf(step)) break;
     }
     folderEntries_.clear();
     const char separator = fs_.separator();

@@ -81,6 +81,11 @@ public:
     // The window opens: the status line is empty, the folder (the program's
     // own when empty) is shown.
     void load(const std::string& startFolder = std::string());
+    // The user opens the drive list: the drives are read again, so that media
+    // put in meanwhile show up. Otherwise they are read only when the model is
+    // made: reading them checks every mount point, which a hung network
+    // share would make wait, and a folder change must not.
+    void listDrives();
     // The user chose a drive: its last folder shown (its root at first, or when
     // that folder is gone) is shown again.
     void chooseDrive(const std::string& drive);
@@ -121,8 +126,7 @@ public:
     RunInputs runInputs() const;
 
     // What the view draws.
-    const FileSystem& fileSystem() const { return fs_; }
-    std::vector<std::string> drives() const { return fs_.drives(); }
+    const std::vector<std::string>& drives() const { return drives_; }
     const std::string& drive() const { return drive_; }
     const std::string& folder() const { return folder_; }  // empty until one is shown
     const std::vector<FolderListEntry>& folderEntries() const { return folderEntries_; }
@@ -147,6 +151,7 @@ private:
     Listener listener_;
     std::chrono::milliseconds progressDelay_{500};
 
+    std::vector<std::string> drives_;  // as last read
     std::string drive_;
     std::map<std::string, std::string> driveFolders_;  // each drive's current folder: the last one shown on it
     std::string folder_;

@@ -11,13 +11,13 @@ namespace tovrik::form {
 namespace {
 
 // Block devices count as disks; these file systems are on disk-like sources too.
-constexpr std::array<std::string_view, 7> Network_Types = {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p", "virtiofs"};
+constexpr std::array<std::string_view, 7> kNetworkTypes = {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p", "virtiofs"};
 // Disk images of installed packages (snaps) and the like, not the user's data.
-constexpr std::array<std::string_view, 2> Image_Types = {"squashfs", "iso9660.snap"};
+constexpr std::array<std::string_view, 2> kImageTypes = {"squashfs", "iso9660.snap"};
 // Places of the system that a mounted disk may sit in without being the user's.
-constexpr std::array<std::string_view, 8> System_Areas = {"/proc", "/sys", "/dev", "/run", "/boot", "/snap", "/var/lib", "/etc"};
+constexpr std::array<std::string_view, 8> kSystemAreas = {"/proc", "/sys", "/dev", "/run", "/boot", "/snap", "/var/lib", "/etc"};
 // Removable media that desktops mount below /run.
-constexpr std::string_view Run_Media = "/run/media";
+constexpr std::string_view kRunMedia = "/run/media";
 
 bool starts_with(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
@@ -50,11 +50,11 @@ std::string unescape_mount_field(std::string_view field) {
 
 bool is_browsable(const std::string& source, const std::string& type, const std::string& mountPoint) {
     if (mountPoint == "/") return true;
-    if (one_of(Image_Types, type)) return false;
-    const bool inSystemArea = std::any_of(System_Areas.begin(), System_Areas.end(),
+    if (one_of(kImageTypes, type)) return false;
+    const bool inSystemArea = std::any_of(kSystemAreas.begin(), kSystemAreas.end(),
                                           [&](std::string_view area) { return same_or_below(mountPoint, area); });
-    if (inSystemArea && !same_or_below(mountPoint, Run_Media)) return false;
-    return starts_with(source, "/dev/") || one_of(Network_Types, type) || (starts_with(source, "//") && starts_with(type, "smb"));
+    if (inSystemArea && !same_or_below(mountPoint, kRunMedia)) return false;
+    return starts_with(source, "/dev/") || one_of(kNetworkTypes, type) || (starts_with(source, "//") && starts_with(type, "smb"));
 }
 
 }  // namespace

@@ -10,20 +10,45 @@
 #include <vector>
 
 #include "extract/text/utf16.h"
-#include "win/layout.h"
+#include "form/form1_layout.h"
+#include "form/path_elision.h"
 
 namespace tovrik::win {
 
 namespace {
 
-constexpr COLORREF Form_Grey = RGB(128, 128, 128);
-constexpr COLORREF Heading_Grey = RGB(224, 224, 224);
-constexpr COLORREF White = RGB(255, 255, 255);
-constexpr COLORREF Black = RGB(0, 0, 0);
+using form::Background;
+using form::ControlKind;
+using form::kControls;
+using form::twips_to_pixels;
 
-constexpr double Form_Font_Points = 9.0;
-constexpr double Heading_Font_Points = 11.25;
-constexpr double Status_Font_Points = 9.75;
+constexpr COLORREF colour_of(form::Rgb rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// What Windows makes for each kind of control, less WS_TABSTOP, which the focus order gives.
+struct WindowsControl {
+    const wchar_t* windowClass;
+    DWORD style;
+};
+
+WindowsControl windows_control(ControlKind kind) {
+    constexpr DWORD list = WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+    switch (kind) {
+    case ControlKind::CommandButton: return {L"BUTTON", BS_PUSHBUTTON};
+    case ControlKind::CheckBox: return {L"BUTTON", BS_AUTOCHECKBOX};
+    case ControlKind::DriveList: return {L"COMBOBOX", WS_VSCROLL | CBS_DROPDOWNLIST};
+    // Enter on an entry of Dir1 opens it (WM_VKEYTOITEM).
+    case ControlKind::FolderList: return {L"LISTBOX", list | LBS_WANTKEYBOARDINPUT};
+    case ControlKind::SingleFileList: return {L"LISTBOX", list};
+    // The first ↓ in File2 chooses its first row (WM_VKEYTOITEM).
+    case ControlKind::MultiFileList: return {L"LISTBOX", list | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT};
+    case ControlKind::Heading: return {L"STATIC", SS_LEFT | SS_NOPREFIX};
+    case ControlKind::Frame: return {L"BUTTON", BS_GROUPBOX};
+    case ControlKind::StatusLine: return {L"STATIC", SS_LEFT | SS_NOPREFIX | SS_NOTIFY};  // SS_NOTIFY: its tool tip
+    }
+    return {L"STATIC", 0};
+}
 
 int CALLBACK note_font(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
@@ -77,28 +102,18 @@ std::wstring whole_start(const std::wstring& text, std::size_t n) {
     return text.substr(0, n);
 }
 
-// The last n UTF-16 units of text, one fewer rather than half a surrogate pair.
-std::wstring whole_end(const std::wstring& text, std::size_t n) {
-    std::size_t from = text.size() - std::min(n, text.size());
-    if (from > 0 && from < text.size() && text[from] >= 0xDC00 && text[from] <= 0xDFFF) ++from;
-    return text.substr(from);
-}
-
-// The text as it is when it fits the width; otherwise the part between the
-// path's first and last separator loses characters from its middle for a
-// "…", so that the path's start, its last name and what follows stay.
+// The text as it is when it fits the width, else shortened in its path's
+// middle (form::elide_path, "\\" separating the path's names).
 std::wstring elide_path(HDC dc, const std::wstring& text, int width) {
-    if (text_width(dc, text) <= width) return text;
-    const std::size_t first = text.find(L'\\');
-    const std::size_t last = text.rfind(L'\\');
-    if (first == std::wstring::npos || last <= first) return text;
-    const std::wstring head = text.substr(0, first + 1), tail = text.substr(last);
-    const std::wstring middle = text.substr(first + 1, last - first - 1);
-    for (std::size_t keep = middle.size(); keep-- > 0;) {
-        const std::wstring shortened = head + whole_start(middle, keep / 2) + L"…" + whole_end(middle, keep - keep / 2) + tail;
-        if (text_width(dc, shortened) <= width) return shortened;
-    }
-    return head + L"…" + tail;
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    const std::u16string shown = form::elide_path(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()), u'\\', width,
+        [dc](std::u16string_view piece) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(piece.data()), static_cast<int>(piece.size()), &size);
+            return static_cast<int>(size.cx);
+        });
+    return std::wstring(reinterpret_cast<const wchar_t*>(shown.data()), shown.size());
 }
 
 // As much of the text's start as fits the width, with "…" after it (always so when cut).
@@ -132,14 +147,16 @@ void set_tool_text(HWND toolTip, HWND owner, HWND control, const std::wstring& t
 }  // namespace
 
 Form1Window::Form1Window(std::vector<std::string> startPaths) : startPaths_(std::move(startPaths)) {
-    formGrey_ = CreateSolidBrush(Form_Grey);
-    headingGrey_ = CreateSolidBrush(Heading_Grey);
+    formGrey_ = CreateSolidBrush(colour_of(form::kFormGrey));
+    headingGrey_ = CreateSolidBrush(colour_of(form::kHeadingGrey));
 }
 
 Form1Window::~Form1Window() {
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(formFont_), static_cast<HGDIOBJ>(headingFont_), static_cast<HGDIOBJ>(statusFont_),
-                           static_cast<HGDIOBJ>(formGrey_), static_cast<HGDIOBJ>(headingGrey_)}) {
-        if (object) DeleteObject(object);
+    for (HFONT made : fonts_) {
+        if (made) DeleteObject(made);
+    }
+    for (HBRUSH made : {formGrey_, headingGrey_}) {
+        if (made) DeleteObject(made);
     }
 }
 
@@ -155,8 +172,9 @@ bool Form1Window::create(HINSTANCE instance, int show) {
     windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                                         LR_DEFAULTCOLOR));
+    static_assert(form::kFormBackground == Background::FormGrey);
     windowClass.hbrBackground = formGrey_;
-    windowClass.lpszClassName = Window_Class;
+    windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
 
     HDC screen = GetDC(nullptr);
@@ -165,10 +183,11 @@ bool Form1Window::create(HINSTANCE instance, int show) {
 
     // No WS_CLIPCHILDREN: Frame1 draws only its edge and caption, the form paints its inside.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT outer{0, 0, twips_to_pixels(Inner_Width, dpi_), twips_to_pixels(Inner_Height, dpi_)};
+    RECT outer{0, 0, twips_to_pixels(form::kInnerWidth, dpi_), twips_to_pixels(form::kInnerHeight, dpi_)};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
     // WS_EX_ACCEPTFILES: files dropped on the window or any of its controls come as WM_DROPFILES.
-    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, Window_Class, Caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
+    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kWindowClass, wide_of(form::kTitle).c_str(), style,
+                            CW_USEDEFAULT, CW_USEDEFAULT,
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
     if (!hwnd_) return false;
     // The focused control shows its focus mark from the start, not only once
@@ -203,41 +222,44 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         openDroppedFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     case WM_COMMAND:
-        if (!running_) onCommand(LOWORD(wParam), HIWORD(wParam));
+        if (!model_.running()) onCommand(LOWORD(wParam), HIWORD(wParam));
         return 0;
-    case WM_VKEYTOITEM:
+    case WM_VKEYTOITEM: {
         // Enter on an entry of Dir1 opens it, as a double-click does.
-        if (reinterpret_cast<HWND>(lParam) == dir1_ && LOWORD(wParam) == VK_RETURN) {
+        if (reinterpret_cast<HWND>(lParam) == control(form::Dir1) && LOWORD(wParam) == VK_RETURN) {
             openDir1Entry();
             return -2;
         }
         // With nothing chosen in File2 since it was listed, its focus mark
         // stands on the first row unchosen: the first ↓ chooses that row
         // instead of passing it by.
-        if (reinterpret_cast<HWND>(lParam) == file2_ && LOWORD(wParam) == VK_DOWN && file2Untouched_
-            && ListBox_GetSelCount(file2_) == 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
-            const int row = std::max(0, ListBox_GetCaretIndex(file2_));
-            ListBox_SetSel(file2_, TRUE, row);
-            SendMessageW(file2_, LB_SETANCHORINDEX, row, 0);
-            onCommand(Id_File2, LBN_SELCHANGE);
+        const HWND file2 = control(form::File2);
+        if (reinterpret_cast<HWND>(lParam) == file2 && LOWORD(wParam) == VK_DOWN && file2Untouched_
+            && ListBox_GetSelCount(file2) == 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+            const int row = std::max(0, ListBox_GetCaretIndex(file2));
+            ListBox_SetSel(file2, TRUE, row);
+            SendMessageW(file2, LB_SETANCHORINDEX, row, 0);
+            onCommand(id_of(form::File2), LBN_SELCHANGE);
             return -2;
         }
         return -1;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
-        const auto control = reinterpret_cast<HWND>(lParam);
+        const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+        if (id < kFirstControlId || id >= kFirstControlId + form::kControlCount) break;  // a column box: a plain check box
+        const form::ControlLayout& layout = kControls[static_cast<std::size_t>(id - kFirstControlId)];
+        // A push button draws its own face; the brush is for its corners, which are the form's.
+        const Background background = layout.kind == ControlKind::CommandButton ? form::kFormBackground : layout.background;
+        if (background == Background::Plain) break;
         const auto dc = reinterpret_cast<HDC>(wParam);
-        if (control == label2_ || control == label3_) {
-            SetTextColor(dc, Black);
-            SetBkColor(dc, Heading_Grey);
+        SetTextColor(dc, layout.text == form::TextColour::White ? kWhite : kBlack);
+        if (background == Background::HeadingGrey) {
+            SetBkColor(dc, colour_of(form::kHeadingGrey));
             return reinterpret_cast<LRESULT>(headingGrey_);
         }
-        if (control == check1_ || control == frame1_ || control == label1_ || control == command1_ || control == command2_) {
-            SetTextColor(dc, White);
-            SetBkColor(dc, Form_Grey);
-            return reinterpret_cast<LRESULT>(formGrey_);
-        }
-        break;  // the column boxes keep the ordinary look of a check box
+        SetBkColor(dc, colour_of(form::kFormGrey));
+        return reinterpret_cast<LRESULT>(formGrey_);
     }
     case WM_DPICHANGED: {
         dpi_ = HIWORD(wParam);
@@ -250,14 +272,14 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SETCURSOR:
-        if (running_) {
+        if (model_.running()) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
             return TRUE;
         }
         break;
     case WM_CLOSE:
         // During a run closing waits for the run to stop; start() then ends the program.
-        if (running_) {
+        if (model_.running()) {
             closing_ = true;
             model_.stopRun();
         } else {
@@ -269,7 +291,7 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;  // DefWindowProc gives the window the focus, which WM_SETFOCUS passes on
     case WM_SETFOCUS:
         // The window's focus goes to a control: 開   始 at first, later the one that had it.
-        SetFocus(focused_ && IsChild(hwnd_, focused_) ? focused_ : command1_);
+        SetFocus(focused_ && IsChild(hwnd_, focused_) ? focused_ : control(form::Command1));
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -282,124 +304,121 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Form1Window::createControls() {
     const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
-    auto make = [&](const wchar_t* kind, const wchar_t* text, DWORD style, int id) {
-        return CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, hwnd_,
+    auto make = [&](const wchar_t* kind, const std::wstring& text, DWORD style, int id) {
+        return CreateWindowExW(0, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, hwnd_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
-    // Made in the focus order: Command1, Command2, Dir1, File1, Drive1, File2, Check1, km(0..43).
-    command1_ = make(L"BUTTON", L"開   始", WS_TABSTOP | BS_PUSHBUTTON, Id_Command1);
-    command2_ = make(L"BUTTON", L"終了", WS_TABSTOP | BS_PUSHBUTTON, Id_Command2);
-    dir1_ = make(L"LISTBOX", L"", WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT,
-                 Id_Dir1);
-    file1_ = make(L"LISTBOX", L"", WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, Id_File1);
-    drive1_ = make(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, Id_Drive1);
-    file2_ = make(L"LISTBOX", L"",
-                  WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT,
-                  Id_File2);
-    check1_ = make(L"BUTTON", L"ＣＳＶファイルの１行目を無条件抽出する", WS_TABSTOP | BS_AUTOCHECKBOX, Id_Check1);
-    for (int c = 0; c <= Km_Max; ++c) km_[c] = make(L"BUTTON", L"", WS_TABSTOP | BS_AUTOCHECKBOX, Id_Km0 + c);
-    label2_ = make(L"STATIC", L"　　　CSVファイル", SS_LEFT | SS_NOPREFIX, Id_Label2);
-    label3_ = make(L"STATIC", L"　　　リストファイル", SS_LEFT | SS_NOPREFIX, Id_Label3);
-    // Made after the column boxes, so it lies below them.
-    frame1_ = make(L"BUTTON", L"抽出項目選択", BS_GROUPBOX, Id_Frame1);
-    label1_ = make(L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, Id_Label1);
+    auto make_control = [&](form::Control which) {
+        const form::ControlLayout& layout = kControls[which];
+        const WindowsControl made = windows_control(layout.kind);
+        const DWORD tabStop = layout.tabPosition == form::kNoTabStop ? 0 : WS_TABSTOP;
+        controls_[which] = make(made.windowClass, wide_of(layout.caption), made.style | tabStop, id_of(which));
+    };
+    // Made in the focus order, which is Windows' Tab order; the column boxes
+    // after those, and then the rest, so that Frame1 lies below its boxes.
+    std::array<form::Control, form::kControlCount> order{};
+    for (int i = 0; i < form::kControlCount; ++i) order[static_cast<std::size_t>(i)] = static_cast<form::Control>(i);
+    std::stable_sort(order.begin(), order.end(), [](form::Control a, form::Control b) {
+        const auto rank = [](form::Control c) {
+            return kControls[c].tabPosition == form::kNoTabStop ? form::kKmFirstTabPosition : kControls[c].tabPosition;
+        };
+        return rank(a) < rank(b);
+    });
+    std::size_t next = 0;
+    for (; next < order.size() && kControls[order[next]].tabPosition != form::kNoTabStop; ++next) make_control(order[next]);
+    for (int c = 0; c <= Km_Max; ++c) km_[c] = make(L"BUTTON", L"", WS_TABSTOP | BS_AUTOCHECKBOX, kKmFirstId + c);
+    for (; next < order.size(); ++next) make_control(order[next]);
 
     // A themed check box or frame draws its text in the theme's colour; these are white on grey.
-    SetWindowTheme(check1_, L"", L"");
-    SetWindowTheme(frame1_, L"", L"");
-    Button_SetCheck(check1_, BST_CHECKED);
+    SetWindowTheme(control(form::Check1), L"", L"");
+    SetWindowTheme(control(form::Frame1), L"", L"");
+    Button_SetCheck(control(form::Check1), BST_CHECKED);
 
     // The status line's whole text, and a column's whole name, as tool tips.
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
-    add_tool(toolTip_, hwnd_, label1_);
+    add_tool(toolTip_, hwnd_, control(form::Label1));
     for (HWND box : km_) add_tool(toolTip_, hwnd_, box);
 }
 
 void Form1Window::makeFonts() {
-    for (HFONT* font : {&formFont_, &headingFont_, &statusFont_}) {
-        if (*font) DeleteObject(*font);
+    for (HFONT& font : fonts_) {
+        if (font) DeleteObject(font);
     }
-    formFont_ = make_font(Form_Font_Points, dpi_);
-    headingFont_ = make_font(Heading_Font_Points, dpi_);
-    statusFont_ = make_font(Status_Font_Points, dpi_);
-    for (HWND control = GetWindow(hwnd_, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), FALSE);
+    for (const form::FontRole role : {form::FontRole::Form, form::FontRole::Heading, form::FontRole::Status}) {
+        fonts_[static_cast<std::size_t>(role)] = make_font(form::font_points(role), dpi_);
     }
-    SendMessageW(label2_, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
-    SendMessageW(label3_, WM_SETFONT, reinterpret_cast<WPARAM>(headingFont_), FALSE);
-    SendMessageW(label1_, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), FALSE);
-    SendMessageW(toolTip_, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), FALSE);
+    static_assert(form::kKmFont == form::FontRole::Form);
+    for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font(form::FontRole::Form)), FALSE);
+    }
+    for (int i = 0; i < form::kControlCount; ++i) {
+        const form::FontRole role = kControls[static_cast<std::size_t>(i)].font;
+        if (role != form::FontRole::Form) SendMessageW(controls_[static_cast<std::size_t>(i)], WM_SETFONT, reinterpret_cast<WPARAM>(font(role)), FALSE);
+    }
+    SendMessageW(toolTip_, WM_SETFONT, reinterpret_cast<WPARAM>(font(form::FontRole::Status)), FALSE);
 }
 
 void Form1Window::placeControls() {
-    auto place = [this](HWND control, const Placement& at, int extraHeight = 0) {
-        MoveWindow(control, twips_to_pixels(at.left, dpi_), twips_to_pixels(at.top, dpi_), twips_to_pixels(at.width, dpi_),
+    auto place = [this](HWND child, const form::TwipsRect& at, int extraHeight = 0) {
+        MoveWindow(child, twips_to_pixels(at.left, dpi_), twips_to_pixels(at.top, dpi_), twips_to_pixels(at.width, dpi_),
                    twips_to_pixels(at.height, dpi_) + extraHeight, TRUE);
     };
-    place(command1_, Command1_Place);
-    place(command2_, Command2_Place);
-    place(check1_, Check1_Place);
-    // A drop-down list's height is that of its list dropped down.
-    place(drive1_, Drive1_Place, twips_to_pixels(2400, dpi_));
-    place(dir1_, Dir1_Place);
-    place(label2_, Label2_Place);
-    place(file1_, File1_Place);
-    place(label3_, Label3_Place);
-    place(file2_, File2_Place);
-    place(frame1_, Frame1_Place);
-    for (int c = 0; c <= Km_Max; ++c) {
-        const Placement box = km_place(c);
-        place(km_[c], {Frame1_Place.left + box.left, Frame1_Place.top + box.top, box.width, box.height});
+    for (int i = 0; i < form::kControlCount; ++i) {
+        const form::ControlLayout& layout = kControls[static_cast<std::size_t>(i)];
+        // A drop-down list's height is that of its list dropped down.
+        place(controls_[static_cast<std::size_t>(i)], layout.place,
+              layout.kind == ControlKind::DriveList ? twips_to_pixels(2400, dpi_) : 0);
     }
-    place(label1_, Label1_Place);
-    SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, twips_to_pixels(Inner_Width, dpi_));
+    for (int c = 0; c <= Km_Max; ++c) place(km_[c], form::km_place_in_window(c));
+    SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, twips_to_pixels(form::kInnerWidth, dpi_));
 }
 
 void Form1Window::onCommand(int id, int code) {
-    if (id == Id_Command1 && code == BN_CLICKED) {
-        start();
-    } else if (id == Id_Command2 && code == BN_CLICKED) {
+    if (id == id_of(form::Command1) && code == BN_CLICKED) {
+        Command1_Click();
+    } else if (id == id_of(form::Command2) && code == BN_CLICKED) {
         DestroyWindow(hwnd_);
-    } else if (id == Id_Check1 && code == BN_CLICKED) {
-        model_.setHeaderOption(Button_GetCheck(check1_) == BST_CHECKED);
-    } else if (id >= Id_Km0 && id <= Id_Km0 + Km_Max && code == BN_CLICKED) {
-        model_.setColumnTicked(id - Id_Km0, Button_GetCheck(km_[id - Id_Km0]) == BST_CHECKED);
-    } else if (id == Id_Drive1 && code == CBN_DROPDOWN) {
-        showDrives();  // media put in meanwhile show up
-    } else if (id == Id_Drive1 && code == CBN_SELENDOK) {
-        const int row = ComboBox_GetCurSel(drive1_);
-        const std::vector<std::string> drives = model_.drives();
+    } else if (id == id_of(form::Check1) && code == BN_CLICKED) {
+        model_.setHeaderOption(Button_GetCheck(control(form::Check1)) == BST_CHECKED);
+    } else if (id >= kKmFirstId && id <= kKmFirstId + Km_Max && code == BN_CLICKED) {
+        model_.setColumnTicked(id - kKmFirstId, Button_GetCheck(km_[id - kKmFirstId]) == BST_CHECKED);
+    } else if (id == id_of(form::Drive1) && code == CBN_DROPDOWN) {
+        model_.listDrives();  // media put in meanwhile show up
+        showDrives();
+    } else if (id == id_of(form::Drive1) && code == CBN_SELENDOK) {
+        const int row = ComboBox_GetCurSel(control(form::Drive1));
+        const std::vector<std::string>& drives = model_.drives();
         if (row >= 0 && row < static_cast<int>(drives.size())) model_.chooseDrive(drives[static_cast<std::size_t>(row)]);
         showDrives();
-    } else if (id == Id_Dir1 && code == LBN_DBLCLK) {
+    } else if (id == id_of(form::Dir1) && code == LBN_DBLCLK) {
         openDir1Entry();
-    } else if (id == Id_File1 && code == LBN_SELCHANGE) {
-        model_.chooseCsv(ListBox_GetCurSel(file1_));
-    } else if (id == Id_File2 && code == LBN_SELCHANGE) {
+    } else if (id == id_of(form::File1) && code == LBN_SELCHANGE) {
+        model_.chooseCsv(ListBox_GetCurSel(control(form::File1)));
+    } else if (id == id_of(form::File2) && code == LBN_SELCHANGE) {
         file2Untouched_ = false;
+        const HWND file2 = control(form::File2);
         std::vector<bool> chosen;
-        for (int row = 0; row < ListBox_GetCount(file2_); ++row) chosen.push_back(ListBox_GetSel(file2_, row) > 0);
+        for (int row = 0; row < ListBox_GetCount(file2); ++row) chosen.push_back(ListBox_GetSel(file2, row) > 0);
         model_.setListsChosen(chosen);
     }
 }
 
 void Form1Window::openDir1Entry() {
-    const int row = ListBox_GetCurSel(dir1_);
+    const HWND dir1 = control(form::Dir1);
+    const int row = ListBox_GetCurSel(dir1);
     const auto& entries = model_.folderEntries();
     if (row < 0 || row >= static_cast<int>(entries.size())) return;
-    if (!model_.openFolder(entries[static_cast<std::size_t>(row)].path)) ListBox_SetCurSel(dir1_, model_.currentFolderRow());
+    if (!model_.openFolder(entries[static_cast<std::size_t>(row)].path)) ListBox_SetCurSel(dir1, model_.currentFolderRow());
 }
 
-void Form1Window::start() {
-    running_ = true;
+void Form1Window::Command1_Click() {
     closing_ = false;
     endPressed_ = false;
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     model_.start([this] { pumpDroppingInput(); });
     // Input made during the run and still waiting is dropped, not carried out after it.
     pumpDroppingInput();
-    running_ = false;
     if (closing_) {
         DestroyWindow(hwnd_);  // the run has stopped: the program ends
         return;
@@ -416,11 +435,11 @@ bool Form1Window::isCloseRequest(const MSG& message) {
     case WM_NCLBUTTONDOWN:
         return message.wParam == HTCLOSE;  // the title bar's close button
     case WM_LBUTTONDOWN:
-        endPressed_ = message.hwnd == command2_;
+        endPressed_ = message.hwnd == control(form::Command2);
         return false;
     case WM_LBUTTONUP:
         // A click on 終了: pressed and released on it.
-        return std::exchange(endPressed_, false) && message.hwnd == command2_;
+        return std::exchange(endPressed_, false) && message.hwnd == control(form::Command2);
     default:
         return false;
     }
@@ -465,54 +484,58 @@ void Form1Window::showModel(unsigned parts) {
     const bool sameFolder = shownFolder_ == model_.folder();
     if (parts & (Model::CsvFiles | Model::ListFiles)) shownFolder_ = model_.folder();
     if (parts & Model::CsvFiles) {
-        const int top = sameFolder ? ListBox_GetTopIndex(file1_) : 0;
-        showFiles(file1_, model_.csvFiles(), true);
-        ListBox_SetTopIndex(file1_, top);
+        const HWND file1 = control(form::File1);
+        const int top = sameFolder ? ListBox_GetTopIndex(file1) : 0;
+        showFiles(file1, model_.csvFiles(), true);
+        ListBox_SetTopIndex(file1, top);
     }
     if (parts & Model::ListFiles) {
-        const int top = sameFolder ? ListBox_GetTopIndex(file2_) : 0;
-        showFiles(file2_, model_.listFiles(), false);
-        ListBox_SetTopIndex(file2_, top);
+        const HWND file2 = control(form::File2);
+        const int top = sameFolder ? ListBox_GetTopIndex(file2) : 0;
+        showFiles(file2, model_.listFiles(), false);
+        ListBox_SetTopIndex(file2, top);
     }
     if (parts & Model::Columns) showColumns();
     if (parts & Model::Status) showStatus();
 }
 
 void Form1Window::showDrives() {
-    const std::vector<std::string> drives = model_.drives();
-    SendMessageW(drive1_, WM_SETREDRAW, FALSE, 0);
-    ComboBox_ResetContent(drive1_);
+    const HWND drive1 = control(form::Drive1);
+    const std::vector<std::string>& drives = model_.drives();
+    SendMessageW(drive1, WM_SETREDRAW, FALSE, 0);
+    ComboBox_ResetContent(drive1);
     int shown = -1;
     for (std::size_t row = 0; row < drives.size(); ++row) {
-        ComboBox_AddString(drive1_, wide_of(drives[row]).c_str());
+        ComboBox_AddString(drive1, wide_of(drives[row]).c_str());
         if (drives[row] == model_.drive()) shown = static_cast<int>(row);
     }
-    ComboBox_SetCurSel(drive1_, shown);
-    SendMessageW(drive1_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(drive1_, nullptr, TRUE);
+    ComboBox_SetCurSel(drive1, shown);
+    SendMessageW(drive1, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(drive1, nullptr, TRUE);
 }
 
 void Form1Window::showFolders() {
-    SendMessageW(dir1_, WM_SETREDRAW, FALSE, 0);
-    ListBox_ResetContent(dir1_);
+    const HWND dir1 = control(form::Dir1);
+    SendMessageW(dir1, WM_SETREDRAW, FALSE, 0);
+    ListBox_ResetContent(dir1);
     // Each level a little further in, less so when the levels are many, so deep
     // folders keep their names in view; the folders on the way down are open.
     const std::size_t indent = model_.currentFolderRow() >= 4 ? 1 : 2;
     for (const form::FolderListEntry& entry : model_.folderEntries()) {
         const std::wstring text = std::wstring(static_cast<std::size_t>(entry.level) * indent, L' ')
                                   + (entry.open ? L"▼ " : L"▷ ") + wide_of(entry.text);
-        ListBox_AddString(dir1_, text.c_str());
+        ListBox_AddString(dir1, text.c_str());
     }
     const int current = model_.currentFolderRow();
-    ListBox_SetCurSel(dir1_, current);
+    ListBox_SetCurSel(dir1, current);
     // The current folder low in view with its first subfolder below it, the folders above it above.
     RECT room;
-    GetClientRect(dir1_, &room);
-    const int itemHeight = std::max(1, ListBox_GetItemHeight(dir1_, 0));
+    GetClientRect(dir1, &room);
+    const int itemHeight = std::max(1, ListBox_GetItemHeight(dir1, 0));
     const int visible = std::max(1, static_cast<int>((room.bottom - room.top) / itemHeight));
-    ListBox_SetTopIndex(dir1_, std::max(0, current + 2 - visible));
-    SendMessageW(dir1_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(dir1_, nullptr, TRUE);
+    ListBox_SetTopIndex(dir1, std::max(0, current + 2 - visible));
+    SendMessageW(dir1, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(dir1, nullptr, TRUE);
 }
 
 namespace {
@@ -550,7 +573,7 @@ void Form1Window::showFiles(HWND list, const std::vector<form::FileListEntry>& e
     }
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     ListBox_ResetContent(list);
-    if (list == file2_) file2Untouched_ = std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.chosen; });
+    if (list == control(form::File2)) file2Untouched_ = std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.chosen; });
     for (std::size_t row = 0; row < entries.size(); ++row) {
         ListBox_AddString(list, wide_of(entries[row].shown).c_str());
         if (!entries[row].chosen) continue;
@@ -566,7 +589,7 @@ void Form1Window::showFiles(HWND list, const std::vector<form::FileListEntry>& e
 
 void Form1Window::showColumns() {
     HDC dc = GetDC(km_[0]);
-    const HGDIOBJ before = SelectObject(dc, formFont_);
+    const HGDIOBJ before = SelectObject(dc, font(form::kKmFont));
     RECT room;
     GetClientRect(km_[0], &room);
     // The caption's room: the box less its check mark and the gap after it.
@@ -585,18 +608,20 @@ void Form1Window::showColumns() {
 
 void Form1Window::showStatus() {
     statusText_ = wide_of(model_.status());
-    HDC dc = GetDC(label1_);
-    const HGDIOBJ before = SelectObject(dc, statusFont_);
-    const int least = twips_to_pixels(Label1_Place.width, dpi_);
-    const int most = twips_to_pixels(Label1_Right_Edge - Label1_Place.left, dpi_);
+    const HWND label1 = control(form::Label1);
+    const form::TwipsRect place = kControls[form::Label1].place;
+    HDC dc = GetDC(label1);
+    const HGDIOBJ before = SelectObject(dc, font(kControls[form::Label1].font));
+    const int least = twips_to_pixels(place.width, dpi_);
+    const int most = twips_to_pixels(form::kLabel1RightEdge - place.left, dpi_);
     const std::wstring shown = elide_path(dc, statusText_, most);
     const int width = std::clamp(text_width(dc, shown) + 2, least, most);
     SelectObject(dc, before);
-    ReleaseDC(label1_, dc);
+    ReleaseDC(label1, dc);
 
-    SetWindowTextW(label1_, shown.c_str());
-    SetWindowPos(label1_, nullptr, 0, 0, width, twips_to_pixels(Label1_Place.height, dpi_), SWP_NOMOVE | SWP_NOZORDER);
-    set_tool_text(toolTip_, hwnd_, label1_, statusText_);
+    SetWindowTextW(label1, shown.c_str());
+    SetWindowPos(label1, nullptr, 0, 0, width, twips_to_pixels(place.height, dpi_), SWP_NOMOVE | SWP_NOZORDER);
+    set_tool_text(toolTip_, hwnd_, label1, statusText_);
     // A run that repaints shows each status at once.
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
 }

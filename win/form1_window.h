@@ -10,9 +10,18 @@
 #include <vector>
 
 #include "extract/limits.h"
+#include "form/form1_layout.h"
 #include "form/form1_model.h"
 
 namespace tovrik::win {
+
+inline constexpr wchar_t kWindowClass[] = L"TovrikForm1";
+
+// Control ids; a probe of the window finds its controls by them: the table's
+// controls (form/form1_layout.h) from 101 in its order, km(i) at 200 + i.
+inline constexpr int kFirstControlId = 101;
+inline constexpr int kKmFirstId = 200;
+constexpr int id_of(form::Control control) { return kFirstControlId + control; }
 
 class Form1Window {
 public:
@@ -37,7 +46,7 @@ private:
     void onCommand(int id, int code);
     void openDroppedFiles(HDROP drop);
     void openDir1Entry();
-    void start();
+    void Command1_Click();
     void pumpDroppingInput();
     bool isCloseRequest(const MSG& message);
 
@@ -51,16 +60,17 @@ private:
     std::vector<std::string> startPaths_;
     form::Form1Model model_;
     HWND hwnd_ = nullptr;
-    HWND command1_ = nullptr, command2_ = nullptr, check1_ = nullptr, drive1_ = nullptr, dir1_ = nullptr;
-    HWND label2_ = nullptr, file1_ = nullptr, label3_ = nullptr, file2_ = nullptr, frame1_ = nullptr, label1_ = nullptr;
+    HWND control(form::Control which) const { return controls_[which]; }
+    HFONT font(form::FontRole role) const { return fonts_[static_cast<std::size_t>(role)]; }
+
+    std::array<HWND, form::kControlCount> controls_{};  // by form::Control
     HWND toolTip_ = nullptr;
     std::array<HWND, Km_Max + 1> km_{};
     int dpi_ = 96;
-    HFONT formFont_ = nullptr, headingFont_ = nullptr, statusFont_ = nullptr;
+    std::array<HFONT, 3> fonts_{};  // by form::FontRole
     HBRUSH formGrey_ = nullptr, headingGrey_ = nullptr;
     std::wstring statusText_;   // the whole status, the tool tip's text
     std::string shownFolder_;   // the folder the file lists show
-    bool running_ = false;
     bool closing_ = false;          // the user closed the window during a run
     bool endPressed_ = false;       // during a run, the left button went down on 終了
     bool file2Untouched_ = false;   // File2 listed anew with nothing chosen, its focus mark on the first row

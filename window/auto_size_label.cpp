@@ -7,7 +7,7 @@
 #include "window/path_elision.h"
 #include "window/tool_tip_text.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 AutoSizeLabel::AutoSizeLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -51,4 +51,4 @@ void AutoSizeLabel::fitWidth() {
     resize(std::max(wanted, minimumTextWidth_), height());
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

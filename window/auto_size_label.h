@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QString>
 
-namespace tovrik {
+namespace tovrik::window {
 
 class AutoSizeLabel : public QLabel {
     Q_OBJECT
@@ -37,4 +37,4 @@ private:
     int maximumTextWidth_ = 0;
 };
 
-}  // namespace tovrik
+}  // namespace tovrik::window

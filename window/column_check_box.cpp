@@ -6,16 +6,16 @@
 
 #include "window/tool_tip_text.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 namespace {
 
 // More characters than a box can show even of the narrowest ones.
-constexpr qsizetype Caption_Characters_Measured = 400;
+constexpr qsizetype kCaptionCharactersMeasured = 400;
 // A tool tip beyond this many characters is cut: no screen shows more.
-constexpr qsizetype Tool_Tip_Characters = 4000;
+constexpr qsizetype kToolTipCharacters = 4000;
 
-const QString Ellipsis = QStringLiteral("…");
+const QString kEllipsis = QStringLiteral("…");
 
 // The name's first characters, never splitting a surrogate pair.
 QString start_of(const QString& name, qsizetype characters) {
@@ -33,8 +33,8 @@ QString literal_button_text(QString text) {
 
 QString column_caption(const QString& name, bool cut, const QFontMetrics& metrics, int width) {
     // A name cut here or before ends in "…" all the same, even where its start would fit.
-    const bool longer = name.size() > Caption_Characters_Measured;
-    const QString measured = longer || cut ? start_of(name, Caption_Characters_Measured) + Ellipsis : name;
+    const bool longer = name.size() > kCaptionCharactersMeasured;
+    const QString measured = longer || cut ? start_of(name, kCaptionCharactersMeasured) + kEllipsis : name;
     return metrics.elidedText(measured, Qt::ElideRight, width);
 }
 
@@ -65,8 +65,8 @@ void ColumnCheckBox::showCaption() {
         setToolTip(QString());
         return;
     }
-    const bool longer = columnName_.size() > Tool_Tip_Characters;
-    setToolTip(plain_tool_tip(longer || cut_ ? start_of(columnName_, Tool_Tip_Characters) + Ellipsis : columnName_));
+    const bool longer = columnName_.size() > kToolTipCharacters;
+    setToolTip(plain_tool_tip(longer || cut_ ? start_of(columnName_, kToolTipCharacters) + kEllipsis : columnName_));
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -8,7 +8,7 @@
 #include <QCheckBox>
 #include <QString>
 
-namespace tovrik {
+namespace tovrik::window {
 
 class ColumnCheckBox : public QCheckBox {
     Q_OBJECT
@@ -19,7 +19,6 @@ public:
     // what is given, and shows so. "&" is a character of the name.
     void setColumnName(const QString& name, bool cut = false);
     QString columnName() const { return columnName_; }
-    bool columnNameCut() const { return cut_; }
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
@@ -38,4 +37,4 @@ private:
 // few hundred characters are ever measured.
 QString column_caption(const QString& name, bool cut, const QFontMetrics& metrics, int width);
 
-}  // namespace tovrik
+}  // namespace tovrik::window

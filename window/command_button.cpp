@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-namespace tovrik {
+namespace tovrik::window {
 
 void CommandButton::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -16,4 +16,4 @@ void CommandButton::keyPressEvent(QKeyEvent* event) {
     if (!event->isAutoRepeat()) click();
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

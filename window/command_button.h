@@ -4,7 +4,7 @@
 
 #include <QPushButton>
 
-namespace tovrik {
+namespace tovrik::window {
 
 class CommandButton : public QPushButton {
     Q_OBJECT
@@ -15,4 +15,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-}  // namespace tovrik
+}  // namespace tovrik::window

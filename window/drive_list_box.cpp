@@ -8,16 +8,19 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
-#include "window/mounted_drives.h"
+#include "extract/text/text_conversion.h"
 #include "window/path_elision.h"
 #include "window/tool_tip_text.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
-DriveListBox::DriveListBox(QString mountTablePath, QWidget* parent)
-    : QComboBox(parent), mountTablePath_(std::move(mountTablePath)) {
-    reloadDrives();
-    connect(this, &QComboBox::activated, this, [this](int index) { emit driveChosen(itemText(index)); });
+namespace {
+constexpr int kDriveRole = Qt::UserRole;  // the mount point as the file system names it
+}
+
+DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent) {
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { emit driveChosen(itemData(index, kDriveRole).toByteArray()); });
     connect(this, &QComboBox::currentIndexChanged, this, [this] { updateToolTip(); });
 }
 
@@ -27,9 +30,20 @@ QStringList DriveListBox::drives() const {
     return names;
 }
 
-void DriveListBox::showDrive(const QString& drive) {
+void DriveListBox::showDrives(const std::vector<std::string>& drives, const std::string& current) {
     const QSignalBlocker quiet(this);
-    setCurrentIndex(findText(drive, Qt::MatchExactly));
+    bool same = count() == static_cast<int>(drives.size());
+    for (int i = 0; same && i < count(); ++i) same = itemData(i, kDriveRole).toByteArray().toStdString() == drives[static_cast<std::size_t>(i)];
+    if (!same) {
+        clear();
+        const QIcon driveIcon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+        for (const std::string& drive : drives) {
+            const QString shown = QString::fromStdString(display_path(drive));
+            addItem(driveIcon, shown, QByteArray::fromStdString(drive));
+            setItemData(count() - 1, plain_tool_tip(shown), Qt::ToolTipRole);
+        }
+    }
+    setCurrentIndex(findData(QByteArray::fromStdString(current), kDriveRole));
     updateToolTip();
 }
 
@@ -57,30 +71,14 @@ void DriveListBox::paintEvent(QPaintEvent*) {
 }
 
 void DriveListBox::showPopup() {
-    reloadDrives();
+    emit aboutToDropDown();
     // The list shows every mount point whole, wider than the box where it must be.
     view()->setMinimumWidth(view()->sizeHintForColumn(0) + view()->verticalScrollBar()->sizeHint().width());
     QComboBox::showPopup();
-}
-
-void DriveListBox::reloadDrives() {
-    const QSignalBlocker quiet(this);
-    const QString shown = currentText();
-    const QStringList found = browsable_drives(mountTablePath_);
-    if (found == drives()) return;
-    clear();
-    const QIcon driveIcon = style()->standardIcon(QStyle::SP_DriveHDIcon);
-    for (const QString& drive : found) {
-        addItem(driveIcon, drive);
-        setItemData(count() - 1, plain_tool_tip(drive), Qt::ToolTipRole);
-    }
-    const int again = findText(shown, Qt::MatchExactly);
-    setCurrentIndex(again >= 0 ? again : 0);
-    updateToolTip();
 }
 
 void DriveListBox::updateToolTip() {
     setToolTip(plain_tool_tip(currentText()));
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -11,14 +11,14 @@
 #include "window/file_name_display.h"
 #include "window/tool_tip_text.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 namespace {
 
-constexpr int File_Name_Role = Qt::UserRole;
+constexpr int kFileNameRole = Qt::UserRole;
 
 QByteArray bytes_of(const QListWidgetItem* item) {
-    return item->data(File_Name_Role).toByteArray();
+    return item->data(kFileNameRole).toByteArray();
 }
 
 QString from_utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -45,7 +45,7 @@ void FileListBox::showEntries(const QByteArray& folder, const std::vector<form::
     clear();
     for (const form::FileListEntry& file : entries) {
         auto* item = new QListWidgetItem(from_utf8(file.shown), this);
-        item->setData(File_Name_Role, QByteArray::fromStdString(file.name));
+        item->setData(kFileNameRole, QByteArray::fromStdString(file.name));
         item->setToolTip(plain_tool_tip(item->text()));
     }
     for (int row = 0; row < count(); ++row) {
@@ -90,4 +90,4 @@ QString FileListBox::chosenName() const {
     return chosen.isEmpty() ? QString() : chosen.first()->text();
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

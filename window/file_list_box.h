@@ -13,7 +13,7 @@
 
 #include "form/form1_model.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 class FileListBox : public QListWidget {
     Q_OBJECT
@@ -48,4 +48,4 @@ private:
     bool firstRowUnchosen_ = false;
 };
 
-}  // namespace tovrik
+}  // namespace tovrik::window

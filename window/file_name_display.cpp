@@ -5,7 +5,7 @@
 
 #include "extract/text/text_conversion.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 namespace {
 
@@ -19,4 +19,4 @@ QString from_utf8(const std::string& text) { return QString::fromUtf8(text.data(
 
 QString shown_path(const QByteArray& path) { return from_utf8(display_path(bytes_of(path))); }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -6,11 +6,11 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tovrik {
+namespace tovrik::window {
 
 // A path as shown: each of its names decoded by itself, UTF-8 where it is UTF-8,
 // otherwise read as CP932, so a Shift JIS folder below UTF-8 ones shows right,
 // and so does a UTF-8 one below it.
 QString shown_path(const QByteArray& path);
 
-}  // namespace tovrik
+}  // namespace tovrik::window

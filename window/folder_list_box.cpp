@@ -14,14 +14,14 @@
 #include "window/path_elision.h"
 #include "window/tool_tip_text.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 namespace {
 
-constexpr int Folder_Role = Qt::UserRole;
-constexpr int Shown_Folder_Role = Qt::UserRole + 1;
-constexpr int Full_Indentation = 10;  // pixels a level, while the levels are few
-constexpr int Least_Indentation = 2;  // still shows the levels when they are many
+constexpr int kFolderRole = Qt::UserRole;
+constexpr int kShownFolderRole = Qt::UserRole + 1;
+constexpr int kFullIndentation = 10;  // pixels a level, while the levels are few
+constexpr int kLeastIndentation = 2;  // still shows the levels when they are many
 
 // Draws an entry with its text shortened as a path is: the drive's root, a
 // mount point such as /media/user/KINGSTON_USB, keeps its last name.
@@ -49,7 +49,7 @@ FolderListBox::FolderListBox(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
-    setIndentation(Full_Indentation);
+    setIndentation(kFullIndentation);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A long name keeps its start and its end; its tool tip shows the whole path.
@@ -64,11 +64,11 @@ QString FolderListBox::path() const {
 }
 
 QString FolderListBox::folderOf(const QTreeWidgetItem* item) {
-    return item->data(0, Shown_Folder_Role).toString();
+    return item->data(0, kShownFolderRole).toString();
 }
 
 QByteArray FolderListBox::folderBytesOf(const QTreeWidgetItem* item) {
-    return item->data(0, Folder_Role).toByteArray();
+    return item->data(0, kFolderRole).toByteArray();
 }
 
 void FolderListBox::showEntries(const QByteArray& folder, const std::vector<form::FolderListEntry>& entries, int currentRow) {
@@ -89,8 +89,8 @@ void FolderListBox::showEntries(const QByteArray& folder, const std::vector<form
         const QString shown = text(entry.shownPath);
         item->setText(0, text(entry.text));
         item->setIcon(0, entry.open ? openIcon : closedIcon);
-        item->setData(0, Folder_Role, QByteArray::fromStdString(entry.path));
-        item->setData(0, Shown_Folder_Role, shown);
+        item->setData(0, kFolderRole, QByteArray::fromStdString(entry.path));
+        item->setData(0, kShownFolderRole, shown);
         item->setToolTip(0, plain_tool_tip(shown));
         levels.push_back(item);
         if (static_cast<int>(row) == currentRow) current = item;
@@ -113,8 +113,8 @@ void FolderListBox::resizeEvent(QResizeEvent* event) {
 void FolderListBox::fitIndentation() {
     // Deep folders indent less: all the levels together take a third of the width at most.
     const int room = (width() - 2 * frameWidth()) / 3;
-    const int fitting = depth_ > 0 ? room / depth_ : Full_Indentation;
-    setIndentation(std::clamp(fitting, Least_Indentation, Full_Indentation));
+    const int fitting = depth_ > 0 ? room / depth_ : kFullIndentation;
+    setIndentation(std::clamp(fitting, kLeastIndentation, kFullIndentation));
 }
 
 void FolderListBox::scrollCurrentFolderIntoView() {
@@ -137,4 +137,4 @@ void FolderListBox::showCurrentFolder() {
     }
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -14,7 +14,7 @@
 
 #include "form/form1_model.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 class FolderListBox : public QTreeWidget {
     Q_OBJECT
@@ -52,4 +52,4 @@ private:
     int depth_ = 0;  // levels below the drive root of the current folder's subfolders
 };
 
-}  // namespace tovrik
+}  // namespace tovrik::window

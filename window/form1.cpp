@@ -15,74 +15,47 @@
 #include <QSignalBlocker>
 #include <QUrl>
 
+#include <string_view>
+#include <vector>
+
 #include "window/auto_size_label.h"
 #include "window/column_check_box.h"
 #include "window/command_button.h"
 #include "window/drive_list_box.h"
 #include "window/file_list_box.h"
-#include "window/form1_style.h"
 #include "window/folder_list_box.h"
+#include "window/form1_style.h"
 #include "window/japanese_font.h"
 #include "window/run_input_block.h"
-#include "window/twips.h"
 
-namespace tovrik {
+namespace tovrik::window {
 
 namespace {
 
-// The window's inner area and the controls' places, in twips.
-constexpr int Inner_Width = 7200;
-constexpr int Inner_Height = 6840;
+using form::Background;
+using form::ControlKind;
+using form::ControlLayout;
+using form::kControls;
+using form::TextColour;
 
-struct Placement {
-    int left, top, width, height;
-};
+QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-constexpr Placement Command1_Place{3960, 120, 1455, 495};
-constexpr Placement Command2_Place{5760, 120, 1335, 495};
-constexpr Placement Check1_Place{120, 120, 3495, 375};
-constexpr Placement Drive1_Place{120, 720, 2175, 300};
-constexpr Placement Dir1_Place{120, 1080, 2175, 930};
-constexpr Placement Label2_Place{120, 2160, 2175, 255};
-constexpr Placement File1_Place{120, 2400, 2175, 1710};
-constexpr Placement Label3_Place{120, 4320, 2175, 255};
-constexpr Placement File2_Place{120, 4560, 2175, 1710};
-constexpr Placement Frame1_Place{2640, 720, 4455, 5535};
-constexpr Placement Label1_Place{480, 6480, 60, 315};
-// The status line grows to its text up to the right edge of Frame1 and Command2.
-constexpr int Label1_Right_Edge = 7095;
+QColor colour_of(form::Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
-// The column boxes stand in two columns of 22 inside Frame1.
-constexpr int Km_Per_Column = 22;
-constexpr int Km_Width = 1935;
-constexpr int Km_Height = 180;
-constexpr Placement km_place(int index) {
-    const int column = index / Km_Per_Column;
-    const int row = index % Km_Per_Column;
-    return {column == 0 ? 120 : 2280, 240 + 240 * row, Km_Width, Km_Height};
-}
-
-constexpr double Form_Font_Points = 9.0;  // the usual size of Japanese window texts
-constexpr double Heading_Font_Points = 11.25;
-constexpr double Status_Font_Points = 9.75;
-
-const QColor Form_Grey(128, 128, 128);
-const QColor Heading_Grey(224, 224, 224);
-const QColor Frame_Shadow(64, 64, 64);
-const QColor Frame_Light(208, 208, 208);
-
-QString from_utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+// Frame1's etched edge on the form's grey.
+const QColor kFrameShadow(64, 64, 64);
+const QColor kFrameLight(208, 208, 208);
 
 }  // namespace
 
 Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& startFolder)
     : QWidget(parent), model_(form::native_file_system(QFile::encodeName(mountTablePath).toStdString())) {
-    setWindowTitle(QStringLiteral("Tovrik Ver.1.0"));
+    setWindowTitle(from_utf8(form::kTitle));
     QIcon icon;
     for (int size : {16, 32, 48, 256}) icon.addFile(QStringLiteral(":/tovrik/tovrik-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
     setAcceptDrops(true);
-    createControls(mountTablePath);
+    createControls();
     placeControls();
     applyColours();
     applyFonts();
@@ -92,68 +65,83 @@ Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& s
     model_.load(startFolder.toStdString());
 }
 
-void Form1::createControls(const QString& mountTablePath) {
-    Command1 = new CommandButton(QStringLiteral("開   始"), this);
-    Command2 = new CommandButton(QStringLiteral("終了"), this);
-    Check1 = new QCheckBox(QStringLiteral("ＣＳＶファイルの１行目を無条件抽出する"), this);
-    Drive1 = new DriveListBox(mountTablePath, this);
-    Dir1 = new FolderListBox(this);
-    Label2 = new QLabel(QStringLiteral("　　　CSVファイル"), this);
-    File1 = new FileListBox(QAbstractItemView::SingleSelection, this);
-    Label3 = new QLabel(QStringLiteral("　　　リストファイル"), this);
-    File2 = new FileListBox(QAbstractItemView::ExtendedSelection, this);
-    Frame1 = new QGroupBox(QStringLiteral("抽出項目選択"), this);
-    auto* formStyle = new Form1Style;
-    formStyle->setParent(this);
-    Frame1->setStyle(formStyle);
-    for (int c = 0; c <= Km_Max; ++c) {
-        km[c] = new ColumnCheckBox(Frame1);
-        km[c]->setStyle(formStyle);
-        km[c]->setObjectName(QStringLiteral("km"));
-        km[c]->setProperty("Index", c);  // the boxes form one array, told apart by index
+QWidget* Form1::makeControl(const ControlLayout& layout) {
+    const QString caption = from_utf8(layout.caption);
+    switch (layout.kind) {
+    case ControlKind::CommandButton: {
+        auto* button = new CommandButton(caption, this);
+        button->setAutoDefault(false);
+        return button;
     }
-    Label1 = new AutoSizeLabel(this);
+    case ControlKind::CheckBox: {
+        auto* box = new QCheckBox(caption, this);
+        box->setChecked(true);
+        return box;
+    }
+    case ControlKind::DriveList:
+        return new DriveListBox(this);
+    case ControlKind::FolderList:
+        return new FolderListBox(this);
+    case ControlKind::SingleFileList:
+        return new FileListBox(QAbstractItemView::SingleSelection, this);
+    case ControlKind::MultiFileList:
+        return new FileListBox(QAbstractItemView::ExtendedSelection, this);
+    case ControlKind::Heading: {
+        auto* label = new QLabel(caption, this);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    }
+    case ControlKind::Frame:
+        return new QGroupBox(caption, this);
+    case ControlKind::StatusLine:
+        return new AutoSizeLabel(this);
+    }
+    return nullptr;
+}
 
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Check1->setObjectName(QStringLiteral("Check1"));
-    Drive1->setObjectName(QStringLiteral("Drive1"));
-    Dir1->setObjectName(QStringLiteral("Dir1"));
-    Label2->setObjectName(QStringLiteral("Label2"));
-    File1->setObjectName(QStringLiteral("File1"));
-    Label3->setObjectName(QStringLiteral("Label3"));
-    File2->setObjectName(QStringLiteral("File2"));
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Label1->setObjectName(QStringLiteral("Label1"));
-
-    Check1->setChecked(true);
-    Label2->setTextFormat(Qt::PlainText);
-    Label3->setTextFormat(Qt::PlainText);
-    Command1->setAutoDefault(false);
-    Command2->setAutoDefault(false);
+void Form1::createControls() {
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        controls_[i] = makeControl(kControls[i]);
+        controls_[i]->setObjectName(from_utf8(kControls[i].name));
+        if (i == form::Frame1) {
+            // The column boxes are Frame1's, made with it: they lie above it and below the status line.
+            auto* formStyle = new Form1Style;
+            formStyle->setParent(this);
+            controls_[i]->setStyle(formStyle);
+            for (int c = 0; c <= Km_Max; ++c) {
+                km[c] = new ColumnCheckBox(controls_[i]);
+                km[c]->setStyle(formStyle);
+                km[c]->setObjectName(QStringLiteral("km"));
+                km[c]->setProperty("Index", c);  // the boxes form one array, told apart by index
+            }
+        }
+    }
+    Command1 = static_cast<QPushButton*>(controls_[form::Command1]);
+    Command2 = static_cast<QPushButton*>(controls_[form::Command2]);
+    Check1 = static_cast<QCheckBox*>(controls_[form::Check1]);
+    Drive1 = static_cast<DriveListBox*>(controls_[form::Drive1]);
+    Dir1 = static_cast<FolderListBox*>(controls_[form::Dir1]);
+    Label2 = static_cast<QLabel*>(controls_[form::Label2]);
+    File1 = static_cast<FileListBox*>(controls_[form::File1]);
+    Label3 = static_cast<QLabel*>(controls_[form::Label3]);
+    File2 = static_cast<FileListBox*>(controls_[form::File2]);
+    Frame1 = static_cast<QGroupBox*>(controls_[form::Frame1]);
+    Label1 = static_cast<AutoSizeLabel*>(controls_[form::Label1]);
 }
 
 void Form1::placeControls() {
-    const double dpi = logicalDpiX();
-    auto place = [dpi](QWidget* widget, const Placement& at) {
-        widget->setGeometry(twips_rect(at.left, at.top, at.width, at.height, dpi));
+    const int dpi = logicalDpiX();
+    auto place = [dpi](QWidget* widget, const form::TwipsRect& at) {
+        widget->setGeometry(form::twips_to_pixels(at.left, dpi), form::twips_to_pixels(at.top, dpi),
+                            form::twips_to_pixels(at.width, dpi), form::twips_to_pixels(at.height, dpi));
     };
     // The layout is fixed, so the window keeps the size it was designed with.
-    setFixedSize(twips_to_pixels(Inner_Width, dpi), twips_to_pixels(Inner_Height, dpi));
-    place(Command1, Command1_Place);
-    place(Command2, Command2_Place);
-    place(Check1, Check1_Place);
-    place(Drive1, Drive1_Place);
-    place(Dir1, Dir1_Place);
-    place(Label2, Label2_Place);
-    place(File1, File1_Place);
-    place(Label3, Label3_Place);
-    place(File2, File2_Place);
-    place(Frame1, Frame1_Place);
-    for (int c = 0; c <= Km_Max; ++c) place(km[c], km_place(c));
-    place(Label1, Label1_Place);
-    Label1->setMinimumTextWidth(twips_to_pixels(Label1_Place.width, dpi));
-    Label1->setMaximumTextWidth(twips_to_pixels(Label1_Right_Edge - Label1_Place.left, dpi));
+    setFixedSize(form::twips_to_pixels(form::kInnerWidth, dpi), form::twips_to_pixels(form::kInnerHeight, dpi));
+    for (std::size_t i = 0; i < kControls.size(); ++i) place(controls_[i], kControls[i].place);
+    for (int c = 0; c <= Km_Max; ++c) place(km[c], form::km_place(c));  // inside Frame1
+    const form::TwipsRect status = kControls[form::Label1].place;
+    Label1->setMinimumTextWidth(form::twips_to_pixels(status.width, dpi));
+    Label1->setMaximumTextWidth(form::twips_to_pixels(form::kLabel1RightEdge - status.left, dpi));
 }
 
 void Form1::applyColours() {
@@ -165,48 +153,51 @@ void Form1::applyColours() {
         widget->setPalette(palette);
         widget->setAutoFillBackground(true);
     };
-    paint(this, Form_Grey, standard.color(QPalette::WindowText));
-    paint(Check1, Form_Grey, Qt::white);
-    paint(Frame1, Form_Grey, Qt::white);
-    QPalette etched = Frame1->palette();
-    etched.setColor(QPalette::Dark, Frame_Shadow);
-    etched.setColor(QPalette::Light, Frame_Light);
-    Frame1->setPalette(etched);
-    paint(Label2, Heading_Grey, standard.color(QPalette::WindowText));
-    paint(Label3, Heading_Grey, standard.color(QPalette::WindowText));
-    paint(Label1, Form_Grey, Qt::white);
-    // The column boxes keep the ordinary look of a check box, not the frame's colours.
-    for (QCheckBox* box : km) {
-        paint(box, standard.color(QPalette::Button), standard.color(QPalette::WindowText));
+    auto background_of = [](Background background) {
+        return colour_of(background == Background::HeadingGrey ? form::kHeadingGrey : form::kFormGrey);
+    };
+    auto text_of = [&standard](TextColour text) {
+        return text == TextColour::White ? QColor(Qt::white) : standard.color(QPalette::WindowText);
+    };
+    paint(this, background_of(form::kFormBackground), text_of(TextColour::Plain));
+    // A plain control keeps its own look on the form.
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].background != Background::Plain) {
+            paint(controls_[i], background_of(kControls[i].background), text_of(kControls[i].text));
+        }
     }
+    QPalette etched = Frame1->palette();
+    etched.setColor(QPalette::Dark, kFrameShadow);
+    etched.setColor(QPalette::Light, kFrameLight);
+    Frame1->setPalette(etched);
+    // The column boxes keep the ordinary look of a check box, not the frame's colours they would inherit.
+    static_assert(form::kKmBackground == Background::Plain);
+    for (QCheckBox* box : km) paint(box, standard.color(QPalette::Button), text_of(TextColour::Plain));
 }
 
 void Form1::applyFonts() {
     // Set on every control, so no style or theme gives one a font without Japanese.
-    const QFont formFont = japanese_ui_font(Form_Font_Points);
+    const QFont formFont = japanese_ui_font(form::font_points(form::FontRole::Form));
     setFont(formFont);
     for (QWidget* child : findChildren<QWidget*>()) child->setFont(formFont);
-    Label2->setFont(japanese_ui_font(Heading_Font_Points));
-    Label3->setFont(japanese_ui_font(Heading_Font_Points));
-    Label1->setFont(japanese_ui_font(Status_Font_Points));
+    static_assert(form::kKmFont == form::FontRole::Form);
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].font != form::FontRole::Form) controls_[i]->setFont(japanese_ui_font(form::font_points(kControls[i].font)));
+    }
 }
 
 void Form1::setFocusOrder() {
-    QWidget* const order[] = {Command1, Command2, Dir1, File1, Drive1, File2, Check1};
-    QWidget* previous = nullptr;
-    for (QWidget* widget : order) {
-        if (previous) QWidget::setTabOrder(previous, widget);
-        previous = widget;
+    std::vector<QWidget*> order(form::kKmFirstTabPosition + km.size(), nullptr);
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].tabPosition != form::kNoTabStop) order[static_cast<std::size_t>(kControls[i].tabPosition)] = controls_[i];
     }
-    for (QCheckBox* box : km) {
-        QWidget::setTabOrder(previous, box);
-        previous = box;
-    }
+    for (std::size_t c = 0; c < km.size(); ++c) order[form::kKmFirstTabPosition + c] = km[c];
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void Form1::connectHandlers() {
-    connect(Drive1, &DriveListBox::driveChosen, this,
-            [this](const QString& drive) { model_.chooseDrive(QFile::encodeName(drive).toStdString()); });
+    connect(Drive1, &DriveListBox::aboutToDropDown, this, [this] { model_.listDrives(); });
+    connect(Drive1, &DriveListBox::driveChosen, this, [this](const QByteArray& drive) { model_.chooseDrive(drive.toStdString()); });
     connect(Dir1, &FolderListBox::folderOpened, this, [this](const QByteArray& folder) {
         if (!model_.openFolder(folder.toStdString())) Dir1->showCurrentFolder();
     });
@@ -267,7 +258,7 @@ void Form1::dropEvent(QDropEvent* event) {
 void Form1::showModel(unsigned parts) {
     const QByteArray folder = QByteArray::fromStdString(model_.folder());
     if (parts & form::Form1Model::Folders) Dir1->showEntries(folder, model_.folderEntries(), model_.currentFolderRow());
-    if (parts & form::Form1Model::Drive) Drive1->showDrive(QFile::decodeName(QByteArray::fromStdString(model_.drive())));
+    if (parts & form::Form1Model::Drive) Drive1->showDrives(model_.drives(), model_.drive());
     if (parts & form::Form1Model::CsvFiles) File1->showEntries(folder, model_.csvFiles());
     if (parts & form::Form1Model::ListFiles) File2->showEntries(folder, model_.listFiles());
     if (parts & form::Form1Model::Columns) {
@@ -310,4 +301,4 @@ void Form1::Command2_Click() {
     QCoreApplication::quit();
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

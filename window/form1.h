@@ -12,6 +12,7 @@
 #include <array>
 
 #include "extract/limits.h"
+#include "form/form1_layout.h"
 #include "form/form1_model.h"
 #include "window/column_check_box.h"
 
@@ -20,7 +21,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-namespace tovrik {
+namespace tovrik::window {
 
 class AutoSizeLabel;
 class DriveListBox;
@@ -68,7 +69,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void createControls(const QString& mountTablePath);
+    QWidget* makeControl(const form::ControlLayout& layout);
+    void createControls();
     void placeControls();
     void applyColours();
     void applyFonts();
@@ -82,6 +84,7 @@ private:
     void Command2_Click();
 
     form::Form1Model model_;
+    std::array<QWidget*, form::kControlCount> controls_{};  // by form::Control, as form/form1_layout.h lists them
 };
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace tovrik {
+namespace tovrik::window {
 
 int Form1Style::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     const int standard = QProxyStyle::pixelMetric(metric, option, widget);
@@ -46,4 +46,4 @@ void Form1Style::drawComplexControl(ComplexControl control, const QStyleOptionCo
                  box->state & State_Enabled, box->text, QPalette::WindowText);
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -7,7 +7,7 @@
 
 #include <QProxyStyle>
 
-namespace tovrik {
+namespace tovrik::window {
 
 class Form1Style : public QProxyStyle {
     Q_OBJECT
@@ -20,4 +20,4 @@ public:
                             const QWidget* widget = nullptr) const override;
 };
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -3,12 +3,12 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-namespace tovrik {
+namespace tovrik::window {
 
 namespace {
 
 // In order of preference; the MS font may be listed under its Latin name.
-const QStringList Preferred_Families = {
+const QStringList kPreferredFamilies = {
     QStringLiteral("ＭＳ Ｐゴシック"),
     QStringLiteral("MS PGothic"),
     QStringLiteral("IPAPGothic"),
@@ -19,7 +19,7 @@ const QStringList Preferred_Families = {
 
 QString japanese_ui_family() {
     const QStringList installed = QFontDatabase::families();
-    for (const QString& family : Preferred_Families) {
+    for (const QString& family : kPreferredFamilies) {
         if (installed.contains(family, Qt::CaseInsensitive)) return family;
     }
     const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
@@ -31,7 +31,7 @@ QString japanese_ui_family() {
         }
     }
     if (!japanese.isEmpty()) return japanese.first();
-    return Preferred_Families.first();  // none installed: let font matching do its best
+    return kPreferredFamilies.first();  // none installed: let font matching do its best
 }
 
 QFont japanese_ui_font(double pointSize) {
@@ -40,4 +40,4 @@ QFont japanese_ui_font(double pointSize) {
     return font;
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

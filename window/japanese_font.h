@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QString>
 
-namespace tovrik {
+namespace tovrik::window {
 
 // The family to use: "ＭＳ Ｐゴシック" where it is installed, else the
 // metric-compatible IPAPGothic, else any font that covers Japanese.
@@ -13,4 +13,4 @@ QString japanese_ui_family();
 
 QFont japanese_ui_font(double pointSize);
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -1,30 +1,17 @@
 #include "window/path_elision.h"
 
-namespace tovrik {
+#include "form/path_elision.h"
 
-namespace {
-const QString Ellipsis = QStringLiteral("…");
-}
+namespace tovrik::window {
 
 QString elide_path_in_text(const QString& text, const QFontMetrics& metrics, int width) {
-    if (metrics.horizontalAdvance(text) <= width) return text;
-    const qsizetype first = text.indexOf(QLatin1Char('/'));
-    const qsizetype last = text.lastIndexOf(QLatin1Char('/'));
-    if (first < 0) return metrics.elidedText(text, Qt::ElideMiddle, width);
-
-    const QString head = text.left(first + 1);  // what comes before the path, and its first "/"
-    const QString tail = text.mid(last);        // the last "/", the last name and the rest
-    const int room = width - metrics.horizontalAdvance(head) - metrics.horizontalAdvance(tail);
-    if (last > first && room >= metrics.horizontalAdvance(Ellipsis)) {
-        const QString middle = text.mid(first + 1, last - first - 1);
-        QString shortened = metrics.elidedText(middle, Qt::ElideMiddle, room);
-        if (shortened == middle) shortened = Ellipsis;  // measured apart it may just fit; it did not together
-        return head + shortened + tail;
-    }
-    // The last name itself is too long: it loses its start, the end of the text stays.
-    const int rest = width - metrics.horizontalAdvance(head);
-    if (rest <= metrics.horizontalAdvance(Ellipsis)) return metrics.elidedText(text, Qt::ElideLeft, width);
-    return head + metrics.elidedText(text.mid(first + 1), Qt::ElideLeft, rest);
+    const auto as_view = [](const QString& qt) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(qt.utf16()), static_cast<std::size_t>(qt.size()));
+    };
+    const std::u16string shown = form::elide_path(as_view(text), u'/', width, [&metrics](std::u16string_view piece) {
+        return metrics.horizontalAdvance(QString::fromUtf16(piece.data(), static_cast<qsizetype>(piece.size())));
+    });
+    return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

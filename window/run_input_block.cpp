@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-namespace tovrik {
+namespace tovrik::window {
 
 bool is_user_input(const QEvent& event) {
     switch (event.type()) {
@@ -81,4 +81,4 @@ bool RunInputBlock::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

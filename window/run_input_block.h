@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace tovrik {
+namespace tovrik::window {
 
 class RunInputBlock : public QObject {
     Q_OBJECT
@@ -35,4 +35,4 @@ private:
 // Whether the event is the user's input (keys, mouse, wheel, touch, tablet).
 bool is_user_input(const QEvent& event);
 
-}  // namespace tovrik
+}  // namespace tovrik::window

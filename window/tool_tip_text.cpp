@@ -3,19 +3,19 @@
 #include <QStringList>
 #include <QTextDocument>
 
-namespace tovrik {
+namespace tovrik::window {
 
 namespace {
 
-constexpr qsizetype Line_Characters = 64;
+constexpr qsizetype kLineCharacters = 64;
 
 QStringList in_lines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
-    while (text.size() - start > Line_Characters) {
-        qsizetype end = start + Line_Characters;
+    while (text.size() - start > kLineCharacters) {
+        qsizetype end = start + kLineCharacters;
         const qsizetype slash = text.lastIndexOf(QLatin1Char('/'), end - 1);
-        if (slash >= start + Line_Characters / 2) {
+        if (slash >= start + kLineCharacters / 2) {
             end = slash + 1;
         } else if (text.at(end - 1).isHighSurrogate()) {
             --end;  // a character beyond the BMP stays whole
@@ -37,4 +37,4 @@ QString plain_tool_tip(const QString& text) {
     return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(escaped.join(QStringLiteral("<br>")));
 }
 
-}  // namespace tovrik
+}  // namespace tovrik::window

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace tovrik {
+namespace tovrik::window {
 
 // The tool tip that shows the text as it is. Qt wraps a tool tip only where a
 // line may break (spaces, between Japanese characters), so a long name or
@@ -12,4 +12,4 @@ namespace tovrik {
 // tip that looks like markup ("<b>…") as markup, so such a text comes escaped.
 QString plain_tool_tip(const QString& text);
 
-}  // namespace tovrik
+}  // namespace tovrik::window

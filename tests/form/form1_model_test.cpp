@@ -38,12 +38,17 @@ class FileSystemWithDrives : public FileSystem {
 public:
     explicit FileSystemWithDrives(std::vector<std::string> drives) : drives_(std::move(drives)) {}
     char separator() const override { return real_.separator(); }
-    std::string clean_absolute_path(const std::string& path) const override { return real_.clean_absolute_path(path); }
-    std::string root_of(const std::string& path) const override { return real_.root_of(path); }
-    bool folder_is_readable(const std::string& folder) const override { return real_.folder_is_readable(folder); }
+    std::string cleanAbsolutePath(const std::string& path) const override { return real_.cleanAbsolutePath(path); }
+    std::string rootOf(const std::string& path) const override { return real_.rootOf(path); }
+    bool folderIsReadable(const std::string& folder) const override { return real_.folderIsReadable(folder); }
     std::vector<FolderEntry> entries(const std::string& folder) const override { return real_.entries(folder); }
-    std::vector<std::string> drives() const override { return drives_; }
-    std::string program_folder() const override { return real_.program_folder(); }
+    std::vector<std::string> drives() const override {
+        ++drivesRead;
+        return drives_;
+    }
+    std::string programFolder() const override { return real_.programFolder(); }
+
+    mutable int drivesRead = 0;
 
 private:
     const FileSystem& real_ = native_file_system();
@@ -122,7 +127,7 @@ TEST(Form1Model, FolderListShowsThePathDownFromTheRootThenTheSubfolders) {
     const int current = model.currentFolderRow();
     ASSERT_GE(current, 1);
     ASSERT_EQ(entries.size(), static_cast<std::size_t>(current) + 3);
-    EXPECT_EQ(entries[0].path, native_file_system().root_of(dir.path()));
+    EXPECT_EQ(entries[0].path, native_file_system().rootOf(dir.path()));
     EXPECT_EQ(entries[0].level, 0);
     EXPECT_EQ(entries[static_cast<std::size_t>(current)].path, dir.file("inner"));
     EXPECT_EQ(entries[static_cast<std::size_t>(current)].text, "inner");
@@ -401,11 +406,23 @@ TEST(Form1Model, StoppingARunRemovesTheOutputBeingWrittenAndKeepsTheOthers) {
     EXPECT_EQ(read_file(dir.file("b.csv")).size(), csv.size());
 }
 
+TEST(Form1Model, DrivesAreReadWhenMadeAndWhenTheDriveListOpensNotOnAFolderChange) {
+    TempFolder dir;
+    test::make_folder(dir.file("a"));
+    FileSystemWithDrives fs({native_file_system().rootOf(dir.path())});
+    Form1Model model(fs);
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    ASSERT_TRUE(model.openFolder(dir.file("a")));
+    EXPECT_EQ(fs.drivesRead, 1);
+    model.listDrives();
+    EXPECT_EQ(fs.drivesRead, 2);
+}
+
 TEST(Form1Model, EachDriveShowsAgainTheFolderLastShownOnIt) {
     TempFolder dir;
     const std::string driveA = dir.file("a"), driveB = dir.file("b");
     for (const char* folder : {"a", "a/deep", "b", "b/gone"}) test::make_folder(dir.file(folder));
-    FileSystemWithDrives fs({native_file_system().root_of(dir.path()), driveA, driveB});
+    FileSystemWithDrives fs({native_file_system().rootOf(dir.path()), driveA, driveB});
     Form1Model model(fs);
     ASSERT_TRUE(model.openFolder(dir.file("a/deep")));
     EXPECT_EQ(model.drive(), driveA);
@@ -428,7 +445,7 @@ TEST(Form1Model, ADriveThatCannotBeOpenedSaysSoAndTheDriveOfTheFolderShownStays)
     TempFolder dir;
     test::make_folder(dir.file("a"));
     const std::string missing = dir.file("unplugged");
-    FileSystemWithDrives fs({native_file_system().root_of(dir.path()), dir.file("a"), missing});
+    FileSystemWithDrives fs({native_file_system().rootOf(dir.path()), dir.file("a"), missing});
     Form1Model model(fs);
     ASSERT_TRUE(model.openFolder(dir.file("a")));
     model.chooseDrive(missing);
@@ -467,13 +484,13 @@ TEST(MountTable, TheUsersDisksAndSharesAreDrivesTheSystemsAreasAreNot) {
 #ifdef _WIN32
 TEST(WindowsPaths, RootsParentsAndNames) {
     const FileSystem& fs = native_file_system();
-    EXPECT_EQ(fs.clean_absolute_path("c:/data/x/../y/"), "C:\\data\\y");
-    EXPECT_EQ(fs.clean_absolute_path("C:\\"), "C:\\");
+    EXPECT_EQ(fs.cleanAbsolutePath("c:/data/x/../y/"), "C:\\data\\y");
+    EXPECT_EQ(fs.cleanAbsolutePath("C:\\"), "C:\\");
     EXPECT_EQ(parent_folder(fs, "C:\\data\\y"), "C:\\data");
     EXPECT_EQ(parent_folder(fs, "C:\\data"), "C:\\");
     EXPECT_EQ(parent_folder(fs, "C:\\"), "C:\\");
     EXPECT_EQ(last_name(fs, "C:\\data"), "data");
-    EXPECT_EQ(fs.root_of("\\\\server\\share\\a"), "\\\\server\\share\\");
+    EXPECT_EQ(fs.rootOf("\\\\server\\share\\a"), "\\\\server\\share\\");
     EXPECT_EQ(path_in_folder(fs, "C:\\", "a.csv"), "C:\\a.csv");
     const std::vector<std::string> drives = fs.drives();
     EXPECT_FALSE(drives.empty());

@@ -2,6 +2,9 @@
 // program: the window found by its class and caption, then
 //   window_probe size        its inner size in pixels and the screen's DPI
 //   window_probe text ID     the text of its control ID (UTF-8)
+//   window_probe layout      each control's place against the window's
+//                            description (form/form1_layout.h): the ones
+//                            that differ, exit status 1 if any
 // and, with no window, what Explorer shows of a program file:
 //   window_probe file EXE    its icons' count, then its product name, description and version
 // Exit status 2 when the window (or the file's version details) is not there.
@@ -12,6 +15,8 @@
 #include <cwchar>
 #include <string>
 
+#include "form/form1_layout.h"
+
 namespace {
 
 void write_out(const std::wstring& text) {
@@ -21,6 +26,27 @@ void write_out(const std::wstring& text) {
     bytes += '\n';
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// Whether the control stands where the description puts it, at the screen's DPI.
+bool stands_at(HWND window, int id, const wchar_t* name, const tovrik::form::TwipsRect& twips, int dpi, bool heightToo) {
+    using tovrik::form::twips_to_pixels;
+    const HWND control = GetDlgItem(window, id);
+    if (!control) {
+        write_out(std::wstring(name) + L": missing");
+        return false;
+    }
+    RECT at;
+    GetWindowRect(control, &at);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
+    const bool same = at.left == twips_to_pixels(twips.left, dpi) && at.top == twips_to_pixels(twips.top, dpi)
+                      && at.right - at.left == twips_to_pixels(twips.width, dpi)
+                      && (!heightToo || at.bottom - at.top == twips_to_pixels(twips.height, dpi));
+    if (!same) {
+        write_out(std::wstring(name) + L": " + std::to_wstring(at.left) + L"," + std::to_wstring(at.top) + L" "
+                  + std::to_wstring(at.right - at.left) + L"x" + std::to_wstring(at.bottom - at.top));
+    }
+    return same;
 }
 
 }  // namespace
@@ -61,6 +87,23 @@ int wmain(int argc, wchar_t** argv) {
         text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
         write_out(text);
         return 0;
+    }
+    if (argc >= 2 && std::wcscmp(argv[1], L"layout") == 0) {
+        namespace form = tovrik::form;
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        bool all = true;
+        for (int i = 0; i < form::kControlCount; ++i) {
+            const form::ControlLayout& control = form::kControls[static_cast<std::size_t>(i)];
+            const std::wstring name(control.name.begin(), control.name.end());
+            // A drop-down list is as high as its font makes it.
+            all &= stands_at(window, 101 + i, name.c_str(), control.place, dpi, control.kind != form::ControlKind::DriveList);
+        }
+        for (int c = 0; c <= tovrik::Km_Max; ++c) {
+            all &= stands_at(window, 200 + c, (L"km(" + std::to_wstring(c) + L")").c_str(), form::km_place_in_window(c), dpi, true);
+        }
+        return all ? 0 : 1;
     }
     return 1;
 }

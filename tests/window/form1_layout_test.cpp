@@ -1,5 +1,6 @@
-// Form1's look: places and sizes in twips, colours, fonts that show Japanese,
-// keyboard focus order, caption and icon.
+// Form1's look against its description (form/form1_layout.h, whose numbers
+// the form tests pin): places and sizes in twips, colours, fonts that show
+// Japanese, keyboard focus order, caption and icon.
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 
+#include "form/form1_layout.h"
 #include "window/auto_size_label.h"
 #include "window/drive_list_box.h"
 #include "window/file_list_box.h"
@@ -21,12 +23,26 @@
 #include "window/form1.h"
 #include "window_test_support.h"
 
-using tovrik::Form1;
+Q_DECLARE_METATYPE(tovrik::form::TwipsRect)
+
+using tovrik::window::Form1;
+namespace form = tovrik::form;
 
 namespace {
 
 int pixels(int twips, double dpi) {
     return static_cast<int>(std::lround(twips * dpi / 1440.0));
+}
+
+QRect pixels(const form::TwipsRect& twips, double dpi) {
+    return QRect(pixels(twips.left, dpi), pixels(twips.top, dpi), pixels(twips.width, dpi), pixels(twips.height, dpi));
+}
+
+QString text_of(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+QColor colour_of(form::Background background) {
+    const form::Rgb rgb = background == form::Background::HeadingGrey ? form::kHeadingGrey : form::kFormGrey;
+    return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
 QWidget* control(Form1& form, const QString& name) {
@@ -60,66 +76,51 @@ private slots:
 void Form1LayoutTest::windowHasCaptionIconAndFixedInnerArea() {
     Form1 form;
     const double dpi = form.logicalDpiX();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Tovrik Ver.1.0"));
+    QCOMPARE(form.windowTitle(), text_of(form::kTitle));
     const QImage icon = form.windowIcon().pixmap(32, 32).toImage();
     QVERIFY(!icon.isNull());
     QVERIFY(icon.pixelColor(16, 16).alpha() > 0);  // drawn, not an empty picture
     QVERIFY(form.windowIcon().availableSizes().contains(QSize(16, 16)));  // the small size drawn for it, not scaled down
-    QCOMPARE(form.size(), QSize(pixels(7200, dpi), pixels(6840, dpi)));
+    QCOMPARE(form.size(), QSize(pixels(form::kInnerWidth, dpi), pixels(form::kInnerHeight, dpi)));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     if (dpi == 96) QCOMPARE(form.size(), QSize(480, 456));
 }
 
 void Form1LayoutTest::controlsStandWhereTheTwipsPutThem_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("twips");  // left, top, width, height
-    QTest::newRow("Command1") << "Command1" << QRect(3960, 120, 1455, 495);
-    QTest::newRow("Command2") << "Command2" << QRect(5760, 120, 1335, 495);
-    QTest::newRow("Check1") << "Check1" << QRect(120, 120, 3495, 375);
-    QTest::newRow("Drive1") << "Drive1" << QRect(120, 720, 2175, 300);
-    QTest::newRow("Dir1") << "Dir1" << QRect(120, 1080, 2175, 930);
-    QTest::newRow("Label2") << "Label2" << QRect(120, 2160, 2175, 255);
-    QTest::newRow("File1") << "File1" << QRect(120, 2400, 2175, 1710);
-    QTest::newRow("Label3") << "Label3" << QRect(120, 4320, 2175, 255);
-    QTest::newRow("File2") << "File2" << QRect(120, 4560, 2175, 1710);
-    QTest::newRow("Frame1") << "Frame1" << QRect(2640, 720, 4455, 5535);
-    QTest::newRow("Label1 while empty") << "Label1" << QRect(480, 6480, 60, 315);
+    QTest::addColumn<form::TwipsRect>("twips");
+    for (const form::ControlLayout& control : form::kControls) {
+        QTest::newRow(control.name.data()) << text_of(control.name) << control.place;  // Label1 while empty
+    }
 }
 
 void Form1LayoutTest::controlsStandWhereTheTwipsPutThem() {
     QFETCH(QString, name);
-    QFETCH(QRect, twips);
+    QFETCH(form::TwipsRect, twips);
     Form1 form;
-    const double dpi = form.logicalDpiX();
     QWidget* widget = control(form, name);
     QVERIFY(widget);
-    QCOMPARE(widget->geometry(), QRect(pixels(twips.x(), dpi), pixels(twips.y(), dpi), pixels(twips.width(), dpi),
-                                       pixels(twips.height(), dpi)));
+    QCOMPARE(widget->geometry(), pixels(twips, form.logicalDpiX()));
 }
 
 void Form1LayoutTest::columnBoxesStandInTwoColumnsOf22InsideFrame1() {
     Form1 form;
     const double dpi = form.logicalDpiX();
-    for (int i = 0; i < 44; ++i) {
+    for (int i = 0; i <= tovrik::Km_Max; ++i) {
         QCheckBox* box = form.km[static_cast<std::size_t>(i)];
-        const int left = i < 22 ? 120 : 2280;
-        const int top = 240 + 240 * (i % 22);
         QCOMPARE(box->parentWidget(), form.Frame1);
         QCOMPARE(box->objectName(), QStringLiteral("km"));
         QCOMPARE(box->property("Index").toInt(), i);
-        QCOMPARE(box->geometry(), QRect(pixels(left, dpi), pixels(top, dpi), pixels(1935, dpi), pixels(180, dpi)));
+        QCOMPARE(box->geometry(), pixels(form::km_place(i), dpi));
     }
 }
 
 void Form1LayoutTest::controlsShowTheirTexts_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Command1") << "Command1" << QStringLiteral("開   始");
-    QTest::newRow("Command2") << "Command2" << QStringLiteral("終了");
-    QTest::newRow("Check1") << "Check1" << QStringLiteral("ＣＳＶファイルの１行目を無条件抽出する");
-    QTest::newRow("Label2") << "Label2" << QStringLiteral("\u3000\u3000\u3000CSVファイル");
-    QTest::newRow("Label3") << "Label3" << QStringLiteral("\u3000\u3000\u3000リストファイル");
-    QTest::newRow("Frame1") << "Frame1" << QStringLiteral("抽出項目選択");
+    for (const form::ControlLayout& control : form::kControls) {
+        if (!control.caption.empty()) QTest::newRow(control.name.data()) << text_of(control.name) << text_of(control.caption);
+    }
 }
 
 void Form1LayoutTest::controlsShowTheirTexts() {
@@ -139,13 +140,12 @@ void Form1LayoutTest::backgroundsAndTextsHaveTheirColours_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QColor>("text");  // invalid: the ordinary text colour
-    const QColor grey(128, 128, 128);
-    QTest::newRow("window") << QString() << grey << QColor();
-    QTest::newRow("Check1") << "Check1" << grey << QColor(Qt::white);
-    QTest::newRow("Frame1") << "Frame1" << grey << QColor(Qt::white);
-    QTest::newRow("Label1") << "Label1" << grey << QColor(Qt::white);
-    QTest::newRow("Label2") << "Label2" << QColor(224, 224, 224) << QColor();
-    QTest::newRow("Label3") << "Label3" << QColor(224, 224, 224) << QColor();
+    QTest::newRow("window") << QString() << colour_of(form::kFormBackground) << QColor();
+    for (const form::ControlLayout& control : form::kControls) {
+        if (control.background == form::Background::Plain) continue;
+        QTest::newRow(control.name.data()) << text_of(control.name) << colour_of(control.background)
+                                          << (control.text == form::TextColour::White ? QColor(Qt::white) : QColor());
+    }
 }
 
 void Form1LayoutTest::backgroundsAndTextsHaveTheirColours() {
@@ -167,16 +167,10 @@ void Form1LayoutTest::backgroundsAndTextsHaveTheirColours() {
 void Form1LayoutTest::japaneseTextsUseAFontThatHasTheirCharacters_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("points");
-    QTest::newRow("Command1") << "Command1" << 9.0;
-    QTest::newRow("Command2") << "Command2" << 9.0;
-    QTest::newRow("Check1") << "Check1" << 9.0;
-    QTest::newRow("Label2") << "Label2" << 11.25;
-    QTest::newRow("Label3") << "Label3" << 11.25;
-    QTest::newRow("Frame1") << "Frame1" << 9.0;
-    QTest::newRow("Label1") << "Label1" << 9.75;
-    QTest::newRow("km") << "km" << 9.0;
-    QTest::newRow("File1") << "File1" << 9.0;
-    QTest::newRow("Dir1") << "Dir1" << 9.0;
+    for (const form::ControlLayout& control : form::kControls) {
+        QTest::newRow(control.name.data()) << text_of(control.name) << form::font_points(control.font);
+    }
+    QTest::newRow("km") << "km" << form::font_points(form::kKmFont);
 }
 
 void Form1LayoutTest::japaneseTextsUseAFontThatHasTheirCharacters() {
@@ -212,8 +206,11 @@ void Form1LayoutTest::tabMovesFocusInTheDesignedOrder() {
         widget = widget->nextInFocusChain();
     } while (widget != form.Command1 && order.size() < 100);
 
-    QStringList expected{"Command1", "Command2", "Dir1", "File1", "Drive1", "File2", "Check1"};
-    for (int i = 0; i < 44; ++i) expected.append(QStringLiteral("km(%1)").arg(i));
+    QStringList expected(form::kKmFirstTabPosition);
+    for (const form::ControlLayout& control : form::kControls) {
+        if (control.tabPosition != form::kNoTabStop) expected[control.tabPosition] = text_of(control.name);
+    }
+    for (int i = 0; i <= tovrik::Km_Max; ++i) expected.append(QStringLiteral("km(%1)").arg(i));
     QCOMPARE(order, expected);
 }
 

@@ -20,7 +20,7 @@
 #include "window/form1.h"
 #include "window_test_support.h"
 
-using tovrik::Form1;
+using tovrik::window::Form1;
 using tovrik::testing::click_entry;
 using tovrik::testing::tool_tip_shown;
 using tovrik::testing::write_file;
@@ -49,7 +49,7 @@ struct DeepFolder {
 
 // Checks that the status line fits the window and shows the text given, whole in its tool tip.
 void check_status_fits(const Form1& form, const QString& full, const QString& shownEnd) {
-    const tovrik::AutoSizeLabel* status = form.Label1;
+    const tovrik::window::AutoSizeLabel* status = form.Label1;
     const QString shown = status->text();
     QCOMPARE(status->fullText(), full);
     QVERIFY2(shown.endsWith(shownEnd), qPrintable(shown));
@@ -163,10 +163,10 @@ void Form1LongTextsTest::deepFolderShowsTheCurrentFolderWithItsParentAndSubfolde
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         if (!atStart) QVERIFY(form.openFolder(deep.path));
 
-        tovrik::FolderListBox* folders = form.Dir1;
+        tovrik::window::FolderListBox* folders = form.Dir1;
         QTreeWidgetItem* current = folders->currentItem();
         QVERIFY(current);
-        QCOMPARE(tovrik::FolderListBox::folderOf(current), deep.path);
+        QCOMPARE(tovrik::window::FolderListBox::folderOf(current), deep.path);
         QCOMPARE(tool_tip_shown(current->toolTip(0)), deep.path);
         const QRect view = folders->viewport()->rect();
         for (const QTreeWidgetItem* shown : {current->parent(), current, current->child(0)}) {

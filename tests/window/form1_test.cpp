@@ -28,7 +28,7 @@
 #include "window/form1.h"
 #include "window_test_support.h"
 
-using tovrik::Form1;
+using tovrik::window::Form1;
 using tovrik::testing::click_entry;
 using tovrik::testing::double_click_folder;
 using tovrik::testing::folder_entries;
@@ -66,6 +66,7 @@ private slots:
     void openingAFolderWithEnterMakesItCurrent();
     void unreadableFolderLeavesListsAndSaysSo();
     void drivesKeepTheirOwnCurrentFolder();
+    void driveNamedInCp932ShowsDecoded();
     void unreadableDriveLeavesFolderAndSaysSo();
 
     void choosingCsvNamesAndTicksItsColumns_data();
@@ -156,7 +157,7 @@ void Form1Test::folderListShowsPathDownFromRootThenSubfolders() {
     indent += QStringLiteral("  ");
     for (const char* sub : {"Alpha", "beta", "gamma"}) expected.append(indent + QString::fromLatin1(sub));
     QCOMPARE(folder_entries(form.Dir1), expected);
-    QCOMPARE(tovrik::FolderListBox::folderOf(form.Dir1->currentItem()), dir.path());
+    QCOMPARE(tovrik::window::FolderListBox::folderOf(form.Dir1->currentItem()), dir.path());
 }
 
 void Form1Test::openingAFolderWithEnterMakesItCurrent() {
@@ -224,7 +225,7 @@ void Form1Test::unreadableFolderLeavesListsAndSaysSo() {
     QVERIFY(!form.openFolder(missing));
 
     QCOMPARE(form.Dir1->path(), dir.path());
-    QCOMPARE(tovrik::FolderListBox::folderOf(form.Dir1->currentItem()), dir.path());
+    QCOMPARE(tovrik::window::FolderListBox::folderOf(form.Dir1->currentItem()), dir.path());
     QCOMPARE(form.File1->path(), dir.path());
     QCOMPARE(form.File1->names(), QStringList{"keep.csv"});
     QVERIFY2(form.Label1->text().contains(missing), qPrintable(form.Label1->text()));
@@ -283,6 +284,19 @@ void Form1Test::drivesKeepTheirOwnCurrentFolder() {
     choose_drive(form, drives.disk);
     QCOMPARE(form.Dir1->path(), drives.disk + QStringLiteral("/sub"));
     QCOMPARE(form.File1->names(), QStringList{"deep.csv"});
+}
+
+void Form1Test::driveNamedInCp932ShowsDecoded() {
+    // A USB stick's label from Windows: the mount point's last name is CP932 (東京), not UTF-8.
+    QTemporaryDir dir;
+    const QByteArray disk = QFile::encodeName(dir.path()) + "/\x93\x8c\x8b\x9e";
+    QVERIFY(dir.isValid() && make_folder_named(disk));
+    const QString table = dir.filePath(QStringLiteral("mounts"));
+    write_file(table, "/dev/vda / ext4 rw 0 0\n/dev/sdb1 " + disk + " vfat rw 0 0\n");
+    Form1 form(nullptr, table, disk);
+    const QString shown = dir.path() + QStringLiteral("/東京");
+    QCOMPARE(form.Drive1->drives(), (QStringList{"/", shown}));
+    QCOMPARE(form.Drive1->drive(), shown);
 }
 
 void Form1Test::unreadableDriveLeavesFolderAndSaysSo() {

@@ -21,56 +21,14 @@ set -euo pipefail
 
 app=${1:?usage: $0 PATH-TO-tovrik}
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
-for tool in Xvfb xdotool openbox; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-missing-packages installs it)"
-done
+# shellcheck source=tests/harness.sh
+. "$(dirname "$0")/../harness.sh"
+wait_step=0.02
+need_tools Xvfb xdotool openbox
 
-work=$(mktemp -d)
 data="$work/data"
 mkdir "$data"
-pids=()
-app_pid=""
-# Runs on every exit: a process already gone (the program after Alt+F4) must
-# not turn a passing test into a failing one, so nothing here may fail.
-cleanup() {
-    local status=$?
-    set +e
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_until() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.02
-    done
-}
-
-# An X server on a display number it picks itself, so parallel runs do not clash.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_until 10 test -s "$work/display" || skip "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
+start_x
 sleep 1
 
 # The program opens on the folder it sits in: a copy of it beside the data.
@@ -87,11 +45,12 @@ make_csv() {
 make_csv
 for i in 1 2 3 4 5 6; do printf 'b22|d4444|zz\r\n' >"$data/l$i.lst"; done
 
-window=""
 width=0
-# Window coordinates of a point given in twips, as the window's layout is.
+# Window coordinates of a point given in twips, at the DPI that the window's
+# width of 7200 twips shows.
 at() {
-    echo "$(($1 * width / 7200)) $(($2 * width / 7200))"
+    local dpi=$((width * 1440 / 7200))
+    echo "$(twips_to_pixels "$1" "$dpi") $(twips_to_pixels "$2" "$dpi")"
 }
 click() {
     # shellcheck disable=SC2046
@@ -106,7 +65,7 @@ click_header_option() { click 1800 307; }
 click_column_box_1() { click 3400 1290; }
 
 window_is_open() {
-    kill -0 "$app_pid" 2>/dev/null && xdotool search --onlyvisible --name '^Tovrik Ver\.1\.0$' >/dev/null 2>&1
+    kill -0 "$app_pid" 2>/dev/null && find_window --onlyvisible
 }
 
 start_program() {
@@ -117,7 +76,7 @@ start_program() {
         cat "$work/tovrik.log"
         exit 1
     }
-    window=$(xdotool search --onlyvisible --name '^Tovrik Ver\.1\.0$' | head -1)
+    find_window --onlyvisible
     width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
     sleep 0.3
 }

@@ -87,10 +87,10 @@ void WindowControlsTest::pathInTextLosesItsMiddleToFit() {
     QFETCH(double, share);
     QFETCH(QString, start);
     QFETCH(QString, end);
-    const QFontMetrics metrics(tovrik::japanese_ui_font(9.75));
+    const QFontMetrics metrics(tovrik::window::japanese_ui_font(9.75));
     const int width = static_cast<int>(metrics.horizontalAdvance(text) * share);
 
-    const QString shown = tovrik::elide_path_in_text(text, metrics, width);
+    const QString shown = tovrik::window::elide_path_in_text(text, metrics, width);
 
     QVERIFY2(metrics.horizontalAdvance(shown) <= width, qPrintable(shown));
     QVERIFY2(shown.startsWith(start), qPrintable(shown));
@@ -120,7 +120,7 @@ void WindowControlsTest::fileSystemNamesShowAsUtf8OrShiftJis() {
     QFETCH(QString, name);
     QFETCH(QString, path);
     if (!bytes.contains('/')) QCOMPARE(QString::fromStdString(tovrik::display_name(bytes_of(bytes))), name);
-    QCOMPARE(tovrik::shown_path("/tmp/" + bytes), path);
+    QCOMPARE(tovrik::window::shown_path("/tmp/" + bytes), path);
 }
 
 void WindowControlsTest::pathsAreCleanedAsBytes_data() {
@@ -143,7 +143,7 @@ void WindowControlsTest::pathsAreCleanedAsBytes() {
     QFETCH(QByteArray, clean);
     QFETCH(QByteArray, parent);
     const tovrik::form::FileSystem& fs = tovrik::form::native_file_system();
-    QCOMPARE(byte_array(fs.clean_absolute_path(bytes_of(path))), clean);
+    QCOMPARE(byte_array(fs.cleanAbsolutePath(bytes_of(path))), clean);
     QCOMPARE(byte_array(tovrik::form::parent_folder(fs, bytes_of(clean))), parent);
 }
 
@@ -167,8 +167,8 @@ void WindowControlsTest::columnBoxShortensALongNameAndShowsItWholeAsToolTip() {
     QFETCH(bool, cut);
     QFETCH(bool, shortened);
     QWidget frame;
-    tovrik::ColumnCheckBox box(&frame);
-    box.setFont(tovrik::japanese_ui_font(9.0));
+    tovrik::window::ColumnCheckBox box(&frame);
+    box.setFont(tovrik::window::japanese_ui_font(9.0));
     box.setGeometry(8, 16, 129, 12);  // as the window places it at 96 DPI
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -222,7 +222,7 @@ void WindowControlsTest::toolTipsShowTextAsItIsInLinesThatFit_data() {
 
 void WindowControlsTest::toolTipsShowTextAsItIsInLinesThatFit() {
     QFETCH(QString, text);
-    const QString tip = tovrik::plain_tool_tip(text);
+    const QString tip = tovrik::window::plain_tool_tip(text);
     QCOMPARE(tool_tip_shown(tip), text);
     const QString lines = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
     for (const QString& line : lines.split(QRegularExpression(QStringLiteral("[\\n\\x{2028}]")))) {
@@ -249,7 +249,7 @@ void WindowControlsTest::enterPressesTheFocusedButtonOnce() {
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, autoRepeat);
     QFETCH(int, clicks);
-    tovrik::CommandButton button(QStringLiteral("開始"));
+    tovrik::window::CommandButton button(QStringLiteral("開始"));
     QSignalSpy clicked(&button, &QPushButton::clicked);
     button.show();
     QVERIFY(QTest::qWaitForWindowExposed(&button));

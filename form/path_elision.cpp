@@ -1,0 +1,95 @@
+#include "form/path_elision.h"
+
+#include <cstddef>
+
+namespace tovrik::form {
+
+namespace {
+
+constexpr std::u16string_view kEllipsis = u"…";
+
+bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The first n units of text, one fewer rather than half a surrogate pair.
+std::u16string_view start_of(std::u16string_view text, std::size_t n) {
+    if (n > 0 && n < text.size() && is_high_surrogate(text[n - 1])) --n;
+    return text.substr(0, n);
+}
+
+// The last n units of text, one fewer rather than half a surrogate pair.
+std::u16string_view end_of(std::u16string_view text, std::size_t n) {
+    std::size_t from = text.size() - n;
+    if (from > 0 && from < text.size() && is_low_surrogate(text[from])) ++from;
+    return text.substr(from);
+}
+
+// The largest n in [0, most] for which fits(n) holds, fits being true at 0 and
+// false from some n on: one measurement per halving, so a path of thousands of
+// characters costs a few dozen.
+template <typename Fits>
+std::size_t largest_fitting(std::size_t most, const Fits& fits) {
+    std::size_t low = 0, high = most;
+    while (low < high) {
+        const std::size_t mid = low + (high - low + 1) / 2;
+        if (fits(mid)) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return low;
+}
+
+std::u16string concat(std::u16string_view a, std::u16string_view b, std::u16string_view c) {
+    std::u16string joined;
+    joined.reserve(a.size() + b.size() + c.size());
+    joined.append(a).append(b).append(c);
+    return joined;
+}
+
+// As many characters of the text's start and end as fit with "…" between them.
+std::u16string elide_middle(std::u16string_view text, int width, const TextWidth& measure) {
+    const auto shortened = [&](std::size_t keep) {
+        return concat(start_of(text, keep / 2), kEllipsis, end_of(text, keep - keep / 2));
+    };
+    const std::size_t keep =
+        largest_fitting(text.size(), [&](std::size_t n) { return measure(shortened(n)) <= width; });
+    return shortened(keep);
+}
+
+// "…" and as much of the text's end as fits after it.
+std::u16string elide_start(std::u16string_view text, int width, const TextWidth& measure) {
+    const auto shortened = [&](std::size_t keep) { return concat(kEllipsis, end_of(text, keep), {}); };
+    const std::size_t keep =
+        largest_fitting(text.size(), [&](std::size_t n) { return measure(shortened(n)) <= width; });
+    return shortened(keep);
+}
+
+}  // namespace
+
+std::u16string elide_path(std::u16string_view text, char16_t separator, int width, const TextWidth& measure) {
+    if (measure(text) <= width) return std::u16string(text);
+    const std::size_t first = text.find(separator);
+    const std::size_t last = text.rfind(separator);
+    if (first == std::u16string_view::npos) return elide_middle(text, width, measure);
+
+    const std::u16string_view head = text.substr(0, first + 1);  // what comes before the path, and its first separator
+    const std::u16string_view tail = text.substr(last);          // the last separator, the last name and the rest
+    const int ellipsisWidth = measure(kEllipsis);
+    const int room = width - measure(head) - measure(tail);
+    if (last > first && room >= ellipsisWidth) {
+        const std::u16string_view middle = text.substr(first + 1, last - first - 1);
+        // Measured whole, so that what is shown is what fits.
+        const std::size_t keep = largest_fitting(middle.size(), [&](std::size_t n) {
+            return measure(concat(head, concat(start_of(middle, n / 2), kEllipsis, end_of(middle, n - n / 2)), tail)) <= width;
+        });
+        return concat(head, concat(start_of(middle, keep / 2), kEllipsis, end_of(middle, keep - keep / 2)), tail);
+    }
+    // The last name itself is too long, or follows the only separator: it loses its start, the end of the text stays.
+    const int rest = width - measure(head);
+    if (rest <= ellipsisWidth) return elide_start(text, width, measure);
+    return concat(head, elide_start(text.substr(first + 1), rest, measure), {});
+}
+
+}  // namespace tovrik::form

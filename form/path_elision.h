@@ -1,0 +1,25 @@
+#pragma once
+// Texts that hold a path (a status such as "/…/B.csvへ 1件　出力しました。", a
+// drive's mount point) are shortened in the path's middle when they are wider
+// than their place: the path's start, its last name and what the text says
+// after it stay, which are the parts that tell one path from another. Written
+// once for both views; each measures text with its own fonts.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tovrik::form {
+
+// The width of a text as the view draws it (UTF-16, as both toolkits hold text).
+using TextWidth = std::function<int(std::u16string_view)>;
+
+// The text as it is when it fits the width. Otherwise the part between the
+// path's first and last separator loses characters from its middle for a "…";
+// when even "/…/" does not make it fit, or the path has one separator only,
+// the last name loses its start as well, so the end of the text stays whole as
+// long as it fits by itself. A text with no separator loses its middle.
+// A character beyond the BMP is never split.
+std::u16string elide_path(std::u16string_view text, char16_t separator, int width, const TextWidth& measure);
+
+}  // namespace tovrik::form
