@@ -122,8 +122,8 @@ bool Form1Model::openFolder(const std::string& folder) {
 
 bool Form1Model::openPaths(const std::vector<std::string>& paths) {
     if (running_ || paths.empty()) return false;
-    const std::string first = fs_.clean_absolute_path(paths.front());
-    if (!openFolder(fs_.folder_is_readable(first) ? first : parent_folder(fs_, first))) return false;
+    const std::string first = fs_.cleanAbsolutePath(paths.front());
+    if (!openFolder(fs_.folderIsReadable(first) ? first : parent_folder(fs_, first))) return false;
 
     // Rows by name, so that thousands of files dropped at once take no longer
     // than listing them. Names on Windows are the same in any letter case: a
@@ -150,7 +150,7 @@ bool Form1Model::openPaths(const std::vector<std::string>& paths) {
     for (const FileListEntry& entry : listFiles_) lists.push_back(entry.chosen);
     bool listGiven = false;
     for (const std::string& given : paths) {
-        const std::string path = fs_.clean_absolute_path(given);
+        const std::string path = fs_.cleanAbsolutePath(given);
         if (path == folder_ || parent_folder(fs_, path) != folder_) continue;
         const std::string name = last_name(fs_, path);
         if (csvRow < 0) csvRow = rowOf(csvRows, name);

@@ -465,7 +465,7 @@ void Form1Test::pathsAtStartAndFilesDroppedChooseTheirFiles() {
     QVERIFY(form.openPaths({QFile::encodeName(data + QStringLiteral("/orders.csv")), QFile::encodeName(data + QStringLiteral("/a.lst"))}));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(tovrik::FolderListBox::folderOf(form.Dir1->currentItem()), data);
+    QCOMPARE(tovrik::window::FolderListBox::folderOf(form.Dir1->currentItem()), data);
     QCOMPARE(form.File1->chosenName(), QStringLiteral("orders.csv"));
     QCOMPARE(shown_caption(form.km[0]), QStringLiteral("受注番号"));
     QCOMPARE(chosenLists(form), QStringList{QStringLiteral("a.lst")});
