@@ -203,9 +203,13 @@ bool LineReader::take_block(std::vector<char>& into, std::string_view& block) {
     // A buffer grown for a long line is not kept for the lines after it, and
     // the start of a long line gets one block of room, not as much again: the
     // block just taken is still held.
+    // A new buffer gets an eighth of a block to spare: the buffers that come
+    // back from the workers then serve again whatever the start of the next
+    // line, instead of a fresh (zero-filled) one for nearly every block.
     const std::size_t rest = end_ - handedOut_;
     const std::size_t wanted = rest + blockSize_;
-    if (buffer_.size() < wanted || buffer_.size() > 2 * wanted) std::vector<char>(wanted).swap(buffer_);
+    if (buffer_.size() < wanted || buffer_.size() > 2 * wanted)
+        std::vector<char>(wanted + blockSize_ / 8).swap(buffer_);
     std::memcpy(buffer_.data(), into.data() + handedOut_, rest);
     end_ -= handedOut_;
     handedOut_ = 0;
