@@ -447,7 +447,7 @@ bool Form1Window::isCloseRequest(const MSG& message) {
 
 void Form1Window::openDroppedFiles(HDROP drop) {
     std::vector<std::string> paths;
-    const UINT count = running_ ? 0 : DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);  // dropped during a run: input dropped
+    const UINT count = model_.running() ? 0 : DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);  // dropped during a run: input dropped
     for (UINT i = 0; i < count; ++i) {
         std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
         path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
