@@ -9,9 +9,9 @@ namespace tovrik::cli {
 
 const char* const kUsage =
     "使い方: tovrik-extract [--no-header] [--columns 列] [--encoding 文字コード] CSVファイル [リストファイル ...]\n"
-    "        tovrik-extract [--no-header] [--columns 列] [--encoding 文字コード] - リストファイル\n"
+    "        tovrik-extract [--no-header] [--columns 列] [--encoding 文字コード] - リストファイル ...\n"
     "Usage:  tovrik-extract [--no-header] [--columns COLS] [--encoding ENC] CSV [LIST ...]\n"
-    "        tovrik-extract [--no-header] [--columns COLS] [--encoding ENC] - LIST\n"
+    "        tovrik-extract [--no-header] [--columns COLS] [--encoding ENC] - LIST ...\n"
     "\n"
     "リストファイルごとに、その行のどれかの条件をすべて含むCSVの行を、選んだ列だけにして\n"
     "リストファイルと同じフォルダーの「リストファイル名.csv」に書き出します（それがCSVファイル\n"
@@ -24,10 +24,12 @@ const char* const kUsage =
     "\n"
     "  CSV             CSVファイルのパス。空文字列はCSVファイルを選んでいないことを表します。\n"
     "                  Path of the CSV file; an empty string means no CSV file is chosen.\n"
-    "                  - は標準入力です（一度しか読めないので、リストファイルは1つだけ）。\n"
-    "                  - is standard input (read once, so with exactly one list file).\n"
-    "  LIST            条件リストファイル（.lst）のパス。書いた順に処理します。\n"
-    "                  Path of a condition list file (.lst); handled in the order given.\n"
+    "                  - は標準入力です（一度だけ読み、すべてのリストファイルに使います）。\n"
+    "                  - is standard input (read once, for every list file).\n"
+    "  LIST            条件リストファイル（.lst）のパス。CSVを一度読む間にすべてを処理し、\n"
+    "                  結果を書いた順に表示します。\n"
+    "                  Path of a condition list file (.lst); all are served by one read of\n"
+    "                  the CSV and told in the order given.\n"
     "  --no-header     CSVの1行目を無条件に書き出しません（既定では書き出します）。\n"
     "                  Do not write the CSV's first line unconditionally (it is by default).\n"
     "  --columns COLS  書き出す列: 0から43の番号と範囲をコンマで区切って（0,2,5-7）、\n"
@@ -160,12 +162,6 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
     }
 
     const bool csvFromStdin = operands[0] == "-";
-    if (csvFromStdin && operands.size() > 2) {
-        result.error = "標準入力のCSVは一度しか読めないため、- にはリストファイルを1つだけ指定して下さい。"
-                       " With - (standard input) as the CSV, give exactly one list file.";
-        return result;
-    }
-
     for (std::size_t i = csvFromStdin ? 1 : 0; i < operands.size(); ++i) {
         const std::string& operand = operands[i];
         if (!operand.empty() && !is_absolute(operand, kNativePathStyle) && cwd.empty()) {

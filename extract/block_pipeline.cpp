@@ -23,14 +23,43 @@ namespace {
 // writes Done jobs in the order they were queued and frees them again.
 enum class JobState { Free, Queued, Working, Done };
 
+// A list file's share of a job's output: its bytes from begin to end.
+struct Piece {
+    std::size_t begin, end;
+};
+
 struct Job {
     JobState state = JobState::Free;
     std::vector<char> storage;  // holds the block, and beyond it data the reader no longer needs
     std::string_view input;
     LineEnd lineEnd = LineEnd::Unknown;
+    // The projection of each selected line with its CR LF, once however many
+    // list files take the line.
     std::string output;
-    std::int64_t count = 0;
+    // For each list file of the pass, the pieces of output that are its, in
+    // order, neighbours joined (one piece when it takes every line the block
+    // selects); and how many lines it takes.
+    std::vector<std::vector<Piece>> pieces;
+    std::vector<std::int64_t> counts;
     std::exception_ptr error;
+};
+
+// The list files of one encoding, compiled together, and the number in the
+// pass of each of the matcher's lists.
+struct MatcherGroup {
+    std::unique_ptr<ConditionMatcher> matcher;
+    std::vector<std::uint32_t> passList;
+};
+
+// What one worker (or the calling thread without workers) selects with: a
+// selector and its selection for each group.
+struct WorkerRoom {
+    WorkerRoom(const std::vector<MatcherGroup>& groups) : selections(groups.size()) {
+        for (const MatcherGroup& group : groups) selectors.push_back(std::make_unique<LineSelector>(*group.matcher));
+    }
+    std::vector<std::unique_ptr<LineSelector>> selectors;
+    std::vector<BlockSelection> selections;
+    std::vector<std::size_t> next;  // for each group, its next selected line while a block's lines are merged
 };
 
 // Owns the jobs and the worker threads of one pass. Every thread it started is
@@ -40,14 +69,14 @@ struct Job {
 // does the work itself.
 class BlockPipeline {
 public:
-    BlockPipeline(const ConditionMatcher& matcher, const Projection& projection, unsigned workers,
-                  const ThreadStarter& startThread, std::size_t blockSize)
-        : projection_(projection), blockSize_(blockSize) {
-        for (unsigned i = 0; i < workers; ++i) selectors_.push_back(std::make_unique<LineSelector>(matcher));
+    BlockPipeline(const std::vector<MatcherGroup>& groups, std::size_t listCount, const Projection& projection,
+                  unsigned workers, const ThreadStarter& startThread, std::size_t blockSize)
+        : groups_(groups), listCount_(listCount), projection_(projection), blockSize_(blockSize) {
+        for (unsigned i = 0; i < std::max(workers, 1u); ++i) rooms_.push_back(std::make_unique<WorkerRoom>(groups));
         threads_.reserve(workers);
         try {
             for (unsigned i = 0; i < workers; ++i) {
-                std::function<void()> work = [this, i] { work_loop(*selectors_[i]); };
+                std::function<void()> work = [this, i] { work_loop(*rooms_[i]); };
                 threads_.push_back(startThread ? startThread(std::move(work)) : std::thread(std::move(work)));
             }
         } catch (const std::system_error&) {
@@ -59,6 +88,10 @@ public:
         // Two blocks in hand per worker keep every core busy while the oldest
         // is written; without workers each block is done and written in turn.
         jobs_ = std::vector<Job>(std::max<std::size_t>(2 * threads_.size(), 1));
+        for (Job& job : jobs_) {
+            job.pieces.resize(listCount_);
+            job.counts.resize(listCount_);
+        }
         assert(check_invariants());
     }
 
@@ -68,10 +101,10 @@ public:
     BlockPipeline& operator=(const BlockPipeline&) = delete;
 
     // The first block has been taken from the reader already (it served as
-    // the matcher's sample); firstStorage holds it.
-    std::int64_t run(LineReader& reader, std::vector<char>&& firstStorage, std::string_view firstBlock, OutputFile& out,
-             const std::function<void()>& afterBlock) {
-        std::int64_t count = 0;
+    // the matchers' sample); firstStorage holds it. Adds each list file's
+    // lines to counts; ends early once no list file is served.
+    void run(LineReader& reader, std::vector<char>&& firstStorage, std::string_view firstBlock, PassOutputs& outputs,
+             const std::function<void()>& afterBlock, std::vector<std::int64_t>& counts) {
         std::string_view block = firstBlock;
         jobs_[next_].storage = std::move(firstStorage);
         for (bool haveBlock = true;;) {
@@ -89,19 +122,19 @@ public:
             // Blocks of long lines are done one at a time: memory is held to
             // the longest line, not to as many of them as there are jobs.
             while (inFlight_ == jobs_.size() || (inFlight_ > 0 && bytesInFlight_ > jobs_.size() * blockSize_))
-                count += write_oldest(out);
+                write_oldest(outputs, counts);
             assert(inFlight_ < jobs_.size() && bytesInFlight_ <= jobs_.size() * blockSize_);
             assert(check_invariants());
+            if (outputs.served() == 0) return;  // nothing left to write to
         }
-        while (inFlight_ > 0) count += write_oldest(out);
+        while (inFlight_ > 0) write_oldest(outputs, counts);
         assert(check_invariants());
-        return count;
     }
 
 private:
     void submit(Job& job) {
         if (threads_.empty()) {
-            do_job(job, *selectors_.front(), selected_);
+            do_job(job, *rooms_.front());
             job.state = JobState::Done;
             return;
         }
@@ -114,8 +147,9 @@ private:
         wake_.notify_one();
     }
 
-    // Waits for the oldest job in flight, writes its output and frees it.
-    std::int64_t write_oldest(OutputFile& out) {
+    // Waits for the oldest job in flight, writes each list file's share of
+    // its output to that list file's output, and frees it.
+    void write_oldest(PassOutputs& outputs, std::vector<std::int64_t>& counts) {
         Job& job = jobs_[oldest_];
         {
             std::unique_lock lock(mutex_);
@@ -126,35 +160,75 @@ private:
         --inFlight_;
         bytesInFlight_ -= job.input.size();
         if (job.error) std::rethrow_exception(job.error);
-        out.write(job.output);
-        // What a long line made room for goes back to the system once written.
+        const std::string_view output = job.output;
+        // A list file dropped on the way drops those after it: served() shrinks.
+        for (std::size_t list = 0; list < outputs.served(); ++list) {
+            for (const Piece& piece : job.pieces[list])
+                outputs.write(list, output.substr(piece.begin, piece.end - piece.begin));
+            counts[list] += job.counts[list];
+        }
+        // What a long line or a block of many selected lines made room for
+        // goes back to the system once written.
         if (job.output.capacity() > 2 * blockSize_) std::string().swap(job.output);
         if (job.storage.capacity() > 2 * blockSize_) std::vector<char>().swap(job.storage);
-        return job.count;
+        for (std::vector<Piece>& pieces : job.pieces)
+            if (pieces.capacity() > kPiecesKept) std::vector<Piece>().swap(pieces);
     }
 
     // Selects and projects the job's block; what fails is kept for the writer.
-    void do_job(Job& job, LineSelector& selector, std::vector<std::string_view>& selected) {
+    void do_job(Job& job, WorkerRoom& room) {
         try {
             job.error = nullptr;
             job.output.clear();
-            selected.clear();
-            selector.select(job.input, job.lineEnd, selected);
-            for (std::string_view line : selected) {
+            for (std::vector<Piece>& pieces : job.pieces) pieces.clear();
+            std::fill(job.counts.begin(), job.counts.end(), 0);
+            for (std::size_t g = 0; g < groups_.size(); ++g)
+                room.selectors[g]->select(job.input, job.lineEnd, room.selections[g]);
+            // The groups' lines merged in the block's order: a line that list
+            // files of both encodings take is projected once.
+            room.next.assign(groups_.size(), 0);
+            for (;;) {
+                const char* line = nullptr;
+                std::size_t length = 0;
+                for (std::size_t g = 0; g < groups_.size(); ++g) {
+                    const BlockSelection& selection = room.selections[g];
+                    if (room.next[g] == selection.lines.size()) continue;
+                    const std::string_view text = selection.lines[room.next[g]].text;
+                    if (!line || text.data() < line) {
+                        line = text.data();
+                        length = text.size();
+                    }
+                }
+                if (!line) break;
+                const std::size_t begin = job.output.size();
                 // Room for the line end too: a long line appended alone would
                 // otherwise be copied again into twice the room to add it.
-                job.output.reserve(job.output.size() + line.size() + 2);
-                projection_.append(line, job.output);
+                job.output.reserve(begin + length + 2);
+                projection_.append(std::string_view(line, length), job.output);
                 job.output += "\r\n";
+                const Piece piece{begin, job.output.size()};
+                for (std::size_t g = 0; g < groups_.size(); ++g) {
+                    const BlockSelection& selection = room.selections[g];
+                    const std::size_t i = room.next[g];
+                    if (i == selection.lines.size() || selection.lines[i].text.data() != line) continue;
+                    for (std::uint32_t k = selection.lists_begin(i); k < selection.lines[i].listsEnd; ++k)
+                        take_piece(job, groups_[g].passList[selection.lists[k]], piece);
+                    ++room.next[g];
+                }
             }
-            job.count = static_cast<std::int64_t>(selected.size());
         } catch (...) {
             job.error = std::current_exception();
         }
     }
 
-    void work_loop(LineSelector& selector) {
-        std::vector<std::string_view> selected;
+    static void take_piece(Job& job, std::uint32_t list, const Piece& piece) {
+        std::vector<Piece>& pieces = job.pieces[list];
+        if (!pieces.empty() && pieces.back().end == piece.begin) pieces.back().end = piece.end;
+        else pieces.push_back(piece);
+        ++job.counts[list];
+    }
+
+    void work_loop(WorkerRoom& room) {
         for (;;) {
             Job* job = nullptr;
             {
@@ -166,7 +240,7 @@ private:
                 assert(job->state == JobState::Queued);
                 job->state = JobState::Working;
             }
-            do_job(*job, selector, selected);
+            do_job(*job, room);
             {
                 std::lock_guard lock(mutex_);
                 job->state = JobState::Done;
@@ -192,7 +266,7 @@ private:
     // The relations the fields below state; true, or an assert fails. For
     // assert() only, on the calling thread.
     bool check_invariants() const {
-        assert(!selectors_.empty() && threads_.size() <= selectors_.size());
+        assert(!rooms_.empty() && threads_.size() <= rooms_.size());
         assert(jobs_.size() == std::max<std::size_t>(2 * threads_.size(), 1));
         assert(next_ < jobs_.size() && oldest_ < jobs_.size() && inFlight_ <= jobs_.size());
         assert(next_ == (oldest_ + inFlight_) % jobs_.size());
@@ -204,6 +278,7 @@ private:
             assert((age < inFlight_) == (job.state != JobState::Free));
             if (age < inFlight_) bytes += job.input.size();
             if (job.state == JobState::Queued) ++queued;
+            assert(job.pieces.size() == listCount_ && job.counts.size() == listCount_);
         }
         assert(bytes == bytesInFlight_);
         assert(queued == queue_.size());
@@ -212,6 +287,12 @@ private:
     }
 #endif
 
+    // Pieces a job keeps room for between blocks, for each list file; more
+    // are given back once written.
+    static constexpr std::size_t kPiecesKept = 4096;
+
+    const std::vector<MatcherGroup>& groups_;
+    std::size_t listCount_;  // of the pass
     const Projection& projection_;
     // The ring of jobs, oldest_ to next_: one per block read and not yet
     // written. Its size (twice the workers started, or 1 without workers) is
@@ -219,8 +300,7 @@ private:
     std::vector<Job> jobs_;
     // One per worker asked for, never empty: without workers the calling
     // thread uses the first.
-    std::vector<std::unique_ptr<LineSelector>> selectors_;
-    std::vector<std::string_view> selected_;  // the calling thread's, when it has no workers
+    std::vector<std::unique_ptr<WorkerRoom>> rooms_;
     // The ring, touched by the calling thread only. The inFlight_ jobs from
     // oldest_ on (wrapping round) hold blocks read and not yet written, in
     // the order read, and are the only ones not Free; next_ is the one after
@@ -236,7 +316,7 @@ private:
     // is written before the next block is read); more than twice it held by
     // a job's buffers is given back once the job is written.
     std::size_t blockSize_;
-    // The workers that started: at most one per selector.
+    // The workers that started: at most one per room.
     std::vector<std::thread> threads_;
     // Guards each job's state, queue_ and stopping_, which the workers share.
     mutable std::mutex mutex_;
@@ -254,17 +334,33 @@ unsigned default_worker_count() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-std::int64_t select_and_project(LineReader& reader, const ConditionTable& table, const ColumnSelection& columns,
-                                OutputFile& out, const std::function<void()>& afterBlock, const RunTuning& tuning) {
+std::vector<std::int64_t> select_and_project(LineReader& reader, const std::vector<const ConditionTable*>& tables,
+                                             const ColumnSelection& columns, PassOutputs& outputs,
+                                             const std::function<void()>& afterBlock, const RunTuning& tuning) {
+    std::vector<std::int64_t> counts(tables.size(), 0);
     const Projection projection(columns);
     const unsigned workers = tuning.workers ? tuning.workers : default_worker_count();
     std::vector<char> firstStorage;
     std::string_view firstBlock;
-    if (!reader.take_block(firstStorage, firstBlock)) return 0;
-    const ConditionMatcher matcher(table, firstBlock);
-    BlockPipeline pipeline(matcher, projection, workers, tuning.startThread,
+    if (!reader.take_block(firstStorage, firstBlock)) return counts;
+    // The lists of one encoding in one matcher; lists in both come only from
+    // a CSV whose start tells nothing of its encoding.
+    std::vector<MatcherGroup> groups;
+    for (const Encoding encoding : {Encoding::Cp932, Encoding::Utf8}) {
+        std::vector<const ConditionTable*> ofEncoding;
+        std::vector<std::uint32_t> passList;
+        for (std::uint32_t list = 0; list < tables.size(); ++list) {
+            if (tables[list]->encoding != encoding) continue;
+            ofEncoding.push_back(tables[list]);
+            passList.push_back(list);
+        }
+        if (ofEncoding.empty()) continue;
+        groups.push_back({std::make_unique<ConditionMatcher>(std::move(ofEncoding), firstBlock), std::move(passList)});
+    }
+    BlockPipeline pipeline(groups, tables.size(), projection, workers, tuning.startThread,
                            std::max<std::size_t>(tuning.blockSize, LineReader::kDefaultBlockSize));
-    return pipeline.run(reader, std::move(firstStorage), firstBlock, out, afterBlock);
+    pipeline.run(reader, std::move(firstStorage), firstBlock, outputs, afterBlock, counts);
+    return counts;
 }
 
 }  // namespace tovrik

@@ -11,7 +11,7 @@
 #include "extract/file_error.h"
 #include "extract/line_reader.h"
 #include "extract/block_pipeline.h"
-#include "extract/output_file.h"
+#include "extract/pass_outputs.h"
 #include "extract/platform/platform_files.h"
 
 namespace tovrik {
@@ -20,6 +20,13 @@ namespace {
 
 constexpr char kSeparator = platform::kPathSeparator;
 constexpr std::uint64_t kProgressStep = std::uint64_t{8} << 20;
+// List files one pass over a CSV file serves at most: each holds an output
+// file open and its condition table through the pass.
+constexpr std::size_t kMostListsPerPass = 64;
+// What the outputs of a pass collect before writing, all together, and the
+// least one output collects.
+constexpr std::size_t kOutputBuffersSize = std::size_t{16} << 20;
+constexpr std::size_t kSmallestOutputBuffer = std::size_t{64} << 10;
 
 // The CSV a run reads: a file by its path, or a stream already open.
 struct CsvSource {
@@ -72,30 +79,39 @@ RunMessage failure_message(const std::string& lstPath) {
     }
 }
 
-// Unwinds a pass the observer asked to stop, its output file with it.
+// Unwinds a pass the observer asked to stop, its output files with it.
 struct RunStopped {};
 
-struct PassResult {
-    std::int64_t count = 0;
+// A chosen list file, ready for the pass: its output's name and its conditions.
+struct ServedList {
+    std::string lstPath;
+    std::string outPath;
+    std::unique_ptr<ConditionTable> table;
     int unconverted = 0;  // conditions the CSV's encoding cannot write
 };
 
-// One pass over the CSV for one condition table; returns the count of lines written.
-PassResult extract_to(const CsvSource& source, const std::string& outPath, const std::string& lstPath,
-                      ConditionTable& table, const RunInputs& inputs, RunObserver& observer,
-                      const RunTuning& tuning) {
+// One pass over the CSV for the list files given, their outputs made (those
+// that could be) in outputs; returns the count of lines for each.
+std::vector<std::int64_t> serve_in_one_pass(const CsvSource& source, std::vector<ServedList>& lists,
+                                            PassOutputs& outputs, const RunInputs& inputs, RunObserver& observer,
+                                            const RunTuning& tuning) {
     const std::string& csvPath = source.path;
     std::optional<LineReader> reader;
     if (source.fd >= 0) reader.emplace(source.fd, csvPath, tuning.blockSize);
     else reader.emplace(csvPath, tuning.blockSize);
     LineReader& csv = *reader;
-    OutputFile out(outPath);
+    for (const ServedList& list : lists)
+        if (!outputs.add(list.outPath)) break;
+    if (outputs.served() == 0) return std::vector<std::int64_t>(lists.size(), 0);
 
     std::uint64_t nextProgress = 0;
     auto report_progress = [&] {
         if (observer.stop_requested()) throw RunStopped{};
         if (csv.bytes_consumed() < nextProgress) return;
-        observer.progress(RunProgress{lstPath, csv.bytes_consumed(), csv.file_size()});
+        observer.progress(RunProgress{.listPath = lists.front().lstPath,
+                                      .csvBytesRead = csv.bytes_consumed(),
+                                      .csvBytesTotal = csv.file_size(),
+                                      .listCount = outputs.served()});
         nextProgress = csv.bytes_consumed() + kProgressStep;
     };
     report_progress();
@@ -104,15 +120,25 @@ PassResult extract_to(const CsvSource& source, const std::string& outPath, const
     // byte-order mark is no part of its first line, and its outputs start
     // with one too. The CSV is looked at past an ASCII start only where the
     // encoding can change what is selected; a stream that tells nothing
-    // within what is held of it takes the list file's encoding.
-    PassResult result;
-    const DetectedEncoding detected = csv.tell_encoding(!inputs.encoding && !reads_alike_in_both(table));
-    const Encoding encoding = inputs.encoding.value_or(detected.told ? detected.encoding : table.encoding);
-    if (detected.byteOrderMark && encoding == Encoding::Utf8) {
-        csv.skip_start(kUtf8Bom.size());
-        out.write(kUtf8Bom);
+    // within what is held of it takes each list file's encoding, and a list
+    // that reads alike in both the first other list's.
+    const auto alike = [](const ServedList& list) { return reads_alike_in_both(*list.table); };
+    const bool allAlike = std::all_of(lists.begin(), lists.end(), alike);
+    const DetectedEncoding detected = csv.tell_encoding(!inputs.encoding && !allAlike);
+    const auto firstOther = std::find_if_not(lists.begin(), lists.end(), alike);
+    const Encoding othersEncoding = firstOther == lists.end() ? Encoding::Cp932 : firstOther->table->encoding;
+    std::vector<const ConditionTable*> tables;
+    for (ServedList& list : lists) {
+        const Encoding own = alike(list) && firstOther != lists.end() ? othersEncoding : list.table->encoding;
+        const Encoding encoding = inputs.encoding.value_or(detected.told ? detected.encoding : own);
+        list.unconverted = convert_conditions(*list.table, encoding);
+        tables.push_back(list.table.get());
     }
-    result.unconverted = convert_conditions(table, encoding);
+    // A byte-order mark tells UTF-8 to every list file alike.
+    if (detected.byteOrderMark && tables.front()->encoding == Encoding::Utf8) {
+        csv.skip_start(kUtf8Bom.size());
+        for (std::size_t list = 0; list < outputs.served(); ++list) outputs.write(list, kUtf8Bom);
+    }
 
     ColumnSelection columns = inputs.columns;
     std::string_view line;
@@ -124,13 +150,73 @@ PassResult extract_to(const CsvSource& source, const std::string& outPath, const
             std::string header;
             header.reserve(line.size() + 2);  // no second copy to add the line end
             append_projection(line, columns, header);
-            out.write(header += "\r\n");
+            header += "\r\n";
+            for (std::size_t list = 0; list < outputs.served(); ++list) outputs.write(list, header);
         }
     });
-    result.count =
-        reading(csvPath, [&] { return select_and_project(csv, table, columns, out, report_progress, tuning); });
-    out.commit();
-    return result;
+    return reading(csvPath,
+                   [&] { return select_and_project(csv, tables, columns, outputs, report_progress, tuning); });
+}
+
+// The list files given, in one pass over the CSV; each is told in list order
+// as if handled one after the other: the first that fails ends the run there,
+// those before it written, those after it untouched.
+RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, const CsvSource& csv,
+                            const RunInputs& inputs, RunObserver& observer, const RunTuning& tuning) {
+    std::vector<ServedList> lists;
+    std::optional<RunMessage> failure;  // of the list file after the last in lists
+    for (const ListEntry* entry : entries) {
+        std::string lstPath = join_path(inputs.listFolder, entry->name);
+        try {
+            std::string outPath = output_path(lstPath, csv);
+            auto table = std::make_unique<ConditionTable>();
+            reading(lstPath, [&] { read_condition_list(lstPath, *table, inputs.encoding); });
+            lists.push_back({std::move(lstPath), std::move(outPath), std::move(table)});
+        } catch (const std::exception&) {
+            failure = failure_message(lstPath);
+            break;
+        }
+    }
+    if (!lists.empty()) {
+        // What each output collects before writing, less for many of them.
+        PassOutputs outputs(std::clamp<std::size_t>(kOutputBuffersSize / lists.size(), kSmallestOutputBuffer,
+                                                     OutputFile::kDefaultBufferSize));
+        std::vector<std::int64_t> counts;
+        try {
+            counts = serve_in_one_pass(csv, lists, outputs, inputs, observer, tuning);
+        } catch (const RunStopped&) {
+            return RunOutcome::Stopped;
+        } catch (const std::exception&) {
+            // The CSV could not be read: the first list file fails with it.
+            observer.report(failure_message(lists.front().lstPath));
+            return RunOutcome::Failed;
+        }
+        for (std::size_t list = 0; list < lists.size(); ++list) {
+            if (!outputs.commit(list)) {
+                if (outputs.failed()) {
+                    try {
+                        std::rethrow_exception(outputs.failure());
+                    } catch (const std::exception&) {
+                        failure = failure_message(lists[list].lstPath);
+                    }
+                }
+                break;
+            }
+            const ConditionTable& table = *lists[list].table;
+            const std::int64_t Out_Cnt = counts[list];
+            observer.report({.kind = RunMessage::Kind::Written,
+                             .path = lists[list].outPath,
+                             .count = Out_Cnt,
+                             .unconverted = lists[list].unconverted,
+                             .rowsNotUsed = table.rowsNotUsed,
+                             .conditionsNotUsed = table.conditionsNotUsed});
+        }
+    }
+    if (failure) {
+        observer.report(*failure);
+        return RunOutcome::Failed;
+    }
+    return RunOutcome::Done;
 }
 
 }  // namespace
@@ -150,46 +236,30 @@ bool has_list_extension(const std::string& path) {
 }
 
 RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const RunTuning& tuning) {
-    int Lst_Cnt = 0;
-    // The table is large; it lives for the run and is filled anew for each list file.
-    auto table = std::make_unique<ConditionTable>();
-    const CsvSource csv = inputs.csvFd >= 0 ? CsvSource{inputs.csvFileName, inputs.csvFd}
-                                            : CsvSource{join_path(inputs.csvFolder, inputs.csvFileName), -1};
-    if (csv.fd >= 0 && std::count_if(inputs.listEntries.begin(), inputs.listEntries.end(),
-                                     [](const ListEntry& e) { return e.chosen; }) > 1) {
-        observer.report({.kind = RunMessage::Kind::StreamTakesOneList, .path = csv.path});
-        return RunOutcome::Failed;
-    }
-    for (const ListEntry& entry : inputs.listEntries) {
-        if (!entry.chosen) continue;
-        if (observer.stop_requested()) return RunOutcome::Stopped;
-        ++Lst_Cnt;
-        std::string lstPath = join_path(inputs.listFolder, entry.name);
-        if (csv.fd < 0 && inputs.csvFileName.empty()) {
-            observer.report({.kind = RunMessage::Kind::NoCsvChosen});
-            return RunOutcome::Failed;
-        }
-        try {
-            std::string outPath = output_path(lstPath, csv);
-            reading(lstPath, [&] { read_condition_list(lstPath, *table, inputs.encoding); });
-            const PassResult pass = extract_to(csv, outPath, lstPath, *table, inputs, observer, tuning);
-            const std::int64_t Out_Cnt = pass.count;
-            observer.report({.kind = RunMessage::Kind::Written,
-                             .path = outPath,
-                             .count = Out_Cnt,
-                             .unconverted = pass.unconverted,
-                             .rowsNotUsed = table->rowsNotUsed,
-                             .conditionsNotUsed = table->conditionsNotUsed});
-        } catch (const RunStopped&) {
-            return RunOutcome::Stopped;
-        } catch (const std::exception&) {
-            observer.report(failure_message(lstPath));
-            return RunOutcome::Failed;
-        }
-    }
+    std::vector<const ListEntry*> chosen;
+    for (const ListEntry& entry : inputs.listEntries)
+        if (entry.chosen) chosen.push_back(&entry);
+    const std::size_t Lst_Cnt = chosen.size();
     if (Lst_Cnt == 0) {
         observer.report({.kind = RunMessage::Kind::NoListChosen});
         return RunOutcome::Failed;
+    }
+    if (observer.stop_requested()) return RunOutcome::Stopped;
+    const CsvSource csv = inputs.csvFd >= 0 ? CsvSource{inputs.csvFileName, inputs.csvFd}
+                                            : CsvSource{join_path(inputs.csvFolder, inputs.csvFileName), -1};
+    if (csv.fd < 0 && inputs.csvFileName.empty()) {
+        observer.report({.kind = RunMessage::Kind::NoCsvChosen});
+        return RunOutcome::Failed;
+    }
+    // A stream is read once, for all its list files; a file once for every
+    // kMostListsPerPass of them, which bounds the files open and the memory.
+    const std::size_t perPass = csv.fd >= 0 ? Lst_Cnt : kMostListsPerPass;
+    for (std::size_t first = 0; first < Lst_Cnt; first += perPass) {
+        if (first > 0 && observer.stop_requested()) return RunOutcome::Stopped;
+        const std::vector<const ListEntry*> entries(chosen.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    chosen.begin() + static_cast<std::ptrdiff_t>(std::min(Lst_Cnt, first + perPass)));
+        const RunOutcome outcome = serve_list_files(entries, csv, inputs, observer, tuning);
+        if (outcome != RunOutcome::Done) return outcome;
     }
     return RunOutcome::Done;
 }

@@ -19,9 +19,9 @@ std::string temporary_base(const std::string& path) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) {
+OutputFile::OutputFile(const std::string& path, std::size_t bufferSize) : flushSize_(bufferSize) {
     const std::string base = temporary_base(path);
-    pending_.reserve(kFlushSize + kDirectSize);  // before the file: nothing throws once it is made
+    pending_.reserve(flushSize_ + kDirectSize);  // before the file: nothing throws once it is made
     // A program ended by a signal removes the registered file. A file without
     // a name (Linux) has nothing to remove until it is kept.
     const signal_cleanup::SignalsHeld held;
@@ -38,14 +38,14 @@ void OutputFile::remove_temporary_file() {
     if (!file_) return;
     const signal_cleanup::SignalsHeld held;
     file_->remove();
-    if (registered_) signal_cleanup::unregister_file();
-    registered_ = false;
+    signal_cleanup::unregister_file(registered_);
+    registered_ = nullptr;
 }
 
 void OutputFile::write(std::string_view bytes) {
     if (bytes.size() < kDirectSize) {
         pending_.append(bytes);
-        if (pending_.size() >= kFlushSize) flush();
+        if (pending_.size() >= flushSize_) flush();
         return;
     }
     if (!pending_.empty()) flush();
@@ -71,8 +71,8 @@ void OutputFile::commit() {
     file_->close();
     const signal_cleanup::SignalsHeld held;  // the file is moved and forgotten together
     file_->replace_target();
-    if (registered_) signal_cleanup::unregister_file();
-    registered_ = false;
+    signal_cleanup::unregister_file(registered_);
+    registered_ = nullptr;
     committed_ = true;
 }
 

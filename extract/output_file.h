@@ -11,13 +11,17 @@
 #include <string_view>
 
 #include "extract/platform/platform_files.h"
+#include "extract/platform/signal_cleanup.h"
 
 namespace tovrik {
 
 class OutputFile {
 public:
+    // Pieces are collected up to this many bytes before they are written.
+    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+
     // Creates the temporary file; throws FileError naming path when it cannot.
-    explicit OutputFile(const std::string& path);
+    explicit OutputFile(const std::string& path, std::size_t bufferSize = kDefaultBufferSize);
     // Removes the temporary file unless commit() succeeded.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -30,15 +34,15 @@ public:
     void commit();
 
 private:
-    static constexpr std::size_t kFlushSize = std::size_t{1} << 20;   // pending_ is written from this size on
     static constexpr std::size_t kDirectSize = std::size_t{64} << 10;  // pieces this large are not collected
     void flush();
     void remove_temporary_file();
 
     std::optional<platform::TemporaryFile> file_;
+    std::size_t flushSize_;  // pending_ is written from this size on
     std::string pending_;
     bool committed_ = false;
-    bool registered_ = false;  // with signal_cleanup, for a program ended by a signal
+    signal_cleanup::Registration* registered_ = nullptr;  // for a program ended by a signal
 };
 
 }  // namespace tovrik

@@ -46,7 +46,6 @@ std::string status_text(const RunMessage& m, const PathShower& showPath) {
     case Kind::CannotWrite: return path + " に書き込めません（" + reason_text(m.cause) + "）。";
     case Kind::NotAListFile: return path + " はリストファイル（.lst）ではありません。";
     case Kind::OutputIsTheCsv: return path + " はCSVファイルそのものなので、出力しませんでした。";
-    case Kind::StreamTakesOneList: return path + " は一度しか読めないため、リストファイルは1つだけにして下さい。";
     case Kind::CannotProcess: return path + " を処理できません（" + reason_text(m.cause) + "）。";
     case Kind::ListIsUtf16: return path + " はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。";
     }
@@ -54,7 +53,8 @@ std::string status_text(const RunMessage& m, const PathShower& showPath) {
 }
 
 std::string progress_text(const RunProgress& p, const PathShower& showPath) {
-    std::string text = (showPath ? showPath(p.listPath) : p.listPath) + " を処理中… ";
+    std::string text = showPath ? showPath(p.listPath) : p.listPath;
+    text += p.listCount > 1 ? " など " + std::to_string(p.listCount) + "個のリストファイルを処理中… " : " を処理中… ";
     if (p.csvBytesTotal == 0 && p.csvBytesRead > 0) return text + std::to_string(p.csvBytesRead >> 20) + " MB";
     const std::uint64_t percent = p.csvBytesTotal == 0                ? 0
                                   : p.csvBytesRead >= p.csvBytesTotal ? 100

@@ -5,6 +5,7 @@
 // rule for showing a path; reason_text for the cause.
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -43,7 +44,6 @@ struct RunMessage {
         CannotWrite,         // path, cause
         NotAListFile,        // path: the list file
         OutputIsTheCsv,      // path: the output the CSV would be
-        StreamTakesOneList,  // path: the name of the stream (standard input)
         CannotProcess,       // path: the list file; cause
         ListIsUtf16,         // path: the list file
     };
@@ -73,14 +73,17 @@ std::string status_text(const RunMessage& message, const PathShower& showPath = 
 
 // How far a run has come, for a progress display on long runs.
 struct RunProgress {
-    std::string listPath;        // list file being handled
+    std::string listPath;        // the first list file the pass serves
     std::uint64_t csvBytesRead;  // bytes of the CSV read so far in this pass
     std::uint64_t csvBytesTotal; // size of the CSV when the pass began; 0 when not known (a pipe)
+    std::size_t listCount = 1;   // how many list files the pass serves
 };
 
-// "<list path> を処理中… 42%": the list file being handled and the share of
-// the CSV read, at most 100 % (a file may grow while it is read); for a pipe,
-// which has no size, the megabytes read so far ("… 12 MB") once there are any.
+// "<list path> を処理中… 42%", or with several list files "<first list path>
+// など 8個のリストファイルを処理中… 42%": the list files the pass serves and
+// the share of the CSV read, at most 100 % (a file may grow while it is read);
+// for a pipe, which has no size, the megabytes read so far ("… 12 MB") once
+// there are any.
 std::string progress_text(const RunProgress& progress, const PathShower& showPath);
 
 }  // namespace tovrik

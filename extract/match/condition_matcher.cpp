@@ -1,6 +1,7 @@
 #include "extract/match/condition_matcher.h"
 
 #include <algorithm>
+#include <cassert>
 #include <map>
 
 #include "extract/text/cp932.h"
@@ -9,35 +10,54 @@
 
 namespace tovrik {
 
-ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view sample) : table_(table) {
+ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view sample)
+    : ConditionMatcher(std::vector<const ConditionTable*>{&table}, sample) {}
+
+ConditionMatcher::ConditionMatcher(std::vector<const ConditionTable*> tables, std::string_view sample)
+    : tables_(std::move(tables)) {
+    if (!tables_.empty()) encoding_ = tables_.front()->encoding;
     // Conditions are told apart by their lowest spelling: 山﨑 as ED95 or as
-    // FAB1 is one condition, found as either.
-    const bool cp932 = table.encoding == Encoding::Cp932;
+    // FAB1 is one condition, found as either; a condition of several lists is
+    // one pattern.
+    const bool cp932 = encoding_ == Encoding::Cp932;
     std::map<std::string, std::uint32_t> patternIds;
-    std::vector<const std::string*> conditions;  // of each pattern, as the list writes it first
-    std::vector<std::vector<std::uint32_t>> rows;
-    for (int r = 1; r <= table.S_Cnt; ++r) {
-        if (table.unmatchable[r]) continue;
+    std::vector<const std::string*> conditions;  // of each pattern, as a list writes it first
+    struct Row {
         std::vector<std::uint32_t> ids;
-        for (int k = 1; k <= table.S_Num[r]; ++k) {
-            const std::string& condition = table.S_Str[r][k];
-            if (condition.empty()) continue;  // holds in every line that is not empty
-            auto [it, added] = patternIds.emplace(cp932 ? cp932::lowest_spelling(condition) : condition,
-                                                  static_cast<std::uint32_t>(conditions.size()));
-            if (added) conditions.push_back(&condition);
-            if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) ids.push_back(it->second);
+        std::uint32_t list;
+    };
+    std::vector<Row> rows;
+    for (std::uint32_t list = 0; list < tables_.size(); ++list) {
+        const ConditionTable& table = *tables_[list];
+        assert(table.encoding == encoding_);
+        const std::size_t rowsBefore = rows.size();
+        bool everyLine = false;
+        for (int r = 1; r <= table.S_Cnt && !everyLine; ++r) {
+            if (table.unmatchable[r]) continue;
+            std::vector<std::uint32_t> ids;
+            for (int k = 1; k <= table.S_Num[r]; ++k) {
+                const std::string& condition = table.S_Str[r][k];
+                if (condition.empty()) continue;  // holds in every line that is not empty
+                auto [it, added] = patternIds.emplace(cp932 ? cp932::lowest_spelling(condition) : condition,
+                                                      static_cast<std::uint32_t>(conditions.size()));
+                if (added) conditions.push_back(&condition);
+                if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) ids.push_back(it->second);
+            }
+            // A row of empty conditions holds for every line that is not
+            // empty, and one holding row is enough: the list's other rows
+            // change nothing.
+            everyLine = ids.empty();
+            if (!everyLine) rows.push_back({std::move(ids), list});
         }
-        if (ids.empty()) {
-            // A row of empty conditions holds for every line that is not empty,
-            // and one holding row is enough.
-            mode_ = Mode::EveryNonEmptyLine;
-            return;
+        if (everyLine) {
+            rows.resize(rowsBefore);
+            everyLineLists_.push_back(list);
+        } else if (rows.size() > rowsBefore) {
+            ++foundListCount_;
         }
-        rows.push_back(std::move(ids));
     }
     patternCount_ = conditions.size();
-    if (patternCount_ == 0) return;  // no rows: nothing is selected
-    mode_ = Mode::Match;
+    if (patternCount_ == 0) return;  // no rows for the finder
 
     // The finder's literals: each pattern's spellings. Past kMostLiterals, the
     // lowest spellings alone, found in each block's lowest spelling instead.
@@ -70,15 +90,15 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
     std::vector<std::uint32_t> sharedBy(patternCount_, 0), lengthOf(patternCount_, 0);
     for (std::size_t l = 0; l < literals_.size(); ++l)
         lengthOf[literalPattern_[l]] = static_cast<std::uint32_t>(literals_[l].size());
-    for (const auto& row : rows)
-        for (std::uint32_t id : row) ++sharedBy[id];
+    for (const Row& row : rows)
+        for (std::uint32_t id : row.ids) ++sharedBy[id];
     std::vector<std::vector<KeyedRow>> keyed(patternCount_);
-    for (const auto& row : rows) {
-        std::uint32_t key = *std::min_element(row.begin(), row.end(), [&](std::uint32_t a, std::uint32_t b) {
+    for (const Row& row : rows) {
+        std::uint32_t key = *std::min_element(row.ids.begin(), row.ids.end(), [&](std::uint32_t a, std::uint32_t b) {
             return sharedBy[a] != sharedBy[b] ? sharedBy[a] < sharedBy[b] : lengthOf[a] > lengthOf[b];
         });
-        KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns_.size()), 0, 0};
-        for (std::uint32_t id : row) {
+        KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns_.size()), 0, row.list, 0};
+        for (std::uint32_t id : row.ids) {
             keyedRow.signature |= signature_bit(id);
             if (id != key) otherPatterns_.push_back(id);
         }
@@ -98,10 +118,10 @@ ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view
         std::size_t last = 0, length = 0;
         for (std::size_t i = 0; i < pattern.size(); i += length) {
             last = i;
-            length = char_length(table.encoding, pattern, i);
+            length = char_length(encoding_, pattern, i);
         }
         const auto lastByte = static_cast<unsigned char>(pattern[last]);
-        const bool whole = length > 1 || (table.encoding == Encoding::Utf8 ? lastByte < 0x80 : !sjis::is_lead(lastByte));
+        const bool whole = length > 1 || (encoding_ == Encoding::Utf8 ? lastByte < 0x80 : !sjis::is_lead(lastByte));
         endsWhole_.push_back(whole ? 1 : 0);
         lengths_.push_back(static_cast<std::uint32_t>(pattern.size()));
     }

@@ -1,10 +1,13 @@
 #pragma once
-// A condition table compiled for the fast selection: the distinct conditions
-// as the literals of one LiteralFinder (a CP932 condition as each of its
-// spellings, cp932.h: a character with two or three codes matches every one
-// of them), and the rows keyed by their least shared condition. It is built
-// once per list file, never changes after, and is shared by every worker;
-// each worker keeps its own LineSelector.
+// The condition tables of the list files one pass over the CSV serves
+// ("lists", numbered from 0), compiled together for the fast selection: the
+// distinct conditions of them all as the literals of one LiteralFinder (a
+// CP932 condition as each of its spellings, cp932.h: a character with two or
+// three codes matches every one of them), and every list's rows keyed by
+// their least shared condition and tagged with their list. So a block is
+// searched once however many lists there are. It is built once per pass,
+// never changes after, and is shared by every worker; each worker keeps its
+// own LineSelector.
 
 #include <cstdint>
 #include <memory>
@@ -14,24 +17,30 @@
 
 #include "extract/condition_list.h"
 #include "extract/match/literal_finder.h"
+#include "extract/text/text_encoding.h"
 
 namespace tovrik {
 
 class ConditionMatcher {
 public:
-    // sample: the start of the CSV, to judge which bytes are rare; may be empty.
+    // The tables, all in one encoding, must outlive the matcher. sample: the
+    // start of the CSV, to judge which bytes are rare; may be empty.
+    explicit ConditionMatcher(std::vector<const ConditionTable*> tables, std::string_view sample = {});
+    // One list file's table.
     explicit ConditionMatcher(const ConditionTable& table, std::string_view sample = {});
     ~ConditionMatcher();
     ConditionMatcher(const ConditionMatcher&) = delete;
     ConditionMatcher& operator=(const ConditionMatcher&) = delete;
 
-    enum class Mode {
-        None,               // no rows: nothing is selected
-        EveryNonEmptyLine,  // a row of empty conditions only
-        Match,              // the finder finds the conditions
-    };
-    Mode mode() const { return mode_; }
-    const ConditionTable& table() const { return table_; }
+    std::uint32_t list_count() const { return static_cast<std::uint32_t>(tables_.size()); }
+    const ConditionTable& table(std::uint32_t list) const { return *tables_[list]; }
+    Encoding encoding() const { return encoding_; }
+    // The lists with a row of empty conditions only, in rising order: each
+    // selects every line that is not empty.
+    const std::vector<std::uint32_t>& every_line_lists() const { return everyLineLists_; }
+    // How many lists the finder's occurrences decide: those with rows that
+    // are neither empty nor unmatchable, and not among every_line_lists().
+    std::uint32_t found_list_count() const { return foundListCount_; }
 
     // Most literals the finder is given: a list of 3,000 conditions, each with
     // a character of three codes, stays below it.
@@ -51,9 +60,11 @@ public:
     std::uint32_t pattern_of(std::uint32_t literal) const { return literalPattern_[literal]; }
 
     // The rows whose key is pattern p, each as the range of its other patterns
-    // in other_patterns(), with the signature bits of all its patterns.
+    // in other_patterns(), with its list and the signature bits of all its
+    // patterns.
     struct KeyedRow {
         std::uint32_t begin, end;
+        std::uint32_t list;
         std::uint64_t signature;
     };
     // A pattern's bit in a signature: a row can hold only when the signature of
@@ -73,8 +84,10 @@ public:
     std::size_t literal_length(std::uint32_t l) const { return lengths_[l]; }
 
 private:
-    const ConditionTable& table_;
-    Mode mode_ = Mode::None;
+    std::vector<const ConditionTable*> tables_;
+    Encoding encoding_ = Encoding::Cp932;
+    std::vector<std::uint32_t> everyLineLists_;
+    std::uint32_t foundListCount_ = 0;
     std::size_t patternCount_ = 0;
     bool lowestBlocks_ = false;
     std::vector<std::string> literals_;

@@ -1,5 +1,6 @@
 #include "extract/match/line_selector.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "extract/text/cp932.h"
@@ -15,12 +16,12 @@ struct LineSelector::BlockScan {
     static constexpr std::size_t kDecideEarlyFrom = 4096;  // bytes of a line
     static constexpr std::size_t kDecideEarlyUpTo = 32;    // conditions found in it
 
-    BlockScan(LineSelector& owner, std::string_view text, LineEnd ends, std::vector<std::string_view>& chosen)
-        : self(owner), block(text), lineEnd(ends), selected(chosen),
-          boundaries(owner.matcher_.table().encoding) {}
+    BlockScan(LineSelector& owner, std::string_view text, LineEnd ends, BlockSelection& chosen)
+        : self(owner), block(text), lineEnd(ends), selection(chosen), boundaries(owner.matcher_.encoding()) {}
 
     // Returns where the finder goes on: past the current line once the line
-    // is known to be selected, since nothing more in it can change that.
+    // is known to be selected for every list the finder decides, since
+    // nothing more in it can change that.
     std::size_t take(std::uint32_t literal, std::size_t begin) {
         const std::size_t finish = begin + self.matcher_.literal_length(literal);
         if (!open || begin >= next) {
@@ -39,18 +40,22 @@ struct LineSelector::BlockScan {
         // Asking costs a look at the rows of every condition found so far: only
         // a long line, where the rest of it may hold many more occurrences, is
         // asked before its end, and only while it holds few conditions.
-        if (end - start >= kDecideEarlyFrom && self.seenInLine_.size() <= kDecideEarlyUpTo && self.line_holds()) {
-            selectedEarly = true;
+        if (end - start >= kDecideEarlyFrom && self.seenInLine_.size() <= kDecideEarlyUpTo &&
+            self.take_holding_lists(selection.lists)) {
+            allListsTaken = true;
             return next;
         }
         return 0;
     }
 
     void finish_line() {
-        if (open && (selectedEarly || self.line_holds())) selected.push_back(block.substr(start, end - start));
-        selectedEarly = false;
+        if (open && !allListsTaken) self.take_holding_lists(selection.lists);
+        if (self.listsInLine_ > 0)
+            selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
+        allListsTaken = false;
         self.seenInLine_.clear();
         self.lineSignature_ = 0;
+        self.listsInLine_ = 0;
     }
 
     // Makes the line that holds byte `at` the current one.
@@ -70,82 +75,114 @@ struct LineSelector::BlockScan {
     LineSelector& self;
     std::string_view block;
     LineEnd lineEnd;
-    std::vector<std::string_view>& selected;
+    BlockSelection& selection;
     // The current line: [start, end) is its text, next where the line after it begins.
     bool open = false;
-    bool selectedEarly = false;  // the current line is known to be selected
+    bool allListsTaken = false;  // the current line is known to be selected for every list
     std::size_t start = 0, end = 0, next = 0;
     CharBoundaries boundaries;
 };
 
 LineSelector::LineSelector(const ConditionMatcher& matcher)
-    : matcher_(matcher), patternSeenOn_(matcher.pattern_count(), 0) {}
+    : matcher_(matcher), patternSeenOn_(matcher.pattern_count(), 0), listTakenOn_(matcher.list_count(), 0) {}
 
-bool LineSelector::line_holds() const {
+bool LineSelector::take_holding_lists(std::vector<std::uint32_t>& lists) {
+    const std::uint32_t wanted = matcher_.found_list_count();
     for (std::uint32_t key : seenInLine_) {
         const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
         for (const auto* row = matcher_.rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row) {
             if ((row->signature & ~lineSignature_) != 0) continue;  // a pattern of the row is missing
+            if (listTakenOn_[row->list] == lineNumber_) continue;   // its list has the line already
             std::uint32_t k = row->begin;
             while (k < row->end && patternSeenOn_[matcher_.other_pattern(k)] == lineNumber_) ++k;
-            if (k == row->end) return true;
+            if (k != row->end) continue;
+            listTakenOn_[row->list] = lineNumber_;
+            lists.push_back(row->list);
+            if (++listsInLine_ == wanted) return true;
         }
     }
     return false;
 }
 
-void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected) {
-    const std::size_t selectedBefore = selected.size();
-    switch (matcher_.mode()) {
-    case ConditionMatcher::Mode::None:
-        break;
-    case ConditionMatcher::Mode::EveryNonEmptyLine:
-        for_each_line(block, lineEnd, [&](std::string_view line) {
-            if (!line.empty()) selected.push_back(line);
-        });
-        break;
-    case ConditionMatcher::Mode::Match:
+void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
+    selection.clear();
+    if (matcher_.found_list_count() > 0) {
         if (!matcher_.reads_lowest_spelling()) {
-            select_by_matches(block, lineEnd, selected);
-            break;
+            select_by_matches(block, lineEnd, selection);
+        } else {
+            // The lines are cut alike in both spellings: each selected line of
+            // the lowest spelling stands for the line at the same bytes.
+            lowestBlock_ = cp932::lowest_spelling(block);
+            select_by_matches(lowestBlock_, lineEnd, selection);
+            for (BlockSelection::Line& line : selection.lines) {
+                const auto at = static_cast<std::size_t>(line.text.data() - lowestBlock_.data());
+                line.text = block.substr(at, line.text.size());
+            }
         }
-        // The lines are cut alike in both spellings: each selected line of
-        // the lowest spelling stands for the line at the same bytes.
-        lowestBlock_ = cp932::lowest_spelling(block);
-        select_by_matches(lowestBlock_, lineEnd, selected);
-        for (std::size_t i = selectedBefore; i < selected.size(); ++i) {
-            const auto at = static_cast<std::size_t>(selected[i].data() - lowestBlock_.data());
-            selected[i] = block.substr(at, selected[i].size());
-        }
-        break;
     }
+    if (!matcher_.every_line_lists().empty()) add_every_line_lists(block, lineEnd, selection);
 #ifndef NDEBUG
-    // Every decision of the fast path, checked against the reference.
-    std::size_t next = selectedBefore;
+    // Every decision of the fast path, checked against the reference, list by list.
+    std::size_t next = 0;
     for_each_line(block, lineEnd, [&](std::string_view line) {
-        const bool fast = next < selected.size() && selected[next].data() == line.data();
+        const bool fast = next < selection.lines.size() && selection.lines[next].text.data() == line.data();
+        const std::uint32_t* begin = selection.lists.data() + (fast ? selection.lists_begin(next) : 0);
+        const std::uint32_t* end = fast ? selection.lists.data() + selection.lines[next].listsEnd : begin;
+        assert(!fast || begin != end);
+        for (std::uint32_t list = 0; list < matcher_.list_count(); ++list)
+            assert((std::count(begin, end, list) == 1) == reference_selects(matcher_.table(list), line));
         if (fast) ++next;
-        assert(fast == reference_selects(matcher_.table(), line));
     });
-    assert(next == selected.size());
+    assert(next == selection.lines.size());
 #endif
     assert(check_invariants());
+}
+
+void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected) {
+    select(block, lineEnd, forFirstList_);
+    for (std::size_t i = 0; i < forFirstList_.lines.size(); ++i) {
+        const auto* lists = forFirstList_.lists.data();
+        if (std::find(lists + forFirstList_.lists_begin(i), lists + forFirstList_.lines[i].listsEnd, 0u) !=
+            lists + forFirstList_.lines[i].listsEnd)
+            selected.push_back(forFirstList_.lines[i].text);
+    }
+}
+
+void LineSelector::add_every_line_lists(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
+    // Every line that is not empty, with those lists first and the found ones after.
+    const std::vector<std::uint32_t>& every = matcher_.every_line_lists();
+    BlockSelection& all = withEveryLine_;
+    all.clear();
+    std::size_t next = 0;
+    for_each_line(block, lineEnd, [&](std::string_view line) {
+        if (line.empty()) return;
+        all.lists.insert(all.lists.end(), every.begin(), every.end());
+        if (next < selection.lines.size() && selection.lines[next].text.data() == line.data()) {
+            all.lists.insert(all.lists.end(), selection.lists.begin() + selection.lists_begin(next),
+                             selection.lists.begin() + selection.lines[next].listsEnd);
+            ++next;
+        }
+        all.lines.push_back({line, static_cast<std::uint32_t>(all.lists.size())});
+    });
+    assert(next == selection.lines.size());
+    std::swap(selection, all);
 }
 
 #ifndef NDEBUG
 bool LineSelector::check_invariants() const {
     assert(patternSeenOn_.size() == matcher_.pattern_count());
-    assert(seenInLine_.empty() && lineSignature_ == 0);
+    assert(listTakenOn_.size() == matcher_.list_count());
+    assert(seenInLine_.empty() && lineSignature_ == 0 && listsInLine_ == 0);
     for (std::uint64_t line : patternSeenOn_) assert(line <= lineNumber_);
+    for (std::uint64_t line : listTakenOn_) assert(line <= lineNumber_);
     return true;
 }
 #endif
 
-void LineSelector::select_by_matches(std::string_view block, LineEnd lineEnd,
-                                     std::vector<std::string_view>& selected) {
+void LineSelector::select_by_matches(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
     // Occurrences are taken as the finder reports them, line after line, so a
     // block costs no memory beyond itself however many it holds.
-    BlockScan scan(*this, block, lineEnd, selected);
+    BlockScan scan(*this, block, lineEnd, selection);
     matcher_.finder().find_all(block,
                                [&](std::uint32_t literal, std::size_t begin) { return scan.take(literal, begin); });
     scan.finish_line();

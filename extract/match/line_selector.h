@@ -14,20 +14,44 @@
 
 namespace tovrik {
 
+// The lines of a block that a matcher's lists select, in the block's order,
+// each with the lists that select it: those of lines[i] are lists from
+// lines[i - 1].listsEnd (0 for the first) to lines[i].listsEnd.
+struct BlockSelection {
+    struct Line {
+        std::string_view text;
+        std::uint32_t listsEnd;
+    };
+    std::vector<Line> lines;
+    std::vector<std::uint32_t> lists;
+
+    void clear() {
+        lines.clear();
+        lists.clear();
+    }
+    std::uint32_t lists_begin(std::size_t i) const { return i == 0 ? 0 : lines[i - 1].listsEnd; }
+};
+
 class LineSelector {
 public:
     explicit LineSelector(const ConditionMatcher& matcher);
     LineSelector(const LineSelector&) = delete;
     LineSelector& operator=(const LineSelector&) = delete;
 
-    // Appends the selected lines of a block of whole lines, in order.
+    // The selected lines of a block of whole lines, each with its lists (in
+    // place of what `selection` held).
+    void select(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
+    // Appends the lines of a block that the first list selects, in order.
     void select(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected);
 
 private:
     struct BlockScan;
 
-    void select_by_matches(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected);
-    bool line_holds() const;
+    void select_by_matches(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
+    void add_every_line_lists(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
+    // Adds to lists the lists not yet in the current line whose rows hold in
+    // it; true once every list the finder decides is in.
+    bool take_holding_lists(std::vector<std::uint32_t>& lists);
 
     // The relations the fields below state; true, or an assert fails. For
     // assert() only, between blocks.
@@ -45,6 +69,14 @@ private:
     std::vector<std::uint32_t> seenInLine_;
     // The signature bits of seenInLine_ ORed together; 0 between blocks.
     std::uint64_t lineSignature_ = 0;
+    // For each list, the number of the last line known to be selected for it
+    // (0: none); one entry per list of the matcher, none above lineNumber_.
+    std::vector<std::uint64_t> listTakenOn_;
+    // How many lists the current line is selected for: those whose
+    // listTakenOn_ is lineNumber_. 0 between blocks.
+    std::uint32_t listsInLine_ = 0;
+    BlockSelection withEveryLine_;   // add_every_line_lists' room
+    BlockSelection forFirstList_;    // the room of select for the first list
     std::string lowestBlock_;  // the block's lowest spelling, when the matcher reads that
 };
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -18,10 +19,24 @@ namespace {
 enum State : int { Empty, Filling, Registered };
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the state");
+static_assert(std::atomic<void*>::is_always_lock_free, "the signal handler walks the slots");
 
-// A temporary name may lengthen a path that fits PATH_MAX beyond it.
-char registeredPath[PATH_MAX + NAME_MAX + 2];
-std::atomic<int> state{Empty};
+}  // namespace
+
+// One file's slot: Empty (free for the next file), Filling (its path being
+// written or removed) or Registered.
+struct Registration {
+    std::atomic<int> state{Empty};
+    // A temporary name may lengthen a path that fits PATH_MAX beyond it.
+    char path[PATH_MAX + NAME_MAX + 2];
+    Registration* next = nullptr;  // set before the slot is published, never changed after
+};
+
+namespace {
+
+// The slots made so far, newest first; published with a release store, so
+// a handler that sees a slot sees its next too.
+std::atomic<Registration*> slots{nullptr};
 
 sigset_t cleanup_signals() {
     sigset_t set;
@@ -33,14 +48,14 @@ sigset_t cleanup_signals() {
     return set;
 }
 
-// The temporary output file goes with the process; earlier outputs and the
-// one being replaced stay.
+// The temporary output files go with the process; earlier outputs and the
+// ones being replaced stay.
 extern "C" void end_on_signal(int sig) {
-    remove_registered_file();
+    remove_registered_files();
     ::_exit(128 + sig);
 }
 
-extern "C" void remove_at_exit() { remove_registered_file(); }
+extern "C" void remove_at_exit() { remove_registered_files(); }
 
 // Removes a path that may be longer than PATH_MAX by its name in its folder.
 // Async-signal-safe; the path is the caller's to change meanwhile.
@@ -85,27 +100,43 @@ SignalsHeld::SignalsHeld() {
 
 SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-bool register_file(const std::string& path) {
-    if (path.size() >= sizeof registeredPath) return false;
-    int expected = Empty;
-    if (!state.compare_exchange_strong(expected, Filling)) return false;
-    std::memcpy(registeredPath, path.c_str(), path.size() + 1);
-    state.store(Registered, std::memory_order_release);
-    return true;
+Registration* register_file(const std::string& path) {
+    if (path.size() >= sizeof Registration::path) return nullptr;
+    const auto fill = [&](Registration* slot) {
+        std::memcpy(slot->path, path.c_str(), path.size() + 1);
+        slot->state.store(Registered, std::memory_order_release);
+        return slot;
+    };
+    for (Registration* slot = slots.load(std::memory_order_acquire); slot; slot = slot->next) {
+        int expected = Empty;
+        if (slot->state.compare_exchange_strong(expected, Filling)) return fill(slot);
+    }
+    Registration* slot = new (std::nothrow) Registration;
+    if (!slot) return nullptr;
+    slot->state.store(Filling, std::memory_order_relaxed);
+    fill(slot);
+    slot->next = slots.load(std::memory_order_relaxed);
+    while (!slots.compare_exchange_weak(slot->next, slot, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+    return slot;
 }
 
-void unregister_file() {
+void unregister_file(Registration* file) {
+    if (!file) return;
     int expected = Registered;
-    state.compare_exchange_strong(expected, Empty);
+    file->state.compare_exchange_strong(expected, Empty);
 }
 
-void remove_registered_file() noexcept {
-    // Taking the path back to Filling keeps it whole while it is removed,
-    // should a handler on another thread or a registration come meanwhile.
-    int expected = Registered;
-    if (!state.compare_exchange_strong(expected, Filling, std::memory_order_acquire)) return;
-    remove_path(registeredPath);
-    state.store(Empty, std::memory_order_release);
+void remove_registered_files() noexcept {
+    // Taking a slot back to Filling keeps its path whole while it is
+    // removed, should a handler on another thread or a registration come
+    // meanwhile.
+    for (Registration* slot = slots.load(std::memory_order_acquire); slot; slot = slot->next) {
+        int expected = Registered;
+        if (!slot->state.compare_exchange_strong(expected, Filling, std::memory_order_acquire)) continue;
+        remove_path(slot->path);
+        slot->state.store(Empty, std::memory_order_release);
+    }
 }
 
 }  // namespace tovrik::signal_cleanup

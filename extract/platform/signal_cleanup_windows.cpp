@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "extract/platform/platform_files.h"
 
@@ -19,14 +21,26 @@ std::mutex& registration_lock() {
     return lock;
 }
 
-std::wstring registeredPath;  // UTF-16, made when the file is registered
-bool registered = false;
+}  // namespace
+
+// One registered file: its path in UTF-16, made when it is registered.
+struct Registration {
+    std::wstring path;
+};
+
+namespace {
+
+// The files registered, in the order they came; guarded by registration_lock.
+std::vector<std::unique_ptr<Registration>>& registered() {
+    static std::vector<std::unique_ptr<Registration>> files;
+    return files;
+}
 
 BOOL WINAPI end_on_console_event(DWORD event) {
     UINT status = 143;
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) status = 130;
     else if (event == CTRL_CLOSE_EVENT) status = 129;
-    remove_registered_file();
+    remove_registered_files();
     // At once: the threads still running hold locks that an orderly exit
     // could wait for.
     ::TerminateProcess(::GetCurrentProcess(), status);
@@ -39,27 +53,30 @@ SignalsHeld::SignalsHeld() { registration_lock().lock(); }
 
 SignalsHeld::~SignalsHeld() { registration_lock().unlock(); }
 
-bool register_file(const std::string& path) {
-    if (registered) return false;
+// Called with the lock held (a SignalsHeld), as are unregister_file's callers.
+Registration* register_file(const std::string& path) {
     try {
-        registeredPath = platform::windows_path(path);
+        auto file = std::make_unique<Registration>(Registration{platform::windows_path(path)});
+        registered().push_back(std::move(file));
+        return registered().back().get();
     } catch (...) {
-        return false;  // out of memory: the file is removed as usual, just not by the handler
+        return nullptr;  // out of memory: the file is removed as usual, just not by the handler
     }
-    registered = true;
-    return true;
 }
 
-void unregister_file() {
-    registered = false;
-    registeredPath.clear();
+void unregister_file(Registration* file) {
+    auto& files = registered();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it->get() != file) continue;
+        files.erase(it);
+        return;
+    }
 }
 
-void remove_registered_file() noexcept {
+void remove_registered_files() noexcept {
     const std::lock_guard<std::mutex> held(registration_lock());
-    if (!registered) return;
-    ::DeleteFileW(registeredPath.c_str());
-    registered = false;
+    for (const auto& file : registered()) ::DeleteFileW(file->path.c_str());
+    registered().clear();
 }
 
 void end_program_on_console_stop() { ::SetConsoleCtrlHandler(end_on_console_event, TRUE); }

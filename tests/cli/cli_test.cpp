@@ -339,8 +339,6 @@ TEST_F(ExtractCommand, WrongArgumentsExitWith2AndTouchNothing) {
         // A list that is not a .lst would be replaced by its own output.
         {"data.csv", "A.lst", "data.csv"},
         {"data.csv", "A.lst", "sub/B"},
-        // Standard input is read once: one list file only.
-        {"-", "A.lst", "C.lst"},
         {"--encoding", "latin1", "data.csv", "A.lst"},
         {"data.csv", "A.lst", "--encoding"},
     };
@@ -538,6 +536,14 @@ TEST_F(ExtractCommand, StandardInputAsCsv) {
         EXPECT_EQ(redirected.out, written_text(dir.file("A.csv"), 1) + "\n");
         EXPECT_EQ(read("A.csv"), tc.output);
     }
+
+    // Read once for every list file given.
+    CliResult both = run_with_stdin_from(csv, {"-", "A.lst", "C.lst"}, dir.path());
+    EXPECT_EQ(both.exitStatus, 0);
+    EXPECT_EQ(both.out, written_text(dir.file("A.csv"), 1) + "\n" + written_text(dir.file("C.csv"), 1) + "\n");
+    EXPECT_EQ(read("A.csv"), crlf_lines({"id,name,city", "1,x,tokyo"}));
+    EXPECT_EQ(read("C.csv"), crlf_lines({"id,name,city", "2,y,osaka"}));
+    test::remove_file(dir.file("C.csv"));
 
     // Redirected from the very file the output would replace: "$.csv".
     write("A.csv", crlf_lines({"h", "x1"}));
@@ -852,6 +858,31 @@ TEST_F(ExtractCommand, FileSizeLimitIsAWriteFailure) {
               printed({.kind = Kind::CannotWrite, .path = dir.file("A.csv"), .cause = ErrorCause::system(EFBIG)}));
     EXPECT_EQ(folder_entries(dir.path()), before);
     EXPECT_EQ(read("A.csv"), "older\r\n");
+}
+
+// One pass serves every list file; an output that fails in it (here the
+// second, the only one to pass the file size limit) stops the run at its list
+// file as if each had its own pass: the first is written, the second and the
+// third keep their old bytes, and nothing else is left in the folder.
+TEST_F(ExtractCommand, OutputFailingInThePassStopsTheRunAtItsListFile) {
+    std::vector<std::string> lines{"h,n"};
+    for (int i = 0; i < 20000; ++i) lines.push_back("x," + std::to_string(i));
+    write("big.csv", crlf_lines(lines));
+    write("first.lst", crlf_lines({"x,19999"}));
+    write("every.lst", crlf_lines({"x"}));
+    write("third.lst", crlf_lines({"x,19998"}));
+    for (const char* name : {"first.csv", "every.csv", "third.csv"}) write(name, "older\r\n");
+    const Names before = folder_entries(dir.path());
+    CliResult r = run_cli({"big.csv", "first.lst", "every.lst", "third.lst"}, dir.path(),
+                          CliStart{-1, -1, RLIM_INFINITY, 100 * 1024});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.out, printed({.kind = Kind::Written, .path = dir.file("first.csv"), .count = 1}) +
+                         printed({.kind = Kind::CannotWrite, .path = dir.file("every.csv"),
+                                  .cause = ErrorCause::system(EFBIG)}));
+    EXPECT_EQ(folder_entries(dir.path()), before);
+    EXPECT_EQ(read("first.csv"), "h,n\r\nx,19999\r\n");
+    EXPECT_EQ(read("every.csv"), "older\r\n");
+    EXPECT_EQ(read("third.csv"), "older\r\n");
 }
 
 // Whether the process has a file in folder open for writing: its output

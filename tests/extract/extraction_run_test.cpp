@@ -310,17 +310,22 @@ TEST_F(ExtractionRun, CsvFromAStreamIsReadOnce) {
     }
 }
 
-TEST_F(ExtractionRun, CsvFromAStreamTakesOneListFile) {
+// A stream is read once, for every list file chosen.
+TEST_F(ExtractionRun, CsvFromAStreamServesEveryListFile) {
     write("A.lst", crlf_lines({"x"}));
     write("B.lst", crlf_lines({"y"}));
-    test::PipeFeed feed(crlf_lines({"h", "x", "y"}));
-    RunInputs in = inputs("", {"A.lst", "B.lst"});
+    write("C.lst", crlf_lines({"x|1"}));
+    test::PipeFeed feed(crlf_lines({"h", "x1", "y2", "x3"}));
+    RunInputs in = inputs("", {"A.lst", "B.lst", "C.lst"});
     in.csvFd = feed.read_end();
     in.csvFileName = "標準入力";
 
-    EXPECT_EQ(run(in), RunOutcome::Failed);
-    EXPECT_EQ(observer.messages, (Messages{{.kind = Kind::StreamTakesOneList, .path = "標準入力"}}));
-    EXPECT_EQ(entries(), (Names{"A.lst", "B.lst"}));
+    EXPECT_EQ(run(in), RunOutcome::Done);
+    EXPECT_EQ(observer.messages, (Messages{written(dir.file("A.csv"), 2), written(dir.file("B.csv"), 1),
+                                           written(dir.file("C.csv"), 1)}));
+    EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1", "x3"}));
+    EXPECT_EQ(read("B.csv"), crlf_lines({"h", "y2"}));
+    EXPECT_EQ(read("C.csv"), crlf_lines({"h", "x1"}));
 }
 
 // Standard input redirected from the file the output would replace: as with

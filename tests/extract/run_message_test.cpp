@@ -51,8 +51,6 @@ TEST(RunMessage, StatusTexts) {
         {{.kind = Kind::NotAListFile, .path = "/d/A.txt"}, "[/d/A.txt] はリストファイル（.lst）ではありません。"},
         {{.kind = Kind::OutputIsTheCsv, .path = "/d/A$.csv"},
          "[/d/A$.csv] はCSVファイルそのものなので、出力しませんでした。"},
-        {{.kind = Kind::StreamTakesOneList, .path = "標準入力"},
-         "[標準入力] は一度しか読めないため、リストファイルは1つだけにして下さい。"},
         {{.kind = Kind::CannotProcess, .path = "/d/A.lst", .cause = ErrorCause::out_of_memory()},
          "[/d/A.lst] を処理できません（メモリが足りません）。"},
         {{.kind = Kind::ListIsUtf16, .path = "/d/u.lst"},
@@ -168,8 +166,13 @@ TEST(RunMessage, ProgressTexts) {
         {0, 0, "0%"},           // an empty file, or a pipe before its first bytes
         {std::uint64_t{5} << 20, 0, "5 MB"},  // a pipe: no size to share
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(progress_text({"/d/A.lst", c.read, c.total}, bracketed), std::string("[/d/A.lst] を処理中… ") + c.shown);
+    for (const auto& c : cases) {
+        EXPECT_EQ(progress_text({.listPath = "/d/A.lst", .csvBytesRead = c.read, .csvBytesTotal = c.total}, bracketed),
+                  std::string("[/d/A.lst] を処理中… ") + c.shown);
+        // A pass that serves several list files says how many.
+        EXPECT_EQ(progress_text({"/d/A.lst", c.read, c.total, 8}, bracketed),
+                  std::string("[/d/A.lst] など 8個のリストファイルを処理中… ") + c.shown);
+    }
 }
 
 }  // namespace

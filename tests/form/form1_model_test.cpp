@@ -371,7 +371,9 @@ TEST(Form1Model, InputDuringARunIsDropped) {
     EXPECT_EQ(model.status(), test::written_text(dir.file("a.csv"), 1));
 }
 
-TEST(Form1Model, StoppingARunRemovesTheOutputBeingWrittenAndKeepsTheOthers) {
+// One pass writes every list file's output: a run stopped in the middle of it
+// removes them all, and every old output stays as it was.
+TEST(Form1Model, StoppingARunRemovesTheOutputsBeingWrittenAndKeepsTheOldOnes) {
     TempFolder dir;
     // Several blocks of the CSV, so that the pass goes on after the stop.
     std::string csv = "h\r\n";
@@ -386,13 +388,13 @@ TEST(Form1Model, StoppingARunRemovesTheOutputBeingWrittenAndKeepsTheOthers) {
     model.chooseCsv(row_of(model.csvFiles(), "orders.csv"));
     model.setListsChosen({true, true});
 
-    // The user closes the window as the pass for b.lst begins.
+    // The user closes the window once the pass has begun.
     const RunOutcome outcome = model.start([&] {
-        if (model.status().find("b.lst を処理中") != std::string::npos) model.stopRun();
+        if (model.status().find("a.lst など 2個のリストファイルを処理中") != std::string::npos) model.stopRun();
     });
     EXPECT_EQ(outcome, RunOutcome::Stopped);
     EXPECT_FALSE(model.running());
-    EXPECT_EQ(read_file(dir.file("a.csv")).size(), csv.size());
+    EXPECT_EQ(read_file(dir.file("a.csv")), "old a\r\n");
     EXPECT_EQ(read_file(dir.file("b.csv")), "old b\r\n");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(test::fs_path(dir.path())))
@@ -403,6 +405,7 @@ TEST(Form1Model, StoppingARunRemovesTheOutputBeingWrittenAndKeepsTheOthers) {
     // Outside a run there is nothing to stop.
     model.stopRun();
     EXPECT_EQ(model.start(), RunOutcome::Done);
+    EXPECT_EQ(read_file(dir.file("a.csv")).size(), csv.size());
     EXPECT_EQ(read_file(dir.file("b.csv")).size(), csv.size());
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -98,6 +100,47 @@ TEST(LineSelector, PicksWhatThePlainReadingPicks) {
                              (lineEnd == LineEnd::CR ? ", CR" : ", LF"));
                 ASSERT_EQ(fast_selection(*table, block), reference_selection(*table, block));
             }
+        }
+    }
+}
+
+// Several list files compiled together: every line gets exactly the lists
+// whose own plain reading selects it, whatever the others hold (shared
+// conditions, a row of empty conditions, no rows at all).
+TEST(LineSelector, EachListOfSeveralGetsWhatItsPlainReadingPicks) {
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 200; ++round) {
+        const int listCount = std::uniform_int_distribution<int>(1, 6)(rng);
+        std::vector<std::unique_ptr<ConditionTable>> tables;
+        std::vector<const ConditionTable*> given;
+        for (int list = 0; list < listCount; ++list) {
+            tables.push_back(std::make_unique<ConditionTable>());
+            // Rows 0 to 8 of a few conditions each; a shared alphabet makes shared conditions.
+            fill_table(*tables.back(), rng, std::uniform_int_distribution<int>(0, 8)(rng), 6);
+            given.push_back(tables.back().get());
+        }
+        const ConditionMatcher matcher(given);
+        LineSelector selector(matcher);
+        BlockSelection selection;
+        for (LineEnd lineEnd : {LineEnd::CR, LineEnd::LF}) {
+            SCOPED_TRACE("round " + std::to_string(round) + (lineEnd == LineEnd::CR ? ", CR" : ", LF"));
+            const Block block = random_block(rng, 300, lineEnd);
+            selector.select(block.text, block.lineEnd, selection);
+            std::size_t next = 0;
+            for_each_line(block.text, block.lineEnd, [&](std::string_view line) {
+                std::vector<std::uint32_t> expected, got;
+                for (int list = 0; list < listCount; ++list)
+                    if (reference_selects(*tables[static_cast<std::size_t>(list)], line))
+                        expected.push_back(static_cast<std::uint32_t>(list));
+                if (next < selection.lines.size() && selection.lines[next].text.data() == line.data()) {
+                    got.assign(selection.lists.begin() + selection.lists_begin(next),
+                               selection.lists.begin() + selection.lines[next].listsEnd);
+                    std::sort(got.begin(), got.end());
+                    ++next;
+                }
+                ASSERT_EQ(got, expected) << "line at byte " << line.data() - block.text.data();
+            });
+            EXPECT_EQ(next, selection.lines.size());
         }
     }
 }

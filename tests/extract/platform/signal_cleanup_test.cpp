@@ -54,7 +54,7 @@ TEST(SignalCleanup, RemovesTheTemporaryFileOfTheOutputBeingWritten) {
         ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[0].rfind(".C.csv.", 0), 0u) << entries[0];
 
-        signal_cleanup::remove_registered_file();  // as the handler does
+        signal_cleanup::remove_registered_files();  // as the handler does
 #ifdef _WIN32
         // Removed while still open, the file keeps its name until its handle is
         // closed: the console's handler ends the program right after removing it,
@@ -63,7 +63,7 @@ TEST(SignalCleanup, RemovesTheTemporaryFileOfTheOutputBeingWritten) {
 #else
         EXPECT_EQ(test::folder_entries(folder), Names{"A.csv"});
 #endif
-        signal_cleanup::remove_registered_file();  // nothing is left registered
+        signal_cleanup::remove_registered_files();  // nothing is left registered
         EXPECT_EQ(test::read_file(file("A.csv")), "newer");
     }
 }
