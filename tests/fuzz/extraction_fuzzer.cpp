@@ -241,6 +241,27 @@ void prepare(const Workspace& workspace, const FuzzCase& fuzzCase) {
     }
 }
 
+// The message that stops the run at a list that cannot be handled; none for a list file it can write.
+std::optional<RunMessage> failure_of(const FuzzList& list, const std::string& listPath, const std::string& outPath,
+                                     const Workspace& workspace, CsvSource source) {
+    using Kind = RunMessage::Kind;
+    switch (list.kind) {
+    case ListKind::File: return std::nullopt;
+    case ListKind::Folder:
+        return RunMessage{.kind = Kind::CannotOpen, .path = listPath, .cause = ErrorCause::system(EISDIR)};
+    case ListKind::Missing:
+        return RunMessage{.kind = Kind::CannotOpen, .path = listPath, .cause = ErrorCause::system(ENOENT)};
+    case ListKind::Utf16: return RunMessage{.kind = Kind::ListIsUtf16, .path = listPath};
+    case ListKind::OutputIsAFolder:
+        return RunMessage{.kind = Kind::CannotCreate, .path = outPath, .cause = ErrorCause::system(EISDIR)};
+    case ListKind::BothOutputsAreTheCsv:
+        // A CSV from a pipe is no file: data.csv is then an output like any other.
+        if (source == CsvSource::Pipe) return std::nullopt;
+        return RunMessage{.kind = Kind::OutputIsTheCsv, .path = workspace.file("data$.csv")};
+    }
+    return std::nullopt;
+}
+
 // What the run must say and write: each list in turn as the plain reading of
 // it alone gives, until one that cannot be handled stops the run with its message.
 struct Expected {
@@ -256,21 +277,7 @@ Expected expected_run(const Workspace& workspace, const FuzzCase& fuzzCase, bool
         const std::string listPath = workspace.file(list.name);
         const std::string outName = output_name(list, fuzzCase.csvSource);
         const std::string outPath = workspace.file(outName);
-        std::optional<RunMessage> failure;
-        switch (list.kind) {
-        case ListKind::Folder: failure = RunMessage{.kind = RunMessage::Kind::CannotOpen, .path = listPath,
-                                                    .cause = ErrorCause::system(EISDIR)}; break;
-        case ListKind::Missing: failure = RunMessage{.kind = RunMessage::Kind::CannotOpen, .path = listPath,
-                                                     .cause = ErrorCause::system(ENOENT)}; break;
-        case ListKind::Utf16: failure = RunMessage{.kind = RunMessage::Kind::ListIsUtf16, .path = listPath}; break;
-        case ListKind::OutputIsAFolder: failure = RunMessage{.kind = RunMessage::Kind::CannotCreate, .path = outPath,
-                                                             .cause = ErrorCause::system(EISDIR)}; break;
-        case ListKind::BothOutputsAreTheCsv:
-            if (fuzzCase.csvSource != CsvSource::Pipe)
-                failure = RunMessage{.kind = RunMessage::Kind::OutputIsTheCsv, .path = workspace.file("data$.csv")};
-            break;
-        case ListKind::File: break;
-        }
+        const std::optional<RunMessage> failure = failure_of(list, listPath, outPath, workspace, fuzzCase.csvSource);
         if (failure) {
             expected.outcome = RunOutcome::Failed;
             expected.messages.push_back(*failure);
@@ -375,7 +382,8 @@ void check(const FuzzCase& fuzzCase) {
         for (const auto& [name, what] : found)
             if (!after.contains(name) || after.at(name) != what)
                 differences += "\n    " + name + " is " + shown(what.substr(0, 200)) +
-                               (after.contains(name) ? ", not " + shown(after.at(name).substr(0, 200)) : ", where nothing should be");
+                               (after.contains(name) ? ", not " + shown(after.at(name).substr(0, 200))
+                                                     : ", where nothing should be");
         for (const auto& [name, what] : after)
             if (!found.contains(name)) differences += "\n    " + name + " is missing";
         fail("the folder is not as the run should leave it:" + differences + context());
