@@ -43,6 +43,47 @@ ColumnSelection columns_of(std::uint8_t choice) {
     return columns;
 }
 
+const char* kind_name(ListKind kind) {
+    switch (kind) {
+    case ListKind::File: return "file";
+    case ListKind::Folder: return "a folder";
+    case ListKind::Missing: return "missing";
+    case ListKind::Utf16: return "UTF-16";
+    case ListKind::OutputIsAFolder: return "file, its output name a folder";
+    case ListKind::BothOutputsAreTheCsv: return "file, both output names the CSV";
+    }
+    return "?";
+}
+
+// The list at place (counted from 0) from its part of the input: the first
+// is the file codes.lst of all its bytes, a later one starts with its kind byte.
+FuzzList list_of(const std::uint8_t* from, const std::uint8_t* to, std::size_t place,
+                 const std::vector<FuzzList>& before, bool trouble, unsigned lineEnds) {
+    if (place == 0) return FuzzList{.name = "codes.lst", .bytes = file_bytes(from, to, trouble, lineEnds)};
+    const std::uint8_t kind = from != to ? *from++ : 0;
+    FuzzList list{.name = "codes" + std::to_string(place + 1) + ".lst",
+                  .bytes = file_bytes(from, to, trouble, lineEnds),
+                  .oldOutput = !((kind >> 4) & 1u)};
+    auto named_after_the_csv = [&](ListKind what) {
+        for (const FuzzList& earlier : before)
+            if (earlier.name == "data.lst") return earlier;
+        list.name = "data.lst";
+        list.kind = what;
+        return list;
+    };
+    switch (kind & 15u) {
+    case 1: return before[(kind >> 5) % before.size()];
+    case 2: return named_after_the_csv(ListKind::File);
+    case 3: return named_after_the_csv(ListKind::BothOutputsAreTheCsv);
+    case 4: list.kind = ListKind::Folder; break;
+    case 5: list.kind = ListKind::Missing; break;
+    case 6: list.kind = ListKind::Utf16; break;
+    case 7: list.kind = ListKind::OutputIsAFolder; break;
+    default: break;
+    }
+    return list;
+}
+
 }  // namespace
 
 FuzzCase decode_case(const std::uint8_t* data, std::size_t size) {
@@ -62,13 +103,18 @@ FuzzCase decode_case(const std::uint8_t* data, std::size_t size) {
     fuzzCase.csvSource = source == 1 ? CsvSource::OpenFile : source == 2 ? CsvSource::Pipe : CsvSource::Path;
     fuzzCase.columns = columns_of(option[3]);
 
-    const std::uint8_t* separator = std::find(body, end, kSeparator);
-    if (separator == end) {
-        fuzzCase.csv = file_bytes(body, end, trouble, option[0] & 3u);
-    } else {
-        fuzzCase.list = file_bytes(body, separator, trouble, option[0] >> 6);
-        fuzzCase.csv = file_bytes(separator + 1, end, trouble, option[0] & 3u);
+    const bool fromAStream = fuzzCase.csvSource != CsvSource::Path;
+    const std::size_t mostLists = fromAStream ? kMostListsFromAStream : kMostLists;
+    const unsigned listEnds = option[0] >> 6;
+    const std::uint8_t* at = body;
+    for (std::size_t place = 0; place < mostLists; ++place) {
+        const std::uint8_t* separator = std::find(at, end, kSeparator);
+        if (separator == end) break;
+        fuzzCase.lists.push_back(list_of(at, separator, place, fuzzCase.lists, trouble, listEnds));
+        at = separator + 1;
     }
+    if (fuzzCase.lists.empty()) fuzzCase.lists.push_back(FuzzList{.name = "codes.lst"});
+    fuzzCase.csv = file_bytes(at, end, trouble, option[0] & 3u);
     if (option[1] >> 7) {
         const bool utf8 = detect_encoding(fuzzCase.csv, true).encoding == Encoding::Utf8;
         fuzzCase.encoding = utf8 ? Encoding::Cp932 : Encoding::Utf8;
@@ -91,9 +137,14 @@ std::string describe(const FuzzCase& fuzzCase) {
     return "block size " + std::to_string(fuzzCase.blockSize) + ", " + std::to_string(fuzzCase.workers) +
            " worker(s), header option " + (fuzzCase.headerOption ? "on" : "off") + ", columns " +
            (fuzzCase.columnsFromFirstLine ? "named by the first line" : columns.empty() ? "none" : columns) +
-           ", list " + std::to_string(fuzzCase.list.size()) + " bytes, CSV " + std::to_string(fuzzCase.csv.size()) +
+           ", " + std::to_string(fuzzCase.lists.size()) + " list(s), CSV " + std::to_string(fuzzCase.csv.size()) +
            " bytes read " + source + ", encoding " +
            (fuzzCase.encoding ? std::string(encoding_name(*fuzzCase.encoding)) + " given" : "of each file");
+}
+
+std::string describe(const FuzzList& list) {
+    return list.name + " (" + kind_name(list.kind) + ", " + std::to_string(list.bytes.size()) + " bytes, " +
+           (list.oldOutput ? "an old output there" : "no old output") + ")";
 }
 
 }  // namespace tovrik::fuzz

@@ -95,8 +95,8 @@ EncodedText encoded(std::string_view file, std::optional<Encoding> given, bool p
 
 }  // namespace
 
-PlainOutput plain_extraction(const FuzzCase& fuzzCase) {
-    const EncodedText list = encoded(fuzzCase.list, fuzzCase.encoding, false, Encoding::Cp932);
+PlainOutput plain_extraction(const FuzzCase& fuzzCase, std::string_view listBytes) {
+    const EncodedText list = encoded(listBytes, fuzzCase.encoding, false, Encoding::Cp932);
     // A CSV from a pipe that tells nothing takes the list file's encoding.
     const EncodedText csv =
         encoded(fuzzCase.csv, fuzzCase.encoding, fuzzCase.csvSource == CsvSource::Pipe, list.encoding);

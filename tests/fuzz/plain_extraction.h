@@ -1,8 +1,8 @@
 #pragma once
-// What a run must write, worked out the plain way and apart from the reading
-// and pipeline code of the run: the files are cut into lines here, each CSV
-// line is tested with plain_selects (plain_conditions.h) and cut down with
-// projection().
+// What a run must write for one list file, worked out the plain way and
+// apart from the reading and pipeline code of the run: the files are cut into
+// lines here, each CSV line is tested with plain_selects (plain_conditions.h)
+// and cut down with projection().
 
 #include <cstdint>
 #include <string>
@@ -33,7 +33,8 @@ struct PlainOutput {
 // CSV from a pipe that is ASCII for kEncodingHoldBytes and goes on takes the
 // list file's); the conditions are matched in the CSV's encoding. With
 // columnsFromFirstLine, columns 0 to n - 1 are written, where the CSV's first
-// line names n columns (none without a line).
-PlainOutput plain_extraction(const FuzzCase& fuzzCase);
+// line names n columns (none without a line). A run of several lists must
+// give each of them what this gives for it alone.
+PlainOutput plain_extraction(const FuzzCase& fuzzCase, std::string_view listBytes);
 
 }  // namespace tovrik::fuzz
