@@ -213,6 +213,7 @@ declare -A case_label case_size case_bytes case_selected case_median_ns case_cpu
 # How each case runs, and what its runs gave so far.
 declare -A case_command case_mode case_outputs case_times case_cpu_times case_digest
 case_order=()
+turn_keys=()  # the cases tool_case sets up for the next run_in_turn
 groups=()
 declare -A group_title
 
