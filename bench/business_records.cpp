@@ -119,7 +119,7 @@ RecordFacts BusinessRecordWriter::append_record(std::string& out, std::uint64_t 
     out += ',';
     out += words_.remarks.draw(random);  // 備考
     out += "\r\n";
-    return {prefecture, product, state};
+    return {prefecture, product, state, customer, productNumber};
 }
 
 }  // namespace tovrik::bench

@@ -18,6 +18,8 @@ struct RecordFacts {
     std::size_t prefecture;
     std::size_t product;
     std::size_t state;
+    std::uint32_t customer;       // the number of its customer id
+    std::uint32_t productNumber;  // the number of its product code
 };
 
 class BusinessRecordWriter {

@@ -18,7 +18,7 @@ std::vector<double> shares_of(const WordTable& words) {
 
 }  // namespace
 
-ComboConditions::ComboConditions(std::uint64_t seed, const EncodedVocabulary& words)
+ComboConditions::ComboConditions(std::uint64_t seed, const EncodedVocabulary& words, std::size_t listIndex)
     : prefectureCount_(words.prefectures.size()),
       productCount_(words.products.size()),
       stateCount_(words.orderStates.size()),
@@ -26,7 +26,7 @@ ComboConditions::ComboConditions(std::uint64_t seed, const EncodedVocabulary& wo
       prefectureShare_(shares_of(words.prefectures)),
       productShare_(shares_of(words.products)),
       stateShare_(shares_of(words.orderStates)) {
-    BenchRandom random(seed ^ 0xC0AB05ULL);
+    BenchRandom random(seed ^ 0xC0AB05ULL ^ (listIndex * 0x9E3779B97F4A7C15ULL));
     while (rows_.size() < kRows) {
         // Mostly prefecture and product, often with a state; now and then product and state alone.
         ComboRow row;

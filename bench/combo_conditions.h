@@ -2,7 +2,10 @@
 // The rows of the several-condition list: two or three of prefecture, product
 // name and order state, drawn at the records' own frequencies. A row that would
 // take the selected share of records past a third is drawn again, so that the
-// list selects about a third of the lines whatever the seed.
+// list selects about a third of the lines whatever the seed. Further lists,
+// for the runs of several list files, are drawn the same way from streams of
+// their own; drawn at the records' frequencies, a common row can come in more
+// than one of them.
 
 #include <cstdint>
 #include <vector>
@@ -25,7 +28,8 @@ public:
     static constexpr std::size_t kRows = 300;
     static constexpr double kTargetShare = 1.0 / 3.0;
 
-    ComboConditions(std::uint64_t seed, const EncodedVocabulary& words);
+    // List `listIndex` of the seed; list 0 is combos.lst.
+    ComboConditions(std::uint64_t seed, const EncodedVocabulary& words, std::size_t listIndex = 0);
 
     const std::vector<ComboRow>& rows() const { return rows_; }
     // Whether a record with these field values holds all conditions of some row.

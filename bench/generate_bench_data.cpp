@@ -6,7 +6,10 @@
 // Shape orders (the default): records.csv (a header line and N order records of
 // names, places and products), ids.lst (300 customer ids and product codes, one
 // condition a row), ids10.lst (its first 10 rows) and combos.lst (300 rows of 2
-// or 3 conditions).
+// or 3 conditions); for the runs of several list files, ids-b.lst to ids-h.lst
+// and combos-b.lst to combos-h.lst (lists of the same shapes, each of its own
+// ids or rows) and the folders curve-10, curve-100, curve-300 and curve-3000,
+// each with ten id lists (ids-a.lst to ids-j.lst) of 1, 10, 30 or 300 rows.
 // Shape digits: records.csv (a header line and N order lines made mostly of
 // numbers) and ids.lst (300 customer ids of a letter and seven digits).
 // Both end with records.info, written last, with the shape, the seed, the size
@@ -31,6 +34,7 @@
 #include "bench/encoded_vocabulary.h"
 #include "bench/list_files.h"
 #include "bench/listed_ids.h"
+#include "bench/several_lists.h"
 #include "bench/vocabulary_check.h"
 
 namespace {
@@ -146,7 +150,9 @@ struct ExpectedCounts {
 };
 
 ExpectedCounts write_order_records(const std::string& path, const Options& options, const EncodedVocabulary& words,
-                                   const ListedIds& ids, const ComboConditions& combos) {
+                                   SeveralLists& lists) {
+    const ListedIds& ids = lists.id_lists().front();
+    const ComboConditions& combos = lists.combo_lists().front();
     ChunkedFile file(path);
     const BusinessRecordWriter writer(words, ids, options.records);
     BenchRandom random(options.seed);
@@ -160,9 +166,12 @@ ExpectedCounts write_order_records(const std::string& path, const Options& optio
             if (static_cast<std::size_t>(listedRow) < kShortListRows) ++expected.ids10;
         }
         if (combos.selects(facts.prefecture, facts.product, facts.state)) ++expected.combos;
+        lists.count(facts);
         file.flush_if_full();
     }
     expected.bytes = file.finish();
+    // The two counts of ids.lst hold only if no record draws a listed id by chance.
+    if (lists.ids_selected(0) != expected.ids) throw std::logic_error("a record holds an id of ids.lst by chance");
     return expected;
 }
 
@@ -192,7 +201,54 @@ ExpectedCounts write_digit_records(const std::string& path, const Options& optio
     return expected;
 }
 
-void write_info(const std::string& path, const Options& options, const ExpectedCounts& expected) {
+// The name of a list of several without its .lst: ids-b, combos-c; list a is ids or combos.
+std::string list_name(const char* kind, std::size_t index) {
+    return index == 0 ? std::string(kind) : std::string(kind) + '-' + SeveralLists::letter(index);
+}
+
+std::string curve_folder(std::size_t point) {
+    return "curve-" + std::to_string(SeveralLists::kCurveRowsPerList[point] * SeveralLists::kIdLists);
+}
+
+void write_several_lists(const std::filesystem::path& folder, const SeveralLists& lists, const EncodedVocabulary& words,
+                         std::uint64_t seed, Cp932Encoder& encoder) {
+    for (std::size_t index = 1; index < SeveralLists::kListsInOneRun; ++index) {
+        const char letter = SeveralLists::letter(index);
+        write_id_list((folder / (list_name("ids", index) + ".lst")).string(), lists.id_lists()[index],
+                      ListedIds::kRows, seed, encoder, letter);
+        write_combo_list((folder / (list_name("combos", index) + ".lst")).string(), lists.combo_lists()[index],
+                         words, seed, encoder, letter);
+    }
+    for (std::size_t point = 0; point < SeveralLists::kCurveRowsPerList.size(); ++point) {
+        const std::filesystem::path curve = folder / curve_folder(point);
+        std::filesystem::create_directories(curve);
+        for (std::size_t index = 0; index < SeveralLists::kIdLists; ++index) {
+            const char letter = SeveralLists::letter(index);
+            write_id_list((curve / (std::string("ids-") + letter + ".lst")).string(), lists.id_lists()[index],
+                          SeveralLists::kCurveRowsPerList[point], seed, encoder, letter);
+        }
+    }
+}
+
+void write_several_list_counts(std::ostream& info, const SeveralLists& lists) {
+    std::uint64_t ids = 0;
+    std::uint64_t combos = 0;
+    for (std::size_t index = 0; index < SeveralLists::kListsInOneRun; ++index) {
+        ids += lists.ids_selected(index);
+        combos += lists.combos_selected(index);
+        if (index == 0) continue;
+        info << list_name("ids", index) << "_selected=" << lists.ids_selected(index) << "\n"
+             << list_name("combos", index) << "_selected=" << lists.combos_selected(index) << "\n";
+    }
+    info << "ids8_selected=" << ids << "\n"
+         << "combos8_selected=" << combos << "\n";
+    for (std::size_t point = 0; point < SeveralLists::kCurveRowsPerList.size(); ++point) {
+        info << curve_folder(point) << "_selected=" << lists.curve_selected(point) << "\n";
+    }
+}
+
+void write_info(const std::string& path, const Options& options, const ExpectedCounts& expected,
+                const SeveralLists* lists) {
     std::ofstream info(path, std::ios::trunc);
     info << "shape=" << (options.shape == Shape::Orders ? "orders" : "digits") << "\n"
          << "seed=" << options.seed << "\n"
@@ -204,33 +260,34 @@ void write_info(const std::string& path, const Options& options, const ExpectedC
         info << "ids10_selected=" << expected.ids10 << "\n"
              << "combos_selected=" << expected.combos << "\n";
     }
+    if (lists != nullptr) write_several_list_counts(info, *lists);
     if (!info.flush()) throw std::runtime_error("cannot write " + path);
 }
 
-ExpectedCounts write_orders(const std::filesystem::path& folder, const Options& options, Cp932Encoder& encoder) {
+void write_orders(const std::filesystem::path& folder, const Options& options, Cp932Encoder& encoder) {
     check_condition_words_stay_in_their_fields();
     const EncodedVocabulary words = encode_vocabulary(encoder);
-    const ListedIds ids = choose_listed_ids(options.seed, static_cast<std::uint32_t>(words.products.size()));
-    const ComboConditions combos(options.seed, words);
+    SeveralLists lists(options.seed, words);
+    const ListedIds& ids = lists.id_lists().front();
     write_id_list((folder / "ids.lst").string(), ids, ListedIds::kRows, options.seed, encoder);
     write_id_list((folder / "ids10.lst").string(), ids, kShortListRows, options.seed, encoder);
-    write_combo_list((folder / "combos.lst").string(), combos, words, options.seed, encoder);
-    const ExpectedCounts expected =
-        write_order_records((folder / "records.csv").string(), options, words, ids, combos);
+    write_combo_list((folder / "combos.lst").string(), lists.combo_lists().front(), words, options.seed, encoder);
+    write_several_lists(folder, lists, words, options.seed, encoder);
+    const ExpectedCounts expected = write_order_records((folder / "records.csv").string(), options, words, lists);
     std::cout << "wrote " << options.records + 1 << " lines (" << expected.bytes << " bytes) to "
               << (folder / "records.csv").string() << "; expected selections: ids.lst " << expected.ids
               << ", ids10.lst " << expected.ids10 << ", combos.lst " << expected.combos << "\n";
-    return expected;
+    write_info((folder / "records.info").string(), options, expected, &lists);
 }
 
-ExpectedCounts write_digits(const std::filesystem::path& folder, const Options& options, Cp932Encoder& encoder) {
+void write_digits(const std::filesystem::path& folder, const Options& options, Cp932Encoder& encoder) {
     const EncodedVocabulary words = encode_vocabulary(encoder);
     const DigitIds ids = choose_digit_ids(options.seed);
     write_digit_id_list((folder / "ids.lst").string(), ids, options.seed, encoder);
     const ExpectedCounts expected = write_digit_records((folder / "records.csv").string(), options, words, ids, encoder);
     std::cout << "wrote " << options.records + 1 << " lines of digits (" << expected.bytes << " bytes) to "
               << (folder / "records.csv").string() << "; expected selections: ids.lst " << expected.ids << "\n";
-    return expected;
+    write_info((folder / "records.info").string(), options, expected, nullptr);
 }
 
 }  // namespace
@@ -242,9 +299,11 @@ int main(int argc, char** argv) {
         const std::filesystem::path folder(options.outFolder);
         std::filesystem::create_directories(folder);
         std::filesystem::remove(folder / "records.info");  // the data is incomplete until it is rewritten
-        const ExpectedCounts expected = options.shape == Shape::Orders ? write_orders(folder, options, encoder)
-                                                                       : write_digits(folder, options, encoder);
-        write_info((folder / "records.info").string(), options, expected);
+        if (options.shape == Shape::Orders) {
+            write_orders(folder, options, encoder);
+        } else {
+            write_digits(folder, options, encoder);
+        }
     } catch (const std::exception& error) {
         std::cerr << "generate_bench_data: " << error.what() << "\n";
         return 1;

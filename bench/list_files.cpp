@@ -20,6 +20,13 @@ void append_comment(std::string& out, const std::string& utf8, Cp932Encoder& enc
     out += "\r\n";
 }
 
+// "（ベンチマーク用、シード 1）", with "、リスト b" before the bracket for list b.
+std::string title_note(std::uint64_t seed, char letter) {
+    std::string note = "ベンチマーク用、シード " + std::to_string(seed);
+    if (letter != '\0') note += std::string("、リスト ") + letter;
+    return "（" + note + "）";
+}
+
 // A list of one condition a row, under its title, with a comment before every
 // hundredth row.
 template <class Condition>
@@ -39,16 +46,15 @@ void write_one_condition_list(const std::string& path, const std::string& title,
 }  // namespace
 
 void write_id_list(const std::string& path, const ListedIds& ids, std::size_t rowCount, std::uint64_t seed,
-                   Cp932Encoder& encoder) {
-    write_one_condition_list(path, " 得意先コードと商品コード（ベンチマーク用、シード " + std::to_string(seed) + "）", rowCount,
+                   Cp932Encoder& encoder, char letter) {
+    write_one_condition_list(path, " 得意先コードと商品コード" + title_note(seed, letter), rowCount,
                              [&](std::size_t row) { return ids.condition(row); }, encoder);
 }
 
 void write_combo_list(const std::string& path, const ComboConditions& combos, const EncodedVocabulary& words,
-                      std::uint64_t seed, Cp932Encoder& encoder) {
+                      std::uint64_t seed, Cp932Encoder& encoder, char letter) {
     std::string out;
-    append_comment(out, " 都道府県・商品名・状態の組み合わせ（ベンチマーク用、シード " + std::to_string(seed) + "）",
-                   encoder);
+    append_comment(out, " 都道府県・商品名・状態の組み合わせ" + title_note(seed, letter), encoder);
     append_comment(out, " 「|」で区切った条件をすべて含む行を抽出する", encoder);
     std::size_t written = 0;
     for (const ComboRow& row : combos.rows()) {

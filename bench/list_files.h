@@ -13,12 +13,13 @@
 
 namespace tovrik::bench {
 
-// The first `rowCount` rows of the one-condition list.
+// The first `rowCount` rows of a one-condition list. A list of several has its
+// letter in the title comment; ids.lst and combos.lst have none.
 void write_id_list(const std::string& path, const ListedIds& ids, std::size_t rowCount, std::uint64_t seed,
-                   Cp932Encoder& encoder);
+                   Cp932Encoder& encoder, char letter = '\0');
 
 void write_combo_list(const std::string& path, const ComboConditions& combos, const EncodedVocabulary& words,
-                      std::uint64_t seed, Cp932Encoder& encoder);
+                      std::uint64_t seed, Cp932Encoder& encoder, char letter = '\0');
 
 // The one-condition list of the digit records: their 300 listed customer ids.
 void write_digit_id_list(const std::string& path, const DigitIds& ids, std::uint64_t seed, Cp932Encoder& encoder);

@@ -28,6 +28,9 @@ struct ListedIds {
     std::string condition(std::size_t row) const;
 };
 
-ListedIds choose_listed_ids(std::uint64_t seed, std::uint32_t productCount);
+// `count` lists of their own ids, each drawn from a stream of its own and
+// sharing no id with a list before it. The first is ids.lst's; the ids do not
+// depend on the line count.
+std::vector<ListedIds> choose_listed_id_lists(std::uint64_t seed, std::uint32_t productCount, std::size_t count);
 
 }  // namespace tovrik::bench

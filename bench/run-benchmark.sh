@@ -6,6 +6,13 @@
 # memory and the tool's time as a ratio of each of the others; then, unless
 # told not to, how the tool's time grows on long lines (bench/run-linear.sh).
 #
+# On the orders it also times runs of several list files in one call: eight
+# lists like ids.lst, eight like combos.lst, each against the first of them
+# alone, and a curve of time against the number of conditions (10 to 3,000,
+# always over ten list files). With --baseline, every case of the tool is timed
+# for a second binary too, the two in turn, run against run, and the table
+# gives the tool's time over the baseline's.
+#
 # Three shapes of data: "orders", records of names, places and products, with
 # lists of ids and of 2-3 word conditions; "digits", records made mostly of
 # numbers, with a list of ids of one letter and seven digits; "utf8", the
@@ -28,10 +35,13 @@ usage: bench/run-benchmark.sh [options]
   --build DIR   build folder holding cli/tovrik-extract and bench/generate_bench_data
                 (default build in the repository; built with cmake if missing)
   --tool PATH   the tovrik-extract binary to measure (default BUILD/cli/tovrik-extract)
+  --baseline PATH  a second tovrik-extract binary, timed on the same cases in
+                turn with the tool (tool, baseline, tool, baseline, ...)
   --half        also measure at half the line count, to show growth with size
   --no-linear   leave out the growth on long lines (bench/run-linear.sh)
   --no-tool     measure only grep, ripgrep and wc -l
   --no-sync-cost  leave out the runs without syncing the output (orders, combos.lst)
+  --no-several-lists  leave out the runs of several list files (orders: 8 lists, the curve)
   -h, --help    this text
 EOF_USAGE
 }
@@ -48,10 +58,12 @@ shapes=orders,digits,utf8
 data_root=/tmp/tovrik-bench
 build_dir="$repo_root/build"
 tool=""
+baseline=""
 with_half=0
 with_linear=1
 with_tool=1
 with_sync_cost=1
+with_several=1
 
 while [[ $# -gt 0 ]]; do
     case $1 in
@@ -62,10 +74,12 @@ while [[ $# -gt 0 ]]; do
         --data) need_value "$@"; data_root=$(realpath -m "$2"); shift 2 ;;
         --build) need_value "$@"; build_dir=$(realpath -m "$2"); shift 2 ;;
         --tool) need_value "$@"; tool=$(realpath -m "$2"); shift 2 ;;
+        --baseline) need_value "$@"; baseline=$(realpath -m "$2"); shift 2 ;;
         --half) with_half=1; shift ;;
         --no-linear) with_linear=0; shift ;;
         --no-tool) with_tool=0; shift ;;
         --no-sync-cost) with_sync_cost=0; shift ;;
+        --no-several-lists) with_several=0; shift ;;
         -h | --help) usage; exit 0 ;;
         *) usage >&2; die "unknown option: $1" ;;
     esac
@@ -82,12 +96,16 @@ for shape in "${shape_list[@]}"; do
         die "unknown shape '$shape' in --shapes (orders, digits, utf8)"
 done
 [[ -n $tool ]] || tool="$build_dir/cli/tovrik-extract"
+if [[ -n $baseline ]]; then
+    [[ $with_tool -eq 1 ]] || die "--baseline is a second tool to time; it cannot go with --no-tool"
+    [[ -x $baseline && -f $baseline ]] || die "the baseline $baseline is not an executable file"
+fi
 generator="$build_dir/bench/generate_bench_data"
 tool_missing_hint=", or measure the others alone with --no-tool"
 
 # ---------------------------------------------------------------- requirements
 
-for command in grep wc date sort cmp head tail tr realpath; do
+for command in grep wc date sort cmp cksum head tail tr realpath; do
     command -v "$command" >/dev/null || die "'$command' is missing (coreutils or grep); it is needed to run the benchmark"
 done
 check_clock
@@ -146,8 +164,9 @@ prepare_data() {
         return
     fi
     local info="$folder/records.info"
+    # Order data from before the lists of several list files is made again.
     if [[ -f $info ]] && grep -qx "shape=$shape" "$info" && grep -qx "seed=$seed" "$info" &&
-        grep -qx "records=$count" "$info" &&
+        grep -qx "records=$count" "$info" && { [[ $shape != orders ]] || grep -q "^curve-3000_selected=" "$info"; } &&
         [[ -f $folder/records.csv && $(stat -c %s "$folder/records.csv") == "$(info_value "$info" bytes)" ]]; then
         echo "reusing the data in $folder" >&2
     else
@@ -188,70 +207,156 @@ info_value() {
 # ---------------------------------------------------------------- measuring
 
 # Results of the measured cases, by case key GROUP:CASE, where GROUP is the
-# shape, with -half at half the line count.
+# shape, with -half at half the line count. A case of the tool is tool-NAME;
+# the same case run by the baseline is base-NAME.
 declare -A case_label case_size case_bytes case_selected case_median_ns case_cpu_cs case_rss_kb
+# How each case runs, and what its runs gave so far.
+declare -A case_command case_mode case_outputs case_times case_cpu_times case_digest
 case_order=()
+turn_keys=()  # the cases tool_case sets up for the next run_in_turn
 groups=()
 declare -A group_title
 
-# measure KEY LABEL LINES CSV OUTPUT MODE -- COMMAND...
-# Runs COMMAND $runs times and keeps the median wall time, the median CPU time
-# (user + system, which shows how many cores were kept busy), the largest max
-# RSS and the number of lines selected. MODE says where the selected lines go:
-#   stdout  COMMAND prints them and they are sent to OUTPUT (grep, rg);
-#   writes  COMMAND writes OUTPUT itself (tovrik-extract);
-#   count   COMMAND prints a line count (wc -l).
-# OUTPUT is removed before each run: writing a fresh file is part of the work.
-measure() {
-    local key=$1 label=$2 lines=$3 csv=$4 output=$5 mode=$6
+time_prefix=()
+[[ $have_time -eq 0 ]] || time_prefix=(/usr/bin/time -f '%U %S %M' -o "$data_root/.max-rss")
+
+# define_case KEY LABEL LINES CSV MODE OUTPUTS -- COMMAND...
+# Sets up a case to be run by run_in_turn. MODE says where the selected lines go:
+#   stdout  COMMAND prints them and they are sent to OUTPUTS, one file (grep, rg);
+#   writes  COMMAND writes OUTPUTS itself, one file or several, one a line
+#           (tovrik-extract, LIST.csv beside each LIST.lst);
+#   count   COMMAND prints a line count (wc -l); OUTPUTS is "-".
+# OUTPUTS are removed before each run: writing fresh files is part of the work.
+define_case() {
+    local key=$1 label=$2 lines=$3 csv=$4 mode=$5 outputs=$6
     shift 7
-    local times=() cpu_times=() rss_max=0 run start end status usage user_time system_time rss
-    local rss_file="$data_root/.max-rss" log_file="$data_root/.run.log" err_file="$data_root/.run.err" stdout_file
-    if [[ $mode == stdout ]]; then stdout_file=$output; else stdout_file=$log_file; fi
-    local time_prefix=()
-    [[ $have_time -eq 0 ]] || time_prefix=(/usr/bin/time -f '%U %S %M' -o "$rss_file")
-    for ((run = 1; run <= runs; run++)); do
-        [[ $mode == count ]] || rm -f "$output"
-        # Write back what earlier runs (and the generator) left dirty, so that the
-        # kernel's flushing does not land in the middle of a timed run.
-        sync
-        status=0
-        start=$(date +%s%N)
-        "${time_prefix[@]}" "$@" >"$stdout_file" 2>"$err_file" || status=$?
-        end=$(date +%s%N)
-        # grep and rg say 1 when nothing matched; any other failure stops the benchmark.
-        if [[ $status -ne 0 && ! ($status -eq 1 && $mode == stdout) ]]; then
-            cat "$err_file" >&2
-            [[ $mode == stdout ]] || cat "$log_file" >&2
-            die "'$*' failed with status $status"
-        fi
-        times+=($((end - start)))
-        if [[ $have_time -eq 1 ]]; then
-            usage=$(tail -n 1 "$rss_file")  # GNU time puts a note on a non-zero status before it
-            read -r user_time system_time rss <<<"$usage"
-            # User and system seconds come with two decimals: add them up in hundredths.
-            cpu_times+=($((10#${user_time/./} + 10#${system_time/./})))
-            [[ $rss -le $rss_max ]] || rss_max=$rss
-        fi
-    done
-    local sorted
-    mapfile -t sorted < <(printf '%s\n' "${times[@]}" | sort -n)
     case_order+=("$key")
     case_label[$key]=$label
     case_size[$key]=$lines
     case_bytes[$key]=$(stat -c %s "$csv")
-    case_median_ns[$key]=${sorted[$((runs / 2))]}
-    case_rss_kb[$key]=$rss_max
-    if [[ $have_time -eq 1 ]]; then
-        mapfile -t sorted < <(printf '%s\n' "${cpu_times[@]}" | sort -n)
-        case_cpu_cs[$key]=${sorted[$((runs / 2))]}
+    case_mode[$key]=$mode
+    case_outputs[$key]=$outputs
+    case_command[$key]=$(printf '%q ' "$@")
+    case_times[$key]=""
+    case_cpu_times[$key]=""
+    case_rss_kb[$key]=0
+}
+
+median_of() {  # median_of "N N N ...": the middle value (the upper one of an even count)
+    local values sorted
+    read -r -a values <<<"$1"
+    mapfile -t sorted < <(printf '%s\n' "${values[@]}" | sort -n)
+    echo "${sorted[$((${#sorted[@]} / 2))]}"
+}
+
+# run_once KEY LAST: one timed run of the case; LAST is 1 on its last run,
+# when what it selected is counted (cases in turn may share their outputs).
+run_once() {
+    local key=$1 last=$2
+    local rss_file="$data_root/.max-rss" log_file="$data_root/.run.log" err_file="$data_root/.run.err"
+    local mode=${case_mode[$key]} output_files stdout_file start end status usage user_time system_time rss
+    mapfile -t output_files <<<"${case_outputs[$key]}"
+    if [[ $mode == stdout ]]; then stdout_file=${output_files[0]}; else stdout_file=$log_file; fi
+    local -a command
+    eval "command=(${case_command[$key]})"
+    [[ $mode == count ]] || rm -f "${output_files[@]}"
+    # Write back what earlier runs (and the generator) left dirty, so that the
+    # kernel's flushing does not land in the middle of a timed run.
+    sync
+    status=0
+    start=$(date +%s%N)
+    "${time_prefix[@]}" "${command[@]}" >"$stdout_file" 2>"$err_file" || status=$?
+    end=$(date +%s%N)
+    # grep and rg say 1 when nothing matched; any other failure stops the benchmark.
+    if [[ $status -ne 0 && ! ($status -eq 1 && $mode == stdout) ]]; then
+        cat "$err_file" >&2
+        [[ $mode == stdout ]] || cat "$log_file" >&2
+        die "'${command[*]}' failed with status $status"
     fi
-    if [[ $mode == count ]]; then
-        case_selected[$key]=$(tr -s ' ' <"$log_file" | cut -d' ' -f1)
-    else
-        case_selected[$key]=$(wc -l <"$output")
+    case_times[$key]+=" $((end - start))"
+    if [[ $have_time -eq 1 ]]; then
+        usage=$(tail -n 1 "$rss_file")  # GNU time puts a note on a non-zero status before it
+        read -r user_time system_time rss <<<"$usage"
+        # User and system seconds come with two decimals: add them up in hundredths.
+        case_cpu_times[$key]+=" $((10#${user_time/./} + 10#${system_time/./}))"
+        [[ $rss -le ${case_rss_kb[$key]} ]] || case_rss_kb[$key]=$rss
+    fi
+    if [[ $last -eq 1 ]]; then
+        if [[ $mode == count ]]; then
+            case_selected[$key]=$(tr -s ' ' <"$log_file" | cut -d' ' -f1)
+        else
+            case_selected[$key]=$(cat "${output_files[@]}" | wc -l)
+        fi
+        # With a baseline, the two must write the same bytes; compared in compare_with_baseline.
+        [[ -z $baseline || $mode != writes ]] || case_digest[$key]=$(cksum "${output_files[@]}")
     fi
     rm -f "$log_file" "$err_file"
+}
+
+# run_in_turn KEY...: runs the cases $runs times each, one after the other in
+# every round (A B A B ...), so that a change in the machine's load falls on
+# all of them alike; keeps each one's median wall time, median CPU time (user +
+# system, which shows how many cores were kept busy), largest max RSS and the
+# number of lines selected.
+run_in_turn() {
+    local run key
+    for ((run = 1; run <= runs; run++)); do
+        for key in "$@"; do
+            run_once "$key" $((run == runs ? 1 : 0))
+        done
+    done
+    for key in "$@"; do
+        case_median_ns[$key]=$(median_of "${case_times[$key]}")
+        [[ $have_time -eq 0 ]] || case_cpu_cs[$key]=$(median_of "${case_cpu_times[$key]}")
+    done
+    compare_with_baseline "$@"
+}
+
+# measure KEY LABEL LINES CSV MODE OUTPUT -- COMMAND...: one case on its own.
+measure() {
+    define_case "$@"
+    run_in_turn "$1"
+}
+
+base_key_of() {  # GROUP:tool-NAME -> GROUP:base-NAME
+    echo "${1%%:*}:base-${1#*:tool-}"
+}
+
+# tool_case KEY LABEL LINES CSV OUTPUTS -- COMMAND...: a case of the tool, KEY
+# GROUP:tool-NAME, whose COMMAND names the binary as @tool@; with --baseline
+# the same case for the baseline too. Both keys are added to turn_keys.
+tool_case() {
+    local key=$1 label=$2 lines=$3 csv=$4 outputs=$5
+    shift 6
+    local -a command=("$@")
+    define_case "$key" "$label" "$lines" "$csv" writes "$outputs" -- "${command[@]/#@tool@/$tool}"
+    turn_keys+=("$key")
+    if [[ -n $baseline ]]; then
+        local base_key
+        base_key=$(base_key_of "$key")
+        define_case "$base_key" "baseline${label#tovrik-extract}" "$lines" "$csv" writes "$outputs" -- \
+            "${command[@]/#@tool@/$baseline}"
+        turn_keys+=("$base_key")
+    fi
+}
+
+# Notes the outputs of a case that the tool and the baseline wrote differently.
+compare_with_baseline() {
+    local key base_key ours theirs i differing
+    for key in "$@"; do
+        [[ $key == *:tool-* ]] || continue
+        base_key=$(base_key_of "$key")
+        [[ -n ${case_digest[$base_key]:-} ]] || continue
+        [[ ${case_digest[$key]} != "${case_digest[$base_key]}" ]] || continue
+        # One line "CRC SIZE PATH" a file, the files in the same order.
+        mapfile -t ours <<<"${case_digest[$key]}"
+        mapfile -t theirs <<<"${case_digest[$base_key]}"
+        differing=()
+        for i in "${!ours[@]}"; do
+            [[ ${ours[$i]} == "${theirs[$i]}" ]] || differing+=("$(basename "${ours[$i]##* }")")
+        done
+        notes+=("${case_label[$key]}: the tool and the baseline wrote different bytes to ${differing[*]}")
+    done
 }
 
 # The tool writes LIST.csv beside LIST.lst; its status texts go to the log.
@@ -259,13 +364,14 @@ tool_output_of() {
     echo "${1%.lst}.csv"
 }
 
-check_tool_against_grep() {
-    local folder=$1 shape=$2
+# check_against_grep FOLDER SHAPE BINARY NAME
+check_against_grep() {
+    local folder=$1 shape=$2 binary=$3 name=$4
     local expected tool_output
     expected=$(info_value "$folder/records.info" ids_selected)
     tool_output=$(tool_output_of "$folder/ids.lst")
-    "$tool" --columns all --no-header "$folder/records.csv" "$folder/ids.lst" >"$data_root/.check.log" 2>&1 ||
-        { cat "$data_root/.check.log" >&2; die "tovrik-extract failed on $shape ids.lst"; }
+    "$binary" --columns all --no-header "$folder/records.csv" "$folder/ids.lst" >"$data_root/.check.log" 2>&1 ||
+        { cat "$data_root/.check.log" >&2; die "$name failed on $shape ids.lst"; }
     LC_ALL=C grep -F -f "$folder/ids.patterns" "$folder/records.csv" >"$folder/grep-ids.out" || true
     if [[ $shape == utf8 ]]; then
         # The tool's output of a CSV with a byte-order mark starts with one; grep's has none.
@@ -274,19 +380,24 @@ check_tool_against_grep() {
         tail -c +4 "$tool_output" >"$tool_output.nomark" && mv "$tool_output.nomark" "$tool_output"
     fi
     if ! cmp -s "$tool_output" "$folder/grep-ids.out"; then
-        echo "tovrik-extract and grep -F -f select different lines on $folder/ids.lst:" >&2
-        echo "  tovrik-extract: $(wc -l <"$tool_output") lines in $tool_output" >&2
-        echo "  grep -F -f:     $(wc -l <"$folder/grep-ids.out") lines in $folder/grep-ids.out" >&2
+        echo "$name and grep -F -f select different lines on $folder/ids.lst:" >&2
+        printf '  %-15s %s lines in %s\n' "$name:" "$(wc -l <"$tool_output")" "$tool_output" >&2
+        printf '  %-15s %s lines in %s\n' "grep -F -f:" "$(wc -l <"$folder/grep-ids.out")" "$folder/grep-ids.out" >&2
         cmp "$tool_output" "$folder/grep-ids.out" >&2 || true
         die "the outputs must be identical byte for byte; stopping before any timing"
     fi
-    echo "check: tovrik-extract and grep -F -f select the same $(wc -l <"$folder/grep-ids.out") lines (byte for byte) on $shape ids.lst; the generator expects $expected"
+    echo "check: $name and grep -F -f select the same $(wc -l <"$folder/grep-ids.out") lines (byte for byte) on $shape ids.lst; the generator expects $expected"
 }
 
-# Warns when a list selects a different number of lines than the generator counted.
+# Warns when a case selects a different number of lines than the generator
+# counted; FIELD defaults to the case's name: GROUP:tool-ids8 -> ids8_selected.
 note_expected() {
-    local key=$1 folder=$2 field=$3
+    local key=$1 folder=$2 field=${3:-}
     local expected
+    if [[ -z $field ]]; then
+        field=${key#*:}
+        field="${field#*-}_selected"
+    fi
     expected=$(info_value "$folder/records.info" "$field")
     if [[ ${case_selected[$key]} != "$expected" ]]; then
         notes+=("${case_label[$key]} on ${case_size[$key]} lines of ${key%%:*} selected ${case_selected[$key]} lines; the generator expects $expected")
@@ -294,6 +405,43 @@ note_expected() {
 }
 
 notes=()
+
+# The outputs of list files, one a line.
+outputs_of() {
+    local list
+    for list; do tool_output_of "$list"; done
+}
+
+# several_lists_case GROUP FOLDER LIST LINES: the eight lists of LIST's shape,
+# LIST.lst and LIST-b.lst to LIST-h.lst, in one call of the tool.
+several_lists_case() {
+    local group=$1 folder=$2 list=$3 lines=$4
+    local csv="$folder/records.csv"
+    local lists=("$folder/$list.lst" "$folder/$list"-[b-h].lst)
+    [[ ${#lists[@]} -eq 8 ]] || die "$folder holds ${#lists[@]} lists of $list's shape, not 8; remove it to have it made again"
+    tool_case "$group:tool-${list}8" "tovrik-extract 8 lists like $list.lst" "$lines" "$csv" \
+        "$(outputs_of "${lists[@]}")" -- @tool@ --columns all --no-header "$csv" "${lists[@]}"
+}
+
+# The curve of time against the number of conditions: 10, 100, 300 and 3,000
+# ids, always in ten list files (curve-N/ids-a.lst to ids-j.lst), all points
+# timed in turn.
+curve_points=(10 100 300 3000)
+time_curve() {
+    local group=$1 folder=$2 lines=$3
+    local csv="$folder/records.csv" point lists
+    turn_keys=()
+    for point in "${curve_points[@]}"; do
+        lists=("$folder/curve-$point"/ids-[a-j].lst)
+        [[ ${#lists[@]} -eq 10 ]] || die "$folder/curve-$point holds ${#lists[@]} lists, not 10; remove $folder to have it made again"
+        tool_case "$group:tool-curve-$point" "tovrik-extract $point conditions, 10 lists" "$lines" "$csv" \
+            "$(outputs_of "${lists[@]}")" -- @tool@ --columns all --no-header "$csv" "${lists[@]}"
+    done
+    echo "timing the curve of time against the number of conditions ..."
+    run_in_turn "${turn_keys[@]}"
+    local key
+    for key in "${turn_keys[@]}"; do note_expected "$key" "$folder"; done
+}
 
 # run_cases SHAPE COUNT GROUP
 run_cases() {
@@ -304,35 +452,48 @@ run_cases() {
     cat "$folder"/records.csv "$folder"/*.lst >/dev/null
     local csv="$folder/records.csv"
     local lines=$((count + 1))
-    [[ $with_tool -eq 0 ]] || check_tool_against_grep "$folder" "$shape"
+    if [[ $with_tool -eq 1 ]]; then
+        check_against_grep "$folder" "$shape" "$tool" tovrik-extract
+        [[ -z $baseline ]] || check_against_grep "$folder" "$shape" "$baseline" "the baseline"
+    fi
     groups+=("$group")
     group_title[$group]="$shape: $(basename "$folder")/records.csv, $lines lines, $(decimal "$(stat -c %s "$csv")" 1000000 1) MB"
+    # Several list files are timed on the orders at full size only.
+    local several=0
+    [[ $with_several -eq 0 || $shape != orders || $group != "$shape" ]] || several=1
 
     echo "timing ($runs runs each) on $lines lines of $shape ..."
     if [[ $with_tool -eq 1 ]]; then
-        local list lists=(ids)
+        local list key lists=(ids)
         [[ $shape != orders && $shape != utf8 ]] || lists=(ids ids10 combos)
         for list in "${lists[@]}"; do
-            measure "$group:tool-$list" "tovrik-extract $list.lst" "$lines" "$csv" \
-                "$(tool_output_of "$folder/$list.lst")" writes -- \
-                "$tool" --columns all --no-header "$csv" "$folder/$list.lst"
-            note_expected "$group:tool-$list" "$folder" "${list}_selected"
+            # A list alone, and in turn with it the eight lists of its shape, itself the first.
+            turn_keys=()
+            tool_case "$group:tool-$list" "tovrik-extract $list.lst" "$lines" "$csv" \
+                "$(tool_output_of "$folder/$list.lst")" -- \
+                @tool@ --columns all --no-header "$csv" "$folder/$list.lst"
+            [[ $several -eq 0 || $list == ids10 ]] || several_lists_case "$group" "$folder" "$list" "$lines"
+            run_in_turn "${turn_keys[@]}"
+            for key in "${turn_keys[@]}"; do note_expected "$key" "$folder"; done
         done
         if [[ -n $no_sync_library && $shape == orders ]]; then
-            measure "$group:tool-combos-nosync" "tovrik-extract combos.lst, no sync" "$lines" "$csv" \
-                "$(tool_output_of "$folder/combos.lst")" writes -- \
-                env LD_PRELOAD="$no_sync_library" "$tool" --columns all --no-header "$csv" "$folder/combos.lst"
+            turn_keys=()
+            tool_case "$group:tool-combos-nosync" "tovrik-extract combos.lst, no sync" "$lines" "$csv" \
+                "$(tool_output_of "$folder/combos.lst")" -- \
+                env LD_PRELOAD="$no_sync_library" @tool@ --columns all --no-header "$csv" "$folder/combos.lst"
+            run_in_turn "${turn_keys[@]}"
         fi
+        [[ $several -eq 0 ]] || time_curve "$group" "$folder" "$lines"
     fi
-    measure "$group:grep" "grep -F -f ids.patterns" "$lines" "$csv" "$folder/grep-ids.out" stdout -- \
+    measure "$group:grep" "grep -F -f ids.patterns" "$lines" "$csv" stdout "$folder/grep-ids.out" -- \
         env LC_ALL=C grep -F -f "$folder/ids.patterns" "$csv"
     note_expected "$group:grep" "$folder" ids_selected
     if [[ $have_rg -eq 1 ]]; then
-        measure "$group:rg" "rg -E shift_jis -F -f ids.patterns" "$lines" "$csv" "$folder/rg-ids.out" stdout -- \
+        measure "$group:rg" "rg -E shift_jis -F -f ids.patterns" "$lines" "$csv" stdout "$folder/rg-ids.out" -- \
             rg --no-config -E shift_jis -F -f "$folder/ids.patterns" "$csv"
         note_expected "$group:rg" "$folder" ids_selected
     fi
-    measure "$group:wc" "wc -l" "$lines" "$csv" - count -- wc -l "$csv"
+    measure "$group:wc" "wc -l" "$lines" "$csv" count - -- wc -l "$csv"
 }
 
 # ---------------------------------------------------------------- reporting
@@ -345,6 +506,19 @@ ratio() {  # ratio KEY OTHER_KEY: the tool's time over the other's, or "-"
         echo "-"
     fi
 }
+
+describe_binary() {  # the binary, and the commit of the working tree it was built in, if it is this one's
+    local binary=$1
+    if [[ $binary == "$repo_root"/* ]]; then
+        echo "$binary (working tree at $(git -C "$repo_root" describe --always --dirty 2>/dev/null || echo "unknown commit"))"
+    else
+        echo "$binary"
+    fi
+}
+
+seconds_of() { decimal "${case_median_ns[$1]}" 1000000000 3; }
+mib_of() { if [[ $have_time -eq 1 ]]; then decimal "${case_rss_kb[$1]}" 1024 1; else echo n/a; fi; }
+rate_of() { decimal $((case_bytes[$1] * 1000)) "${case_median_ns[$1]}" 0; }
 
 print_table() {
     local cpu
@@ -360,39 +534,35 @@ print_table() {
         echo "warning: the machine was busy when the benchmark began; the times may be skewed by other work"
     fi
     if [[ $with_tool -eq 1 ]]; then
-        local built_from=""
-        if [[ $tool == "$repo_root"/* ]]; then
-            built_from=" (working tree at $(git -C "$repo_root" describe --always --dirty 2>/dev/null || echo "unknown commit"))"
-        fi
-        echo "tool: $tool$built_from"
+        echo "tool: $(describe_binary "$tool")"
+        [[ -z $baseline ]] || echo "baseline: $(describe_binary "$baseline")"
         echo "tovrik-extract runs with --columns all --no-header; the ratios are its time over the other's, on the same file"
+        [[ -z $baseline ]] ||
+            echo "vs base: the tool's time over the baseline's on the same case, the two timed in turn, run against run"
     fi
     echo
-    printf '%-36s %9s %8s %9s %6s %6s %8s %8s %7s %7s\n' case "lines in" selected "median s" "CPU s" "MB/s" "RSS MiB" \
-        "vs grep" "vs rg" "vs wc"
-    printf '%s\n' "$(printf '%.0s-' {1..113})"
+    local base_head="" base_rule=""
+    [[ -z $baseline ]] || { base_head=$(printf ' %7s' "vs base"); base_rule=--------; }
+    printf '%-42s %9s %8s %9s %6s %6s %8s %8s %7s %7s%s\n' case "lines in" selected "median s" "CPU s" "MB/s" "RSS MiB" \
+        "vs grep" "vs rg" "vs wc" "$base_head"
+    printf '%s%s\n' "$(printf '%.0s-' {1..119})" "$base_rule"
     local group key
     for group in "${groups[@]}"; do
         echo "${group_title[$group]}"
         for key in "${case_order[@]}"; do
             [[ ${key%%:*} == "$group" ]] || continue
-            local seconds cpu rate rss to_grep="" to_rg="" to_wc=""
-            seconds=$(decimal "${case_median_ns[$key]}" 1000000000 3)
-            rate=$(decimal $((case_bytes[$key] * 1000)) "${case_median_ns[$key]}" 0)
-            if [[ $have_time -eq 1 ]]; then
-                rss=$(decimal "${case_rss_kb[$key]}" 1024 1)
-                cpu=$(decimal "${case_cpu_cs[$key]}" 100 2)
-            else
-                rss=n/a
-                cpu=n/a
-            fi
-            if [[ $key == *:tool-* ]]; then
+            local cpu to_grep="" to_rg="" to_wc="" to_base=""
+            if [[ $have_time -eq 1 ]]; then cpu=$(decimal "${case_cpu_cs[$key]}" 100 2); else cpu=n/a; fi
+            if [[ $key == *:tool-* || $key == *:base-* ]]; then
                 to_grep=$(ratio "$key" "$group:grep")
                 to_rg=$(ratio "$key" "$group:rg")
                 to_wc=$(ratio "$key" "$group:wc")
             fi
-            printf '  %-34s %9s %8s %9s %6s %6s %8s %8s %7s %7s\n' "${case_label[$key]}" "${case_size[$key]}" \
-                "${case_selected[$key]}" "$seconds" "$cpu" "$rate" "$rss" "$to_grep" "$to_rg" "$to_wc"
+            [[ -z $baseline || $key != *:tool-* ]] || to_base=$(ratio "$key" "$(base_key_of "$key")")
+            [[ -z $baseline ]] || to_base=$(printf ' %7s' "$to_base")
+            printf '  %-40s %9s %8s %9s %6s %6s %8s %8s %7s %7s%s\n' "${case_label[$key]}" "${case_size[$key]}" \
+                "${case_selected[$key]}" "$(seconds_of "$key")" "$cpu" "$(rate_of "$key")" "$(mib_of "$key")" \
+                "$to_grep" "$to_rg" "$to_wc" "$to_base"
         done
     done
     echo
@@ -408,13 +578,15 @@ print_table() {
     fi
     echo "grep and rg read a shape's ids.lst as fixed strings; rg's output is UTF-8, so only its line count is comparable."
     for key in "${case_order[@]}"; do
-        [[ $key == *:tool-combos-nosync ]] || continue
-        local synced="${key%-nosync}"
+        [[ $key == *:tool-combos-nosync || $key == *:base-combos-nosync ]] || continue
+        local synced="${key%-nosync}" who=""
+        [[ $key != *:base-* ]] || who=" (baseline)"
         echo "${key%%:*}: syncing the output of combos.lst before it takes its name costs" \
-            "$(decimal $((case_median_ns[$synced] - case_median_ns[$key])) 1000000 0) ms" \
-            "(median $(decimal "${case_median_ns[$synced]}" 1000000000 3) s against $(decimal "${case_median_ns[$key]}" 1000000000 3) s without;" \
+            "$(decimal $((case_median_ns[$synced] - case_median_ns[$key])) 1000000 0) ms$who" \
+            "(median $(seconds_of "$synced") s against $(seconds_of "$key") s without;" \
             "\"no sync\": fdatasync and fsync made to return at once with LD_PRELOAD, bench/no_sync.c)"
     done
+    print_several_lists
     if [[ $with_half -eq 1 ]]; then
         echo
         echo "growth from ${half_records} to ${records} records (time at full size over time at half size; 2.00 is linear):"
@@ -428,9 +600,41 @@ print_table() {
     fi
     if [[ ${#notes[@]} -gt 0 ]]; then
         echo
-        echo "differences from the generator's counts:"
+        echo "differences from the generator's counts and between the tool's and the baseline's outputs:"
         printf '  %s\n' "${notes[@]}"
     fi
+}
+
+# The runs of several list files: the eight lists against the first alone, and
+# the curve, for the tool and the baseline.
+print_several_lists() {
+    local group=orders who prefix list key alone point first
+    [[ -n ${case_median_ns[$group:tool-ids8]:-} || -n ${case_median_ns[$group:tool-curve-10]:-} ]] || return 0
+    for who in tool base; do
+        [[ $who == tool || -n $baseline ]] || continue
+        prefix=$group:$who
+        echo
+        if [[ $who == tool ]]; then echo "several list files, the tool:"; else echo "several list files, the baseline:"; fi
+        for list in ids combos; do
+            key=$prefix-${list}8 alone=$prefix-$list
+            [[ -n ${case_median_ns[$key]:-} ]] || continue
+            echo "  8 lists like $list.lst in one call: median $(seconds_of "$key") s," \
+                "$(ratio "$key" "$alone") the time of $list.lst alone ($(seconds_of "$alone") s, timed in turn)," \
+                "peak memory $(mib_of "$key") MiB (alone $(mib_of "$alone") MiB)"
+        done
+        [[ -n ${case_median_ns[$prefix-curve-10]:-} ]] || continue
+        echo "  time against the number of conditions, ten list files at each point (MB/s: the CSV's bytes over the time):"
+        local to_base=""
+        [[ $who != tool || -z $baseline ]] || to_base=$(printf ' %8s' "vs base")
+        printf '    %10s %12s %9s %6s %8s %8s%s\n' conditions "rows a list" "median s" "MB/s" "RSS MiB" "vs 10" "$to_base"
+        first=$prefix-curve-${curve_points[0]}
+        for point in "${curve_points[@]}"; do
+            key=$prefix-curve-$point
+            [[ $who != tool || -z $baseline ]] || to_base=$(printf ' %8s' "$(ratio "$key" "$(base_key_of "$key")")")
+            printf '    %10s %12s %9s %6s %8s %8s%s\n' "$point" $((point / 10)) "$(seconds_of "$key")" \
+                "$(rate_of "$key")" "$(mib_of "$key")" "$(ratio "$key" "$first")" "$to_base"
+        done
+    done
 }
 
 # Other work on the machine skews the figures; the table shows how busy it was.
