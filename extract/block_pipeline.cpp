@@ -184,40 +184,67 @@ private:
             std::fill(job.counts.begin(), job.counts.end(), 0);
             for (std::size_t g = 0; g < groups_.size(); ++g)
                 room.selectors[g]->select(job.input, job.lineEnd, room.selections[g]);
-            // The groups' lines merged in the block's order: a line that list
-            // files of both encodings take is projected once.
-            room.next.assign(groups_.size(), 0);
-            for (;;) {
-                const char* line = nullptr;
-                std::size_t length = 0;
-                for (std::size_t g = 0; g < groups_.size(); ++g) {
-                    const BlockSelection& selection = room.selections[g];
-                    if (room.next[g] == selection.lines.size()) continue;
-                    const std::string_view text = selection.lines[room.next[g]].text;
-                    if (!line || text.data() < line) {
-                        line = text.data();
-                        length = text.size();
-                    }
-                }
-                if (!line) break;
-                const std::size_t begin = job.output.size();
-                // Room for the line end too: a long line appended alone would
-                // otherwise be copied again into twice the room to add it.
-                job.output.reserve(begin + length + 2);
-                projection_.append(std::string_view(line, length), job.output);
-                job.output += "\r\n";
-                const Piece piece{begin, job.output.size()};
-                for (std::size_t g = 0; g < groups_.size(); ++g) {
-                    const BlockSelection& selection = room.selections[g];
-                    const std::size_t i = room.next[g];
-                    if (i == selection.lines.size() || selection.lines[i].text.data() != line) continue;
-                    for (std::uint32_t k = selection.lists_begin(i); k < selection.lines[i].listsEnd; ++k)
-                        take_piece(job, groups_[g].passList[selection.lists[k]], piece);
-                    ++room.next[g];
-                }
-            }
+            if (groups_.size() == 1) project_lines_of_one_group(job, room.selections.front(), groups_.front());
+            else project_lines_of_groups(job, room);
         } catch (...) {
             job.error = std::current_exception();
+        }
+    }
+
+    // Appends a line's projection and its CR LF to the job's output; returns
+    // the piece it takes there.
+    Piece project(Job& job, std::string_view line) const {
+        const std::size_t begin = job.output.size();
+        // Room for the line end too: a long line appended alone would
+        // otherwise be copied again into twice the room to add it.
+        job.output.reserve(begin + line.size() + 2);
+        projection_.append(line, job.output);
+        job.output += "\r\n";
+        return {begin, job.output.size()};
+    }
+
+    // The lines of one matcher, in order. With one list file in the pass,
+    // the whole output is its own.
+    void project_lines_of_one_group(Job& job, const BlockSelection& selection, const MatcherGroup& group) const {
+        if (listCount_ == 1) {
+            for (const BlockSelection::Line& line : selection.lines) project(job, line.text);
+            if (!job.output.empty()) job.pieces[0].push_back({0, job.output.size()});
+            job.counts[0] = static_cast<std::int64_t>(selection.lines.size());
+            return;
+        }
+        for (std::size_t i = 0; i < selection.lines.size(); ++i) {
+            const Piece piece = project(job, selection.lines[i].text);
+            for (std::uint32_t k = selection.lists_begin(i); k < selection.lines[i].listsEnd; ++k)
+                take_piece(job, group.passList[selection.lists[k]], piece);
+        }
+    }
+
+    // The lines of the matchers of both encodings merged in the block's
+    // order: a line that list files of both take is projected once.
+    void project_lines_of_groups(Job& job, WorkerRoom& room) const {
+        room.next.assign(groups_.size(), 0);
+        for (;;) {
+            const char* line = nullptr;
+            std::size_t length = 0;
+            for (std::size_t g = 0; g < groups_.size(); ++g) {
+                const BlockSelection& selection = room.selections[g];
+                if (room.next[g] == selection.lines.size()) continue;
+                const std::string_view text = selection.lines[room.next[g]].text;
+                if (!line || text.data() < line) {
+                    line = text.data();
+                    length = text.size();
+                }
+            }
+            if (!line) return;
+            const Piece piece = project(job, std::string_view(line, length));
+            for (std::size_t g = 0; g < groups_.size(); ++g) {
+                const BlockSelection& selection = room.selections[g];
+                const std::size_t i = room.next[g];
+                if (i == selection.lines.size() || selection.lines[i].text.data() != line) continue;
+                for (std::uint32_t k = selection.lists_begin(i); k < selection.lines[i].listsEnd; ++k)
+                    take_piece(job, groups_[g].passList[selection.lists[k]], piece);
+                ++room.next[g];
+            }
         }
     }
 

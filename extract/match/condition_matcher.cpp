@@ -53,7 +53,7 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionTable*> tables, st
             rows.resize(rowsBefore);
             everyLineLists_.push_back(list);
         } else if (rows.size() > rowsBefore) {
-            ++foundListCount_;
+            if (foundListCount_++ == 0) foundListsFirst_ = list;
         }
     }
     patternCount_ = conditions.size();

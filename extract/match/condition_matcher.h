@@ -41,6 +41,8 @@ public:
     // How many lists the finder's occurrences decide: those with rows that
     // are neither empty nor unmatchable, and not among every_line_lists().
     std::uint32_t found_list_count() const { return foundListCount_; }
+    // The first of those lists (the only one when there is one).
+    std::uint32_t found_lists_first() const { return foundListsFirst_; }
 
     // Most literals the finder is given: a list of 3,000 conditions, each with
     // a character of three codes, stays below it.
@@ -88,6 +90,7 @@ private:
     Encoding encoding_ = Encoding::Cp932;
     std::vector<std::uint32_t> everyLineLists_;
     std::uint32_t foundListCount_ = 0;
+    std::uint32_t foundListsFirst_ = 0;
     std::size_t patternCount_ = 0;
     bool lowestBlocks_ = false;
     std::vector<std::string> literals_;

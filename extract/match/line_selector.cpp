@@ -48,10 +48,21 @@ struct LineSelector::BlockScan {
         return 0;
     }
 
-    void finish_line() {
-        if (open && !allListsTaken) self.take_holding_lists(selection.lists);
-        if (self.listsInLine_ > 0)
-            selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
+    // Out of line: the finder's loop, into which take() is inlined, stays as small as it can.
+    [[gnu::noinline]] void finish_line() {
+        if (open) {
+            if (oneList) {
+                // The line is the one list's, or nobody's.
+                if (allListsTaken || self.line_holds()) {
+                    selection.lists.push_back(self.matcher_.found_lists_first());
+                    selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
+                }
+            } else {
+                if (!allListsTaken) self.take_holding_lists(selection.lists);
+                if (self.listsInLine_ > 0)
+                    selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
+            }
+        }
         allListsTaken = false;
         self.seenInLine_.clear();
         self.lineSignature_ = 0;
@@ -76,6 +87,7 @@ struct LineSelector::BlockScan {
     std::string_view block;
     LineEnd lineEnd;
     BlockSelection& selection;
+    const bool oneList = self.matcher_.found_list_count() == 1;
     // The current line: [start, end) is its text, next where the line after it begins.
     bool open = false;
     bool allListsTaken = false;  // the current line is known to be selected for every list
@@ -86,8 +98,28 @@ struct LineSelector::BlockScan {
 LineSelector::LineSelector(const ConditionMatcher& matcher)
     : matcher_(matcher), patternSeenOn_(matcher.pattern_count(), 0), listTakenOn_(matcher.list_count(), 0) {}
 
+bool LineSelector::line_holds() const {
+    for (std::uint32_t key : seenInLine_) {
+        const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
+        for (const auto* row = matcher_.rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row) {
+            if ((row->signature & ~lineSignature_) != 0) continue;  // a pattern of the row is missing
+            std::uint32_t k = row->begin;
+            while (k < row->end && patternSeenOn_[matcher_.other_pattern(k)] == lineNumber_) ++k;
+            if (k == row->end) return true;
+        }
+    }
+    return false;
+}
+
 bool LineSelector::take_holding_lists(std::vector<std::uint32_t>& lists) {
     const std::uint32_t wanted = matcher_.found_list_count();
+    if (wanted == 1) {
+        // One list: the first row that holds decides, as it does for one list file alone.
+        if (!line_holds()) return false;
+        lists.push_back(matcher_.found_lists_first());
+        listsInLine_ = 1;
+        return true;
+    }
     for (std::uint32_t key : seenInLine_) {
         const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
         for (const auto* row = matcher_.rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row) {

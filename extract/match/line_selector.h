@@ -52,6 +52,8 @@ private:
     // Adds to lists the lists not yet in the current line whose rows hold in
     // it; true once every list the finder decides is in.
     bool take_holding_lists(std::vector<std::uint32_t>& lists);
+    // Whether a row holds in the current line, whatever its list.
+    bool line_holds() const;
 
     // The relations the fields below state; true, or an assert fails. For
     // assert() only, between blocks.

@@ -103,11 +103,9 @@ FuzzCase decode_case(const std::uint8_t* data, std::size_t size) {
     fuzzCase.csvSource = source == 1 ? CsvSource::OpenFile : source == 2 ? CsvSource::Pipe : CsvSource::Path;
     fuzzCase.columns = columns_of(option[3]);
 
-    const bool fromAStream = fuzzCase.csvSource != CsvSource::Path;
-    const std::size_t mostLists = fromAStream ? kMostListsFromAStream : kMostLists;
     const unsigned listEnds = option[0] >> 6;
     const std::uint8_t* at = body;
-    for (std::size_t place = 0; place < mostLists; ++place) {
+    for (std::size_t place = 0; place < kMostLists; ++place) {
         const std::uint8_t* separator = std::find(at, end, kSeparator);
         if (separator == end) break;
         fuzzCase.lists.push_back(list_of(at, separator, place, fuzzCase.lists, trouble, listEnds));

@@ -22,9 +22,8 @@
 //                      lists, each a kind byte, its bytes and a 0xFF byte;
 //                      the CSV is what follows the last list's 0xFF (no 0xFF
 //                      at all: all CSV, and the one list is empty). Past the
-//                      last list there can be, a 0xFF is a byte of the CSV:
-//                      five lists when the CSV is read by its path, one when
-//                      it is an open stream (kMostListsFromAStream).
+//                      last list there can be (kMostLists), a 0xFF is a
+//                      byte of the CSV.
 //
 // The first list is always the file codes.lst, with no output before the run.
 // A later list's kind byte says what it is:
@@ -80,12 +79,9 @@ inline constexpr unsigned char kSeparator = 0xFF;
 
 enum class CsvSource { Path, OpenFile, Pipe };
 
-// At most this many lists in one run. A CSV read from an open stream (a
-// descriptor or a pipe) takes one, as the run asks (StreamTakesOneList);
-// this is the one line to change to kMostLists once a stream serves any
-// number of lists.
+// At most this many lists in one run, whether the CSV is read by its path,
+// through a descriptor or from a pipe.
 inline constexpr std::size_t kMostLists = 5;
-inline constexpr std::size_t kMostListsFromAStream = 1;
 
 // What stands at a chosen list's name when the run starts.
 enum class ListKind {
