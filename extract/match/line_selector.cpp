@@ -50,19 +50,17 @@ struct LineSelector::BlockScan {
 
     // Out of line: the finder's loop, into which take() is inlined, stays as small as it can.
     [[gnu::noinline]] void finish_line() {
-        if (open) {
-            if (oneList) {
+        if (open && !allListsTaken) {
+            if (!oneList) {
+                self.take_holding_lists(selection.lists);
+            } else if (self.line_holds()) {
                 // The line is the one list's, or nobody's.
-                if (allListsTaken || self.line_holds()) {
-                    selection.lists.push_back(self.matcher_.found_lists_first());
-                    selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
-                }
-            } else {
-                if (!allListsTaken) self.take_holding_lists(selection.lists);
-                if (self.listsInLine_ > 0)
-                    selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
+                selection.lists.push_back(self.matcher_.found_lists_first());
+                self.listsInLine_ = 1;
             }
         }
+        if (self.listsInLine_ > 0)
+            selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
         allListsTaken = false;
         self.seenInLine_.clear();
         self.lineSignature_ = 0;

@@ -124,7 +124,11 @@ TEST(LineSelector, EachListOfSeveralGetsWhatItsPlainReadingPicks) {
         BlockSelection selection;
         for (LineEnd lineEnd : {LineEnd::CR, LineEnd::LF}) {
             SCOPED_TRACE("round " + std::to_string(round) + (lineEnd == LineEnd::CR ? ", CR" : ", LF"));
-            const Block block = random_block(rng, 300, lineEnd);
+            Block block = random_block(rng, 300, lineEnd);
+            // A long line is decided before its end once a list takes it.
+            const std::string lineEnds = lineEnd == LineEnd::CR ? "\r" : "\n";
+            std::string longLine = test::random_text(rng, 5000, without(without(kAlphabet, '\r'), '\n'));
+            block.text += longLine + lineEnds + longLine + longLine + lineEnds;
             selector.select(block.text, block.lineEnd, selection);
             std::size_t next = 0;
             for_each_line(block.text, block.lineEnd, [&](std::string_view line) {
