@@ -7,6 +7,12 @@
 //                            that differ, exit status 1 if any
 // and, with no window, what Explorer shows of a program file:
 //   window_probe file EXE    its icons' count, then its product name, description and version
+// or another program holding a file open, as a spreadsheet holds a CSV it shows:
+//   window_probe hold FILE SHARE STOP
+//                            opens FILE for reading and writing, shared as
+//                            SHARE says (none, read, read-write or
+//                            read-write-delete), writes "held" and keeps it
+//                            open until the file STOP exists (a minute at most)
 // Exit status 2 when the window (or the file's version details) is not there.
 
 #include <windows.h>
@@ -66,6 +72,19 @@ int wmain(int argc, wchar_t** argv) {
             if (!VerQueryValueW(details.data(), key.c_str(), &value, &length)) return 2;
             write_out(static_cast<const wchar_t*>(value));
         }
+        return 0;
+    }
+    if (argc >= 5 && std::wcscmp(argv[1], L"hold") == 0) {
+        DWORD share = 0;
+        if (std::wcscmp(argv[3], L"read") == 0) share = FILE_SHARE_READ;
+        else if (std::wcscmp(argv[3], L"read-write") == 0) share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        else if (std::wcscmp(argv[3], L"read-write-delete") == 0) share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        else if (std::wcscmp(argv[3], L"none") != 0) return 1;
+        const HANDLE held = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (held == INVALID_HANDLE_VALUE) return 2;
+        write_out(L"held");
+        for (int waited = 0; waited < 60000 && GetFileAttributesW(argv[4]) == INVALID_FILE_ATTRIBUTES; waited += 50) Sleep(50);
+        CloseHandle(held);
         return 0;
     }
     const HWND window = FindWindowW(L"TovrikForm1", L"Tovrik Ver.1.0");
