@@ -5,6 +5,7 @@
 //   window_probe layout      each control's place against the window's
 //                            description (form/form1_layout.h): the ones
 //                            that differ, exit status 1 if any
+//   window_probe rows ID     the rows of list box ID, "* " before a chosen one
 // and, with no window, what Explorer shows of a program file:
 //   window_probe file EXE    its icons' count, then its product name, description and version
 // or another program holding a file open, as a spreadsheet holds a CSV it shows:
@@ -105,6 +106,17 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
         text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
         write_out(text);
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"rows") == 0) {
+        const HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        if (!list) return 2;
+        const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row) {
+            std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
+            write_out((SendMessageW(list, LB_GETSEL, row, 0) > 0 ? L"* " : L"") + text);
+        }
         return 0;
     }
     if (argc >= 2 && std::wcscmp(argv[1], L"layout") == 0) {
