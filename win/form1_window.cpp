@@ -286,6 +286,21 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(hwnd_);
         }
         return 0;
+    case WM_QUERYENDSESSION:
+        // Logging off or shutting down during a run stops it as closing the
+        // window does (the output being written removed, the old ones kept);
+        // the program then ends, before Windows ends it.
+        if (model_.running()) endSession();
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam) {
+            if (model_.running()) {
+                endSession();
+            } else {
+                DestroyWindow(hwnd_);
+            }
+        }
+        return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) focused_ = GetFocus();
         break;  // DefWindowProc gives the window the focus, which WM_SETFOCUS passes on
@@ -457,9 +472,17 @@ void Form1Window::openDroppedFiles(HDROP drop) {
     if (!paths.empty()) model_.openPaths(paths);
 }
 
+void Form1Window::endSession() {
+    closing_ = true;
+    sessionEnding_ = true;
+    model_.stopRun();
+}
+
 void Form1Window::pumpDroppingInput() {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    // Once the session ends, messages wait: WM_ENDSESSION, after which Windows
+    // may end the program at any moment, is taken only when the run has stopped.
+    while (!sessionEnding_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;

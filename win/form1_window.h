@@ -48,6 +48,7 @@ private:
     void openDir1Entry();
     void Command1_Click();
     void pumpDroppingInput();
+    void endSession();
     bool isCloseRequest(const MSG& message);
 
     void showModel(unsigned parts);
@@ -72,6 +73,7 @@ private:
     std::wstring statusText_;   // the whole status, the tool tip's text
     std::string shownFolder_;   // the folder the file lists show
     bool closing_ = false;          // the user closed the window during a run
+    bool sessionEnding_ = false;    // the user logs off or shuts down during a run: the run stops, the program ends
     bool endPressed_ = false;       // during a run, the left button went down on 終了
     bool file2Untouched_ = false;   // File2 listed anew with nothing chosen, its focus mark on the first row
     HWND focused_ = nullptr;        // the control that had the focus when the window was last deactivated

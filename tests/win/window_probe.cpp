@@ -6,6 +6,8 @@
 //                            description (form/form1_layout.h): the ones
 //                            that differ, exit status 1 if any
 //   window_probe rows ID     the rows of list box ID, "* " before a chosen one
+//   window_probe end-session what Windows sends when the user logs off: the
+//                            answer to WM_QUERYENDSESSION, then WM_ENDSESSION
 // and, with no window, what Explorer shows of a program file:
 //   window_probe file EXE    its icons' count, then its product name, description and version
 // or another program holding a file open, as a spreadsheet holds a CSV it shows:
@@ -117,6 +119,14 @@ int wmain(int argc, wchar_t** argv) {
             text.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
             write_out((SendMessageW(list, LB_GETSEL, row, 0) > 0 ? L"* " : L"") + text);
         }
+        return 0;
+    }
+    if (argc >= 2 && std::wcscmp(argv[1], L"end-session") == 0) {
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer)) return 2;
+        write_out(std::to_wstring(answer));
+        // The window may end while it handles this: the program has then ended as it should.
+        SendMessageTimeoutW(window, WM_ENDSESSION, answer ? TRUE : FALSE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, nullptr);
         return 0;
     }
     if (argc >= 2 && std::wcscmp(argv[1], L"layout") == 0) {
