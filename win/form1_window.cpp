@@ -144,6 +144,67 @@ void set_tool_text(HWND toolTip, HWND owner, HWND control, const std::wstring& t
     SendMessageW(toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+// Dir1 takes Enter itself (LBS_WANTKEYBOARDINPUT sends it on as
+// WM_VKEYTOITEM, which opens the folder): the dialog manager would otherwise
+// take it first, for the default button.
+LRESULT CALLBACK taking_enter(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_GETDLGCODE && wParam == VK_RETURN) return DefSubclassProc(list, message, wParam, lParam) | DLGC_WANTMESSAGE;
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+// What a check box's own focus mark cannot show: on Check1's grey it is drawn
+// inverted, grey on grey, and a column box without a caption has no text to
+// draw it around. Such a box gets a dotted frame around the whole box, in its
+// text's colour, whenever it has the focus.
+enum class FocusFrame : DWORD_PTR { Always, WhenBlank };
+
+bool shows_focus_frame(HWND box, FocusFrame when) {
+    if (GetFocus() != box) return false;
+    if (SendMessageW(box, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) return false;
+    return when == FocusFrame::Always || GetWindowTextLengthW(box) == 0;
+}
+
+void draw_focus_frame(HWND box, COLORREF colour) {
+    RECT inner;
+    GetClientRect(box, &inner);
+    HDC dc = GetDC(box);
+    LOGBRUSH ink{BS_SOLID, colour, 0};
+    HPEN dotted = ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &ink, 0, nullptr);
+    const HGDIOBJ oldPen = SelectObject(dc, dotted);
+    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, inner.left, inner.top, inner.right, inner.bottom);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(dotted);
+    ReleaseDC(box, dc);
+}
+
+LRESULT CALLBACK framing_focus(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
+    const auto when = static_cast<FocusFrame>(data);
+    switch (message) {
+    case WM_PAINT:
+        if (shows_focus_frame(box, when)) {
+            draw_focus_frame(box, when == FocusFrame::Always ? kWhite : GetSysColor(COLOR_BTNTEXT));
+        }
+        break;
+    // The box draws some of these changes straight away, over the frame or
+    // leaving it behind: it is painted whole again.
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+    case WM_SETTEXT:
+    case BM_SETCHECK:
+    case BM_SETSTATE:
+    case WM_ENABLE:
+        InvalidateRect(box, nullptr, TRUE);
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
 }  // namespace
 
 Form1Window::Form1Window(std::vector<std::string> startPaths) : startPaths_(std::move(startPaths)) {
@@ -302,11 +363,20 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) focused_ = GetFocus();
-        break;  // DefWindowProc gives the window the focus, which WM_SETFOCUS passes on
+        // The focus comes back to the control that had it when the window was
+        // left, 開   始 at first. Activated while minimised, the window waits
+        // for its restoring, which activates it again: a minimised window's
+        // controls cannot take the focus.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus && IsChild(hwnd_, focus)) focused_ = focus;
+        } else if (!HIWORD(wParam)) {
+            restoreFocus();
+            return 0;
+        }
+        break;
     case WM_SETFOCUS:
-        // The window's focus goes to a control: 開   始 at first, later the one that had it.
-        SetFocus(focused_ && IsChild(hwnd_, focused_) ? focused_ : control(form::Command1));
+        if (!IsIconic(hwnd_)) restoreFocus();
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -344,6 +414,10 @@ void Form1Window::createControls() {
     for (int c = 0; c <= Km_Max; ++c) km_[c] = make(L"BUTTON", L"", WS_TABSTOP | BS_AUTOCHECKBOX, kKmFirstId + c);
     for (; next < order.size(); ++next) make_control(order[next]);
 
+    SetWindowSubclass(control(form::Dir1), taking_enter, 0, 0);
+    static_assert(form::kControls[form::Check1].text == form::TextColour::White);
+    SetWindowSubclass(control(form::Check1), framing_focus, 0, static_cast<DWORD_PTR>(FocusFrame::Always));
+    for (HWND box : km_) SetWindowSubclass(box, framing_focus, 0, static_cast<DWORD_PTR>(FocusFrame::WhenBlank));
     // A themed check box or frame draws its text in the theme's colour; these are white on grey.
     SetWindowTheme(control(form::Check1), L"", L"");
     SetWindowTheme(control(form::Frame1), L"", L"");
@@ -470,6 +544,10 @@ void Form1Window::openDroppedFiles(HDROP drop) {
     }
     DragFinish(drop);
     if (!paths.empty()) model_.openPaths(paths);
+}
+
+void Form1Window::restoreFocus() {
+    SetFocus(focused_ && IsChild(hwnd_, focused_) && IsWindowEnabled(focused_) ? focused_ : control(form::Command1));
 }
 
 void Form1Window::endSession() {

@@ -49,6 +49,7 @@ private:
     void Command1_Click();
     void pumpDroppingInput();
     void endSession();
+    void restoreFocus();
     bool isCloseRequest(const MSG& message);
 
     void showModel(unsigned parts);

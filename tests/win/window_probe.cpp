@@ -5,7 +5,12 @@
 //   window_probe layout      each control's place against the window's
 //                            description (form/form1_layout.h): the ones
 //                            that differ, exit status 1 if any
+//   window_probe focus       the id of the control that has the focus (0: none)
 //   window_probe rows ID     the rows of list box ID, "* " before a chosen one
+//   window_probe edge ID     of the pixels on the screen along the top and
+//                            bottom edges of control ID's right half, how many
+//                            differ from the colour most of them have: a
+//                            focus mark drawn around the control shows there
 //   window_probe end-session what Windows sends when the user logs off: the
 //                            answer to WM_QUERYENDSESSION, then WM_ENDSESSION
 // and, with no window, what Explorer shows of a program file:
@@ -21,8 +26,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "form/form1_layout.h"
 
@@ -56,6 +64,52 @@ bool stands_at(HWND window, int id, const wchar_t* name, const tovrik::form::Twi
                   + std::to_wstring(at.right - at.left) + L"x" + std::to_wstring(at.bottom - at.top));
     }
     return same;
+}
+
+// The colours of a rectangle of the screen, as it shows them, row by row.
+std::vector<COLORREF> screen_pixels(const RECT& at) {
+    const int width = at.right - at.left, height = at.bottom - at.top;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;  // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ before = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, at.left, at.top, SRCCOPY);
+    GdiFlush();
+    const auto* pixel = static_cast<const COLORREF*>(bits);
+    std::vector<COLORREF> pixels(pixel, pixel + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    SelectObject(memory, before);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// How many pixels of the top and bottom rows of the control's right half
+// differ from the colour most of them have.
+int edge_marks(HWND control) {
+    RECT inner;
+    GetClientRect(control, &inner);
+    MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+    const int width = inner.right - inner.left, height = inner.bottom - inner.top;
+    if (width < 2 || height < 2) return 0;
+    const std::vector<COLORREF> pixels = screen_pixels(inner);
+    std::vector<COLORREF> edge;
+    for (const int row : {0, height - 1}) {
+        for (int x = width / 2; x < width; ++x) edge.push_back(pixels[static_cast<std::size_t>(row * width + x)] & 0xFFFFFF);
+    }
+    std::map<COLORREF, int> counts;
+    for (const COLORREF colour : edge) ++counts[colour];
+    int most = 0;
+    for (const auto& [colour, count] : counts) most = std::max(most, count);
+    return static_cast<int>(edge.size()) - most;
 }
 
 }  // namespace
@@ -110,6 +164,13 @@ int wmain(int argc, wchar_t** argv) {
         write_out(text);
         return 0;
     }
+    if (argc >= 2 && std::wcscmp(argv[1], L"focus") == 0) {
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof thread;
+        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
+        write_out(std::to_wstring(thread.hwndFocus ? GetDlgCtrlID(thread.hwndFocus) : 0));
+        return 0;
+    }
     if (argc >= 3 && std::wcscmp(argv[1], L"rows") == 0) {
         const HWND list = GetDlgItem(window, _wtoi(argv[2]));
         if (!list) return 2;
@@ -119,6 +180,12 @@ int wmain(int argc, wchar_t** argv) {
             text.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
             write_out((SendMessageW(list, LB_GETSEL, row, 0) > 0 ? L"* " : L"") + text);
         }
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"edge") == 0) {
+        const HWND control = GetDlgItem(window, _wtoi(argv[2]));
+        if (!control) return 2;
+        write_out(std::to_wstring(edge_marks(control)));
         return 0;
     }
     if (argc >= 2 && std::wcscmp(argv[1], L"end-session") == 0) {
