@@ -329,9 +329,12 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         makeFonts();
         placeControls();
-        showStatus();
+        drawStatus();
         return 0;
     }
+    case WM_TIMER:
+        if (wParam == kStatusTimer) drawStatus();  // the latest status, held back during a run
+        return 0;
     case WM_SETCURSOR:
         if (model_.running()) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -598,6 +601,13 @@ void Form1Window::showModel(unsigned parts) {
     }
     if (parts & Model::Columns) showColumns();
     if (parts & Model::Status) showStatus();
+    if (parts & Model::Running) {
+        if (model_.running()) {
+            statusDrawnAt_ = {};  // the run's first status shows at once
+        } else if (statusHeldBack_) {
+            drawStatus();  // the run's last status
+        }
+    }
 }
 
 void Form1Window::showDrives() {
@@ -708,6 +718,27 @@ void Form1Window::showColumns() {
 }
 
 void Form1Window::showStatus() {
+    // During a run the status changes every few MB read: it is drawn at most
+    // a few times a second, a status held back when its time comes or the
+    // run ends (showModel), whichever is first.
+    if (model_.running()) {
+        const auto since = std::chrono::steady_clock::now() - statusDrawnAt_;
+        if (since < kStatusInterval) {
+            if (!statusHeldBack_) {
+                statusHeldBack_ = true;
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kStatusInterval - since);
+                SetTimer(hwnd_, kStatusTimer, static_cast<UINT>(wait.count()), nullptr);
+            }
+            return;
+        }
+    }
+    drawStatus();
+}
+
+void Form1Window::drawStatus() {
+    if (statusHeldBack_) KillTimer(hwnd_, kStatusTimer);
+    statusHeldBack_ = false;
+    statusDrawnAt_ = std::chrono::steady_clock::now();
     statusText_ = wide_of(model_.status());
     const HWND label1 = control(form::Label1);
     const form::TwipsRect place = kControls[form::Label1].place;
@@ -720,11 +751,19 @@ void Form1Window::showStatus() {
     SelectObject(dc, before);
     ReleaseDC(label1, dc);
 
+    // Only the status line is drawn again: Label1 where it was and where it is
+    // now, the form showing where a shorter text leaves it. A run draws at
+    // once, as it does not wait for the window's messages.
+    RECT line;
+    GetWindowRect(label1, &line);
     SetWindowTextW(label1, shown.c_str());
     SetWindowPos(label1, nullptr, 0, 0, width, twips_to_pixels(place.height, dpi_), SWP_NOMOVE | SWP_NOZORDER);
+    RECT now;
+    GetWindowRect(label1, &now);
+    UnionRect(&line, &line, &now);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&line), 2);
     set_tool_text(toolTip_, hwnd_, label1, statusText_);
-    // A run that repaints shows each status at once.
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
+    RedrawWindow(hwnd_, &line, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 }  // namespace tovrik::win
