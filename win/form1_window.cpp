@@ -125,6 +125,18 @@ std::wstring elide_end(HDC dc, const std::wstring& text, bool cut, int width) {
     return shown + L"…";
 }
 
+// A check box's caption with each "&" doubled: a column name is shown as it
+// is ("R&D"), not with its "&" taken as the mark of a mnemonic ("RD", the D
+// underlined). Buttons have no style that turns that reading off.
+std::wstring without_mnemonics(const std::wstring& caption) {
+    std::wstring shown;
+    for (const wchar_t unit : caption) {
+        if (unit == L'&') shown += L'&';
+        shown += unit;
+    }
+    return shown;
+}
+
 void add_tool(HWND toolTip, HWND owner, HWND control) {
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -709,7 +721,7 @@ void Form1Window::showColumns() {
         const form::ColumnBox& box = model_.columns()[c];
         const std::wstring name = wide_of(box.caption);
         const std::wstring caption = elide_end(dc, name, box.cut, width);
-        SetWindowTextW(km_[c], caption.c_str());
+        SetWindowTextW(km_[c], without_mnemonics(caption).c_str());
         Button_SetCheck(km_[c], box.ticked ? BST_CHECKED : BST_UNCHECKED);
         set_tool_text(toolTip_, hwnd_, km_[c], caption == name ? std::wstring() : name + (box.cut ? L"…" : L""));
     }

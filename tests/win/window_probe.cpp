@@ -5,6 +5,9 @@
 //   window_probe layout      each control's place against the window's
 //                            description (form/form1_layout.h): the ones
 //                            that differ, exit status 1 if any
+//   window_probe caption ID  the caption of button ID as Windows draws it:
+//                            "&&" as "&", a lone "&" not at all (it marks a
+//                            mnemonic, whose letter is underlined)
 //   window_probe focus       the id of the control that has the focus (0: none)
 //   window_probe rows ID     the rows of list box ID, "* " before a chosen one
 //   window_probe edge ID     of the pixels on the screen along the top and
@@ -156,11 +159,19 @@ int wmain(int argc, wchar_t** argv) {
                   + std::to_wstring(dpi));
         return 0;
     }
-    if (argc >= 3 && std::wcscmp(argv[1], L"text") == 0) {
+    if (argc >= 3 && (std::wcscmp(argv[1], L"text") == 0 || std::wcscmp(argv[1], L"caption") == 0)) {
         const HWND control = GetDlgItem(window, _wtoi(argv[2]));
         if (!control) return 2;
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
         text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+        if (std::wcscmp(argv[1], L"caption") == 0) {
+            std::wstring drawn;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == L'&' && ++i == text.size()) break;
+                drawn += text[i];
+            }
+            text = drawn;
+        }
         write_out(text);
         return 0;
     }
