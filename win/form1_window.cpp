@@ -125,6 +125,18 @@ std::wstring elide_end(HDC dc, const std::wstring& text, bool cut, int width) {
     return shown + L"…";
 }
 
+// A check box's caption with each "&" doubled: a column name is shown as it
+// is ("R&D"), not with its "&" taken as the mark of a mnemonic ("RD", the D
+// underlined). Buttons have no style that turns that reading off.
+std::wstring without_mnemonics(const std::wstring& caption) {
+    std::wstring shown;
+    for (const wchar_t unit : caption) {
+        if (unit == L'&') shown += L'&';
+        shown += unit;
+    }
+    return shown;
+}
+
 void add_tool(HWND toolTip, HWND owner, HWND control) {
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -142,6 +154,67 @@ void set_tool_text(HWND toolTip, HWND owner, HWND control, const std::wstring& t
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = const_cast<wchar_t*>(text.c_str());
     SendMessageW(toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// Dir1 takes Enter itself (LBS_WANTKEYBOARDINPUT sends it on as
+// WM_VKEYTOITEM, which opens the folder): the dialog manager would otherwise
+// take it first, for the default button.
+LRESULT CALLBACK taking_enter(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_GETDLGCODE && wParam == VK_RETURN) return DefSubclassProc(list, message, wParam, lParam) | DLGC_WANTMESSAGE;
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+// What a check box's own focus mark cannot show: on Check1's grey it is drawn
+// inverted, grey on grey, and a column box without a caption has no text to
+// draw it around. Such a box gets a dotted frame around the whole box, in its
+// text's colour, whenever it has the focus.
+enum class FocusFrame : DWORD_PTR { Always, WhenBlank };
+
+bool shows_focus_frame(HWND box, FocusFrame when) {
+    if (GetFocus() != box) return false;
+    if (SendMessageW(box, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) return false;
+    return when == FocusFrame::Always || GetWindowTextLengthW(box) == 0;
+}
+
+void draw_focus_frame(HWND box, COLORREF colour) {
+    RECT inner;
+    GetClientRect(box, &inner);
+    HDC dc = GetDC(box);
+    LOGBRUSH ink{BS_SOLID, colour, 0};
+    HPEN dotted = ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &ink, 0, nullptr);
+    const HGDIOBJ oldPen = SelectObject(dc, dotted);
+    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, inner.left, inner.top, inner.right, inner.bottom);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(dotted);
+    ReleaseDC(box, dc);
+}
+
+LRESULT CALLBACK framing_focus(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
+    const auto when = static_cast<FocusFrame>(data);
+    switch (message) {
+    case WM_PAINT:
+        if (shows_focus_frame(box, when)) {
+            draw_focus_frame(box, when == FocusFrame::Always ? kWhite : GetSysColor(COLOR_BTNTEXT));
+        }
+        break;
+    // The box draws some of these changes straight away, over the frame or
+    // leaving it behind: it is painted whole again.
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+    case WM_SETTEXT:
+    case BM_SETCHECK:
+    case BM_SETSTATE:
+    case WM_ENABLE:
+        InvalidateRect(box, nullptr, TRUE);
+        break;
+    default:
+        break;
+    }
+    return result;
 }
 
 }  // namespace
@@ -268,9 +341,12 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         makeFonts();
         placeControls();
-        showStatus();
+        drawStatus();
         return 0;
     }
+    case WM_TIMER:
+        if (wParam == kStatusTimer) drawStatus();  // the latest status, held back during a run
+        return 0;
     case WM_SETCURSOR:
         if (model_.running()) {
             SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -286,12 +362,36 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             DestroyWindow(hwnd_);
         }
         return 0;
+    case WM_QUERYENDSESSION:
+        // Logging off or shutting down during a run stops it as closing the
+        // window does (the output being written removed, the old ones kept);
+        // the program then ends, before Windows ends it.
+        if (model_.running()) endSession();
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam) {
+            if (model_.running()) {
+                endSession();
+            } else {
+                DestroyWindow(hwnd_);
+            }
+        }
+        return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) focused_ = GetFocus();
-        break;  // DefWindowProc gives the window the focus, which WM_SETFOCUS passes on
+        // The focus comes back to the control that had it when the window was
+        // left, 開   始 at first. Activated while minimised, the window waits
+        // for its restoring, which activates it again: a minimised window's
+        // controls cannot take the focus.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus && IsChild(hwnd_, focus)) focused_ = focus;
+        } else if (!HIWORD(wParam)) {
+            restoreFocus();
+            return 0;
+        }
+        break;
     case WM_SETFOCUS:
-        // The window's focus goes to a control: 開   始 at first, later the one that had it.
-        SetFocus(focused_ && IsChild(hwnd_, focused_) ? focused_ : control(form::Command1));
+        if (!IsIconic(hwnd_)) restoreFocus();
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -329,6 +429,10 @@ void Form1Window::createControls() {
     for (int c = 0; c <= Km_Max; ++c) km_[c] = make(L"BUTTON", L"", WS_TABSTOP | BS_AUTOCHECKBOX, kKmFirstId + c);
     for (; next < order.size(); ++next) make_control(order[next]);
 
+    SetWindowSubclass(control(form::Dir1), taking_enter, 0, 0);
+    static_assert(form::kControls[form::Check1].text == form::TextColour::White);
+    SetWindowSubclass(control(form::Check1), framing_focus, 0, static_cast<DWORD_PTR>(FocusFrame::Always));
+    for (HWND box : km_) SetWindowSubclass(box, framing_focus, 0, static_cast<DWORD_PTR>(FocusFrame::WhenBlank));
     // A themed check box or frame draws its text in the theme's colour; these are white on grey.
     SetWindowTheme(control(form::Check1), L"", L"");
     SetWindowTheme(control(form::Frame1), L"", L"");
@@ -457,9 +561,21 @@ void Form1Window::openDroppedFiles(HDROP drop) {
     if (!paths.empty()) model_.openPaths(paths);
 }
 
+void Form1Window::restoreFocus() {
+    SetFocus(focused_ && IsChild(hwnd_, focused_) && IsWindowEnabled(focused_) ? focused_ : control(form::Command1));
+}
+
+void Form1Window::endSession() {
+    closing_ = true;
+    sessionEnding_ = true;
+    model_.stopRun();
+}
+
 void Form1Window::pumpDroppingInput() {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    // Once the session ends, messages wait: WM_ENDSESSION, after which Windows
+    // may end the program at any moment, is taken only when the run has stopped.
+    while (!sessionEnding_ && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(message.wParam));
             return;
@@ -497,6 +613,13 @@ void Form1Window::showModel(unsigned parts) {
     }
     if (parts & Model::Columns) showColumns();
     if (parts & Model::Status) showStatus();
+    if (parts & Model::Running) {
+        if (model_.running()) {
+            statusDrawnAt_ = {};  // the run's first status shows at once
+        } else if (statusHeldBack_) {
+            drawStatus();  // the run's last status
+        }
+    }
 }
 
 void Form1Window::showDrives() {
@@ -598,7 +721,7 @@ void Form1Window::showColumns() {
         const form::ColumnBox& box = model_.columns()[c];
         const std::wstring name = wide_of(box.caption);
         const std::wstring caption = elide_end(dc, name, box.cut, width);
-        SetWindowTextW(km_[c], caption.c_str());
+        SetWindowTextW(km_[c], without_mnemonics(caption).c_str());
         Button_SetCheck(km_[c], box.ticked ? BST_CHECKED : BST_UNCHECKED);
         set_tool_text(toolTip_, hwnd_, km_[c], caption == name ? std::wstring() : name + (box.cut ? L"…" : L""));
     }
@@ -607,6 +730,27 @@ void Form1Window::showColumns() {
 }
 
 void Form1Window::showStatus() {
+    // During a run the status changes every few MB read: it is drawn at most
+    // a few times a second, a status held back when its time comes or the
+    // run ends (showModel), whichever is first.
+    if (model_.running()) {
+        const auto since = std::chrono::steady_clock::now() - statusDrawnAt_;
+        if (since < kStatusInterval) {
+            if (!statusHeldBack_) {
+                statusHeldBack_ = true;
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kStatusInterval - since);
+                SetTimer(hwnd_, kStatusTimer, static_cast<UINT>(wait.count()), nullptr);
+            }
+            return;
+        }
+    }
+    drawStatus();
+}
+
+void Form1Window::drawStatus() {
+    if (statusHeldBack_) KillTimer(hwnd_, kStatusTimer);
+    statusHeldBack_ = false;
+    statusDrawnAt_ = std::chrono::steady_clock::now();
     statusText_ = wide_of(model_.status());
     const HWND label1 = control(form::Label1);
     const form::TwipsRect place = kControls[form::Label1].place;
@@ -619,11 +763,19 @@ void Form1Window::showStatus() {
     SelectObject(dc, before);
     ReleaseDC(label1, dc);
 
+    // Only the status line is drawn again: Label1 where it was and where it is
+    // now, the form showing where a shorter text leaves it. A run draws at
+    // once, as it does not wait for the window's messages.
+    RECT line;
+    GetWindowRect(label1, &line);
     SetWindowTextW(label1, shown.c_str());
     SetWindowPos(label1, nullptr, 0, 0, width, twips_to_pixels(place.height, dpi_), SWP_NOMOVE | SWP_NOZORDER);
+    RECT now;
+    GetWindowRect(label1, &now);
+    UnionRect(&line, &line, &now);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&line), 2);
     set_tool_text(toolTip_, hwnd_, label1, statusText_);
-    // A run that repaints shows each status at once.
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
+    RedrawWindow(hwnd_, &line, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 }  // namespace tovrik::win

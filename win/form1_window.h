@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ private:
     void openDir1Entry();
     void Command1_Click();
     void pumpDroppingInput();
+    void endSession();
+    void restoreFocus();
     bool isCloseRequest(const MSG& message);
 
     void showModel(unsigned parts);
@@ -56,6 +59,7 @@ private:
     void showFiles(HWND list, const std::vector<form::FileListEntry>& entries, bool single);
     void showColumns();
     void showStatus();
+    void drawStatus();
 
     std::vector<std::string> startPaths_;
     form::Form1Model model_;
@@ -70,8 +74,14 @@ private:
     std::array<HFONT, 3> fonts_{};  // by form::FontRole
     HBRUSH formGrey_ = nullptr, headingGrey_ = nullptr;
     std::wstring statusText_;   // the whole status, the tool tip's text
+    // During a run the status line is drawn at most every kStatusInterval.
+    static constexpr std::chrono::milliseconds kStatusInterval{250};
+    static constexpr UINT_PTR kStatusTimer = 1;
+    std::chrono::steady_clock::time_point statusDrawnAt_{};
+    bool statusHeldBack_ = false;  // the model's status is newer than the one drawn; kStatusTimer runs
     std::string shownFolder_;   // the folder the file lists show
     bool closing_ = false;          // the user closed the window during a run
+    bool sessionEnding_ = false;    // the user logs off or shuts down during a run: the run stops, the program ends
     bool endPressed_ = false;       // during a run, the left button went down on 終了
     bool file2Untouched_ = false;   // File2 listed anew with nothing chosen, its focus mark on the first row
     HWND focused_ = nullptr;        // the control that had the focus when the window was last deactivated

@@ -48,6 +48,18 @@ HANDLE open_to_look_at(const std::string& path) {
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// Whether some program has the file open: an open that shares nothing fails
+// then, and only then, with a sharing violation.
+bool held_open(const std::string& path) {
+    const HANDLE file = ::CreateFileW(windows_path(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // Six characters for a temporary name. Letters of one case only: Windows
 // names do not tell cases apart.
 std::string random_suffix() {
@@ -266,8 +278,15 @@ void TemporaryFile::replace_target() {
     // In one step, and on disk before it returns, as rename is on POSIX
     // systems; a plain rename onto an existing name fails on Windows.
     if (!::MoveFileExW(windows_path(path_).c_str(), windows_path(target_).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw_create_error(target_, last_error());
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DWORD error = ::GetLastError();
+        // A file that another program holds open (a spreadsheet showing the
+        // last output) cannot be replaced, and Windows says only that access
+        // is denied, as it does for a read-only file: told apart, it is the
+        // sharing violation it is, whose reason tells the user what to do.
+        if (error == ERROR_ACCESS_DENIED && held_open(target_)) error = ERROR_SHARING_VIOLATION;
+        throw_create_error(target_, ErrorCause::system(error));
+    }
     path_.clear();
 }
 

@@ -18,8 +18,11 @@ std::string system_reason_text(unsigned long code) {
     case ERROR_WRITE_PROTECT: return "書き込みが禁止されています";
     case ERROR_NOT_READY: return "ドライブの準備ができていません";
     case ERROR_CRC: return "データエラー（CRC）が発生しました";
-    case ERROR_SHARING_VIOLATION: return "別のプログラムが使用中です";
-    case ERROR_LOCK_VIOLATION: return "ファイルの一部がロックされています";
+    // Another program holds the file: a spreadsheet that shows an output or
+    // the CSV, most often. The user can close it there and run again.
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE: return "他のプログラムが使用中です。閉じてから、もう一度開始して下さい";
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL: return "ディスクの空き容量が足りません";
     case ERROR_BAD_NETPATH: return "ネットワークパスが見つかりません";

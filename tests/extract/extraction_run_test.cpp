@@ -860,6 +860,50 @@ TEST_F(ExtractionRun, FileUsedByAnotherProgram) {
     }
 }
 
+// An output that another program holds open (Excel showing the last one)
+// cannot be replaced, in whatever share mode it is held: the run says the file
+// is in use, which tells the user to close it, and the old output stays. A
+// folder of the output's name, which no program holds, is refused as before.
+TEST_F(ExtractionRun, OutputHeldOpenIsInUseAndStays) {
+    struct Case {
+        const char* what;
+        DWORD share;
+        bool folder;
+        DWORD reason;
+    };
+    const Case cases[] = {
+        {"shared with nobody", 0, false, ERROR_SHARING_VIOLATION},
+        {"shared for reading", FILE_SHARE_READ, false, ERROR_SHARING_VIOLATION},
+        {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, false, ERROR_SHARING_VIOLATION},
+        {"shared for reading, writing and deleting", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false,
+         ERROR_SHARING_VIOLATION},
+        {"not held, a folder", 0, true, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        test::write_file(folder.file("data.csv"), crlf_lines({"h", "x1"}));
+        test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.folder) {
+            std::filesystem::create_directory(test::fs_path(folder.file("A.csv")));
+        } else {
+            test::write_file(folder.file("A.csv"), "older\r\n");
+            held = ::CreateFileW(test::fs_path(folder.file("A.csv")).c_str(), GENERIC_READ | GENERIC_WRITE, c.share,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        RunInputs in = inputs("data.csv", {"A.lst"});
+        in.csvFolder = in.listFolder = folder.path();
+        EXPECT_EQ(run(in), RunOutcome::Failed);
+        if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+        const RunMessage refused{.kind = Kind::CannotCreate, .path = folder.file("A.csv"), .cause = ErrorCause::system(c.reason)};
+        EXPECT_EQ(observer.messages, Messages{refused});
+        if (!c.folder) EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
+        EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "data.csv"}));
+    }
+}
+
 // A program that holds the CSV open for writing but shares it for reading and
 // writing (an editor showing it, say) does not stop the run: the CSV is read
 // shared for writing too, and checked at its end.

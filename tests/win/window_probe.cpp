@@ -5,15 +5,35 @@
 //   window_probe layout      each control's place against the window's
 //                            description (form/form1_layout.h): the ones
 //                            that differ, exit status 1 if any
+//   window_probe caption ID  the caption of button ID as Windows draws it:
+//                            "&&" as "&", a lone "&" not at all (it marks a
+//                            mnemonic, whose letter is underlined)
+//   window_probe focus       the id of the control that has the focus (0: none)
+//   window_probe rows ID     the rows of list box ID, "* " before a chosen one
+//   window_probe edge ID     of the pixels on the screen along the top and
+//                            bottom edges of control ID's right half, how many
+//                            differ from the colour most of them have: a
+//                            focus mark drawn around the control shows there
+//   window_probe end-session what Windows sends when the user logs off: the
+//                            answer to WM_QUERYENDSESSION, then WM_ENDSESSION
 // and, with no window, what Explorer shows of a program file:
 //   window_probe file EXE    its icons' count, then its product name, description and version
+// or another program holding a file open, as a spreadsheet holds a CSV it shows:
+//   window_probe hold FILE SHARE STOP
+//                            opens FILE for reading and writing, shared as
+//                            SHARE says (none, read, read-write or
+//                            read-write-delete), writes "held" and keeps it
+//                            open until the file STOP exists (a minute at most)
 // Exit status 2 when the window (or the file's version details) is not there.
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "form/form1_layout.h"
 
@@ -49,6 +69,52 @@ bool stands_at(HWND window, int id, const wchar_t* name, const tovrik::form::Twi
     return same;
 }
 
+// The colours of a rectangle of the screen, as it shows them, row by row.
+std::vector<COLORREF> screen_pixels(const RECT& at) {
+    const int width = at.right - at.left, height = at.bottom - at.top;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;  // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ before = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, at.left, at.top, SRCCOPY);
+    GdiFlush();
+    const auto* pixel = static_cast<const COLORREF*>(bits);
+    std::vector<COLORREF> pixels(pixel, pixel + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    SelectObject(memory, before);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// How many pixels of the top and bottom rows of the control's right half
+// differ from the colour most of them have.
+int edge_marks(HWND control) {
+    RECT inner;
+    GetClientRect(control, &inner);
+    MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+    const int width = inner.right - inner.left, height = inner.bottom - inner.top;
+    if (width < 2 || height < 2) return 0;
+    const std::vector<COLORREF> pixels = screen_pixels(inner);
+    std::vector<COLORREF> edge;
+    for (const int row : {0, height - 1}) {
+        for (int x = width / 2; x < width; ++x) edge.push_back(pixels[static_cast<std::size_t>(row * width + x)] & 0xFFFFFF);
+    }
+    std::map<COLORREF, int> counts;
+    for (const COLORREF colour : edge) ++counts[colour];
+    int most = 0;
+    for (const auto& [colour, count] : counts) most = std::max(most, count);
+    return static_cast<int>(edge.size()) - most;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -68,6 +134,19 @@ int wmain(int argc, wchar_t** argv) {
         }
         return 0;
     }
+    if (argc >= 5 && std::wcscmp(argv[1], L"hold") == 0) {
+        DWORD share = 0;
+        if (std::wcscmp(argv[3], L"read") == 0) share = FILE_SHARE_READ;
+        else if (std::wcscmp(argv[3], L"read-write") == 0) share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        else if (std::wcscmp(argv[3], L"read-write-delete") == 0) share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        else if (std::wcscmp(argv[3], L"none") != 0) return 1;
+        const HANDLE held = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (held == INVALID_HANDLE_VALUE) return 2;
+        write_out(L"held");
+        for (int waited = 0; waited < 60000 && GetFileAttributesW(argv[4]) == INVALID_FILE_ATTRIBUTES; waited += 50) Sleep(50);
+        CloseHandle(held);
+        return 0;
+    }
     const HWND window = FindWindowW(L"TovrikForm1", L"Tovrik Ver.1.0");
     if (!window) return 2;
     if (argc >= 2 && std::wcscmp(argv[1], L"size") == 0) {
@@ -80,12 +159,52 @@ int wmain(int argc, wchar_t** argv) {
                   + std::to_wstring(dpi));
         return 0;
     }
-    if (argc >= 3 && std::wcscmp(argv[1], L"text") == 0) {
+    if (argc >= 3 && (std::wcscmp(argv[1], L"text") == 0 || std::wcscmp(argv[1], L"caption") == 0)) {
         const HWND control = GetDlgItem(window, _wtoi(argv[2]));
         if (!control) return 2;
         std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
         text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+        if (std::wcscmp(argv[1], L"caption") == 0) {
+            std::wstring drawn;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == L'&' && ++i == text.size()) break;
+                drawn += text[i];
+            }
+            text = drawn;
+        }
         write_out(text);
+        return 0;
+    }
+    if (argc >= 2 && std::wcscmp(argv[1], L"focus") == 0) {
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof thread;
+        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread);
+        write_out(std::to_wstring(thread.hwndFocus ? GetDlgCtrlID(thread.hwndFocus) : 0));
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"rows") == 0) {
+        const HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        if (!list) return 2;
+        const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row) {
+            std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
+            write_out((SendMessageW(list, LB_GETSEL, row, 0) > 0 ? L"* " : L"") + text);
+        }
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"edge") == 0) {
+        const HWND control = GetDlgItem(window, _wtoi(argv[2]));
+        if (!control) return 2;
+        write_out(std::to_wstring(edge_marks(control)));
+        return 0;
+    }
+    if (argc >= 2 && std::wcscmp(argv[1], L"end-session") == 0) {
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer)) return 2;
+        write_out(std::to_wstring(answer));
+        // The window may end while it handles this: the program has then ended as it should.
+        SendMessageTimeoutW(window, WM_ENDSESSION, answer ? TRUE : FALSE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, nullptr);
         return 0;
     }
     if (argc >= 2 && std::wcscmp(argv[1], L"layout") == 0) {
