@@ -45,7 +45,7 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
     if(TOVRIK_MINGW32_CXX AND TOVRIK_WINE32_LOADER)
       set(windows_x86_build ${CMAKE_BINARY_DIR}/windows-x86)
       tovrik_windows_build(windows_x86_build ${windows_x86_build} mingw-w64-i686.cmake
-                           tovrik-extract extract_tests tovrik)
+                           tovrik-extract extract_tests form_tests tovrik)
     else()
       message(STATUS "Windows x86 tests left out: the i686 mingw-w64 (posix threads) or 32-bit wine (wine32) is missing")
     endif()
@@ -62,12 +62,19 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
              COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/program-details ${windows_build}/win/window_probe.exe
                      ${windows_build}/win/tovrik.exe ${windows_build}/cli/tovrik-extract.exe)
     set(wine_tests windows.extract_tests windows.form_tests windows.cli_smoke windows.program_details)
-    # The 32-bit programs: the core's tests and the tool (the window is built, not run).
+    # The 32-bit programs: the core's and the window model's tests, the tool,
+    # and what Explorer shows of both programs (read by the x64 probe); the
+    # window is built, not run.
     if(windows_x86_build)
       add_test(NAME windows.x86.extract_tests COMMAND ${wine_env} ${wine_run} ${windows_x86_build}/tests/extract_tests.exe)
+      add_test(NAME windows.x86.form_tests COMMAND ${wine_env} ${wine_run} ${windows_x86_build}/tests/form/form_tests.exe)
       add_test(NAME windows.x86.cli_smoke
                COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/cli-smoke ${windows_x86_build}/cli/tovrik-extract.exe)
-      list(APPEND wine_tests windows.x86.extract_tests windows.x86.cli_smoke)
+      add_test(NAME windows.x86.program_details
+               COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/program-details ${windows_build}/win/window_probe.exe
+                       ${windows_x86_build}/win/tovrik.exe ${windows_x86_build}/cli/tovrik-extract.exe)
+      list(APPEND wine_tests windows.x86.extract_tests windows.x86.form_tests windows.x86.cli_smoke
+                             windows.x86.program_details)
     endif()
     # The per-user MSI installed, replaced and uninstalled.
     if(TOVRIK_WIXL)
