@@ -75,7 +75,7 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
         const Probe& probe = probes_[probeIds.at(probe_key(l))];
         const auto* bytes = reinterpret_cast<const unsigned char*>(literals_[l].data());
         const std::uint64_t key = load_key(bytes, literals_[l].size(), probe.width) & probe.mask;
-        std::uint64_t s = hash(key, probe.id) >> slotShift_;
+        std::size_t s = first_slot(key, probe.id);
         while (slots_[s].probe != kEmpty && !(slots_[s].probe == probe.id && slots_[s].key == key))
             s = (s + 1) & slotMask_;
         Slot& slot = slots_[s];

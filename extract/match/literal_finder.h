@@ -105,8 +105,13 @@ private:
                (at + 1 < size ? pairProbes_[unsigned{data[at]} << 8 | data[at + 1]] : aloneProbes_[data[at]]);
     }
     std::vector<Slot> slots_;
-    std::uint64_t slotMask_ = 0;
+    std::size_t slotMask_ = 0;
     int slotShift_ = 64;
+    // The slot a key is looked for first: the hash's top bits, as many as
+    // index the table (so below its size on 32-bit systems too).
+    std::size_t first_slot(std::uint64_t key, std::uint32_t probe) const {
+        return static_cast<std::size_t>(hash(key, probe) >> slotShift_);
+    }
 };
 
 template <class Report>
@@ -157,7 +162,7 @@ void LiteralFinder::find_all(std::string_view text, Report&& report) const {
 }
 
 inline const LiteralFinder::Slot* LiteralFinder::lookup(std::uint64_t key, std::uint32_t probe) const {
-    for (std::uint64_t s = hash(key, probe) >> slotShift_;; s = (s + 1) & slotMask_) {
+    for (std::size_t s = first_slot(key, probe);; s = (s + 1) & slotMask_) {
         const Slot& slot = slots_[s];
         if (slot.probe == kEmpty) return nullptr;
         if (slot.probe == probe && slot.key == key) return &slot;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,35 @@ TEST(PlatformFiles, NamesThatAreNotAscii) {
     EXPECT_EQ(observer.messages, Messages{test::written(dir.file(output), 1)});
     EXPECT_EQ(test::folder_entries(dir.path()), (Names{output, list, csv}));  // in the order of their bytes
     EXPECT_EQ(test::read_file(dir.file(output)), "h\r\nx1\r\n");
+}
+
+// A file larger than 4 GiB, whose sizes and offsets a 32-bit size_t cannot
+// hold: its size, a read at an offset past 4 GiB and the encoding told there.
+// The file is sparse: its gigabytes of zeros take no disk.
+TEST(PlatformFiles, SizesAndOffsetsPastFourGibibytes) {
+    const std::uint64_t kFar = (std::uint64_t{4} << 30) + 7;
+    const std::string tail = "\xE3\x81\x82,x\r\n";  // あ in UTF-8
+    test::TempFolder dir;
+    const std::string path = dir.file("far.csv");
+    test::write_file(path, "a\r\n");
+    std::filesystem::resize_file(test::fs_path(path), kFar);
+    {
+        std::fstream out(test::fs_path(path), std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(kFar));
+        out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+        ASSERT_TRUE(out.flush()) << "cannot write past 4 GiB";
+    }
+    platform::InputFile in = platform::InputFile::open_regular(path);
+    EXPECT_EQ(in.size_left(), kFar + tail.size());
+    char got[16];
+    ASSERT_EQ(in.read_at(kFar, got, sizeof got), tail.size());
+    EXPECT_EQ(std::string(got, tail.size()), tail);
+    EXPECT_EQ(in.read_at(kFar + tail.size(), got, sizeof got), 0u);
+    // Told from the first byte above 0x7F at or after the offset given.
+    EXPECT_EQ(detect_encoding_from(in, kFar - 3).encoding, Encoding::Utf8);
+    char start[3];
+    ASSERT_EQ(in.read(start, sizeof start), 3u);  // reading from the start goes on where it was
+    EXPECT_EQ(std::string(start, 3), "a\r\n");
 }
 
 TEST(PlatformFiles, OneFileToldFromAnother) {
