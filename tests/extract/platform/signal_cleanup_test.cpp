@@ -1,6 +1,6 @@
-// The temporary file of the output being written is known to signal handlers,
-// and forgotten once the output is committed or dropped, so that each next
-// output takes its place (tests/cli_test.cpp sends the signals themselves).
+// The temporary files of the outputs being written are known to signal
+// handlers, and forgotten once each output is committed or dropped
+// (tests/cli/cli_test.cpp sends the signals themselves).
 
 #include <gtest/gtest.h>
 
@@ -48,11 +48,15 @@ TEST(SignalCleanup, RemovesTheTemporaryFileOfTheOutputBeingWritten) {
             OutputFile dropped(file("B.csv"));
             dropped.write("never");
         }
+        // One pass writes the outputs of several list files at once: all are known.
         OutputFile current(file("C.csv"));
         current.write("part");
+        OutputFile alsoCurrent(file("D.csv"));
+        alsoCurrent.write("part");
         Names entries = test::folder_entries(folder);
-        ASSERT_EQ(entries.size(), 2u);
+        ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[0].rfind(".C.csv.", 0), 0u) << entries[0];
+        EXPECT_EQ(entries[1].rfind(".D.csv.", 0), 0u) << entries[1];
 
         signal_cleanup::remove_registered_files();  // as the handler does
 #ifdef _WIN32
