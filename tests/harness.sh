@@ -94,8 +94,12 @@ twips_to_pixels() {
 wine_environment() {
     export WINEPREFIX="${TOVRIK_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tovrik/wine-prefix}"
     export WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ja_JP.UTF-8
-    wine_program=$(command -v wine64 || command -v wine || true)
+    # The 64-bit loader first: with wine32 installed, `wine` is the 32-bit one,
+    # which cannot start a 64-bit program in a prefix made without it; the
+    # 64-bit loader hands 32-bit programs to it by itself.
+    wine_program=$(command -v wine64 || true)
     if [ -z "$wine_program" ] && [ -x /usr/lib/wine/wine64 ]; then wine_program=/usr/lib/wine/wine64; fi
+    [ -n "$wine_program" ] || wine_program=$(command -v wine || true)
     [ -n "$wine_program" ]
 }
 
