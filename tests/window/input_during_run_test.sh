@@ -34,10 +34,10 @@ sleep 1
 # The program opens on the folder it sits in: a copy of it beside the data.
 cp "$app" "$data/tovrik"
 
-# A CSV of 4 million short lines and six list files whose one row needs a text
-# that no line has, so every line is checked and nothing is written but the
-# header: each list file takes one pass of a few hundred milliseconds.
-lines=4000000
+# A CSV of 24 million short lines (432 MB) and six list files whose one row
+# needs a text that no line has, so every line is checked and nothing is
+# written but the header: one pass serves all six, for a second or two.
+lines=24000000
 make_csv() {
     # yes ends on a broken pipe when head has its lines.
     { printf 'c0,c1\r\n'; yes $'a1,b22,c333,d4444\r' | head -n "$lines" || true; } >"$data/big.csv"
