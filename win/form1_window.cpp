@@ -294,9 +294,18 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         openDroppedFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
-    case WM_COMMAND:
-        if (!model_.running()) onCommand(LOWORD(wParam), HIWORD(wParam));
+    case WM_COMMAND: {
+        if (model_.running()) return 0;
+        // Enter goes to the window as IDOK (it has no default button): on a
+        // focused push button it clicks that button, as in a dialog.
+        UINT id = LOWORD(wParam);
+        const HWND focused = GetFocus();
+        if (id == IDOK && HIWORD(wParam) == BN_CLICKED && focused && (SendMessageW(focused, WM_GETDLGCODE, 0, 0) &
+                                                                      (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+            id = static_cast<UINT>(GetDlgCtrlID(focused));
+        onCommand(id, HIWORD(wParam));
         return 0;
+    }
     case WM_VKEYTOITEM: {
         // Enter on an entry of Dir1 opens it, as a double-click does.
         if (reinterpret_cast<HWND>(lParam) == control(form::Dir1) && LOWORD(wParam) == VK_RETURN) {
