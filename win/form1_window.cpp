@@ -12,6 +12,7 @@
 #include "extract/text/utf16.h"
 #include "form/form1_layout.h"
 #include "form/path_elision.h"
+#include "win/dpi.h"
 
 namespace tovrik::win {
 
@@ -37,9 +38,10 @@ WindowsControl windows_control(ControlKind kind) {
     switch (kind) {
     case ControlKind::CommandButton: return {L"BUTTON", BS_PUSHBUTTON};
     case ControlKind::CheckBox: return {L"BUTTON", BS_AUTOCHECKBOX};
-    case ControlKind::DriveList: return {L"COMBOBOX", WS_VSCROLL | CBS_DROPDOWNLIST};
+    // Drive1 and Dir1 draw their rows themselves (WM_DRAWITEM), with the system's pictures.
+    case ControlKind::DriveList: return {L"COMBOBOX", WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS};
     // Enter on an entry of Dir1 opens it (WM_VKEYTOITEM).
-    case ControlKind::FolderList: return {L"LISTBOX", list | LBS_WANTKEYBOARDINPUT};
+    case ControlKind::FolderList: return {L"LISTBOX", list | LBS_WANTKEYBOARDINPUT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS};
     case ControlKind::SingleFileList: return {L"LISTBOX", list};
     // The first ↓ in File2 chooses its first row (WM_VKEYTOITEM).
     case ControlKind::MultiFileList: return {L"LISTBOX", list | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT};
@@ -156,14 +158,6 @@ void set_tool_text(HWND toolTip, HWND owner, HWND control, const std::wstring& t
     SendMessageW(toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-// Dir1 takes Enter itself (LBS_WANTKEYBOARDINPUT sends it on as
-// WM_VKEYTOITEM, which opens the folder): the dialog manager would otherwise
-// take it first, for the default button.
-LRESULT CALLBACK taking_enter(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (message == WM_GETDLGCODE && wParam == VK_RETURN) return DefSubclassProc(list, message, wParam, lParam) | DLGC_WANTMESSAGE;
-    return DefSubclassProc(list, message, wParam, lParam);
-}
-
 // What a check box's own focus mark cannot show: on Check1's grey it is drawn
 // inverted, grey on grey, and a column box without a caption has no text to
 // draw it around. Such a box gets a dotted frame around the whole box, in its
@@ -250,19 +244,18 @@ bool Form1Window::create(HINSTANCE instance, int show) {
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);
 
-    HDC screen = GetDC(nullptr);
-    dpi_ = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-
+    // Made at the DPI of the main screen, where Windows puts a new window
+    // first; then laid out again at that of the monitor it stands on.
+    dpi_ = window_dpi(nullptr);
+    pictures_.setSize(system_metric(SM_CXSMICON, dpi_));
     // No WS_CLIPCHILDREN: Frame1 draws only its edge and caption, the form paints its inside.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT outer{0, 0, twips_to_pixels(form::kInnerWidth, dpi_), twips_to_pixels(form::kInnerHeight, dpi_)};
-    AdjustWindowRectEx(&outer, style, FALSE, 0);
-    // WS_EX_ACCEPTFILES: files dropped on the window or any of its controls come as WM_DROPFILES.
-    hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kWindowClass, wide_of(form::kTitle).c_str(), style,
-                            CW_USEDEFAULT, CW_USEDEFAULT,
-                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
+    const RECT outer = outer_rect(twips_to_pixels(form::kInnerWidth, dpi_), twips_to_pixels(form::kInnerHeight, dpi_),
+                                  kWindowStyle, kWindowExStyle, dpi_);
+    hwnd_ = CreateWindowExW(kWindowExStyle, kWindowClass, wide_of(form::kTitle).c_str(), kWindowStyle, CW_USEDEFAULT,
+                            CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
+                            this);
     if (!hwnd_) return false;
+    if (const int own = window_dpi(hwnd_); own != dpi_) applyDpi(own, nullptr);
     // The focused control shows its focus mark from the start, not only once
     // the keyboard is used: 開   始 has the focus, and Space or Enter starts a run.
     SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
@@ -343,15 +336,21 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetBkColor(dc, colour_of(form::kFormGrey));
         return reinterpret_cast<LRESULT>(formGrey_);
     }
-    case WM_DPICHANGED: {
-        dpi_ = HIWORD(wParam);
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        makeFonts();
-        placeControls();
-        drawStatus();
+    case WM_DPICHANGED:
+        // Moved onto a monitor of another scale, or the scale changed.
+        applyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
+    case WM_MEASUREITEM: {
+        // Asked as Drive1 and Dir1 are made, before the fonts: fitRowHeights sets the heights that hold.
+        auto* row = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        row->itemHeight = static_cast<UINT>(pictures_.size() + 1);
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        const auto* row = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (row->CtlID == static_cast<UINT>(id_of(form::Dir1))) drawFolderRow(*row);
+        if (row->CtlID == static_cast<UINT>(id_of(form::Drive1))) drawDriveRow(*row);
+        return TRUE;
     }
     case WM_TIMER:
         if (wParam == kStatusTimer) drawStatus();  // the latest status, held back during a run
@@ -438,7 +437,7 @@ void Form1Window::createControls() {
     for (int c = 0; c <= Km_Max; ++c) km_[c] = make(L"BUTTON", L"", WS_TABSTOP | BS_AUTOCHECKBOX, kKmFirstId + c);
     for (; next < order.size(); ++next) make_control(order[next]);
 
-    SetWindowSubclass(control(form::Dir1), taking_enter, 0, 0);
+    SetWindowSubclass(control(form::Dir1), folderListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     static_assert(form::kControls[form::Check1].text == form::TextColour::White);
     SetWindowSubclass(control(form::Check1), framing_focus, 0, static_cast<DWORD_PTR>(FocusFrame::Always));
     for (HWND box : km_) SetWindowSubclass(box, framing_focus, 0, static_cast<DWORD_PTR>(FocusFrame::WhenBlank));
@@ -451,6 +450,7 @@ void Form1Window::createControls() {
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
     add_tool(toolTip_, hwnd_, control(form::Label1));
+    add_tool(toolTip_, hwnd_, control(form::Dir1));
     for (HWND box : km_) add_tool(toolTip_, hwnd_, box);
 }
 
@@ -470,6 +470,55 @@ void Form1Window::makeFonts() {
         if (role != form::FontRole::Form) SendMessageW(controls_[static_cast<std::size_t>(i)], WM_SETFONT, reinterpret_cast<WPARAM>(font(role)), FALSE);
     }
     SendMessageW(toolTip_, WM_SETFONT, reinterpret_cast<WPARAM>(font(form::FontRole::Status)), FALSE);
+    fitRowHeights();
+}
+
+int Form1Window::textHeight(form::FontRole role) const {
+    HDC dc = GetDC(hwnd_);
+    const HGDIOBJ before = SelectObject(dc, font(role));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, before);
+    ReleaseDC(hwnd_, dc);
+    return metrics.tmHeight;
+}
+
+void Form1Window::fitRowHeights() {
+    // A row holds a picture, or a line of text and a pixel more when that is taller.
+    const int height = std::max(textHeight(form::FontRole::Form) + 1, pictures_.size());
+    SendMessageW(control(form::Dir1), LB_SETITEMHEIGHT, 0, height);
+    SendMessageW(control(form::Drive1), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
+    SendMessageW(control(form::Drive1), CB_SETITEMHEIGHT, 0, height);
+}
+
+void Form1Window::applyDpi(int dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    pictures_.setSize(system_metric(SM_CXSMICON, dpi_));
+    // The inner area keeps its size in twips; the frame is as Windows draws it at the DPI.
+    const RECT outer = outer_rect(twips_to_pixels(form::kInnerWidth, dpi_), twips_to_pixels(form::kInnerHeight, dpi_),
+                                  kWindowStyle, kWindowExStyle, dpi_);
+    RECT at;
+    GetWindowRect(hwnd_, &at);
+    if (suggested) at = *suggested;
+    SetWindowPos(hwnd_, nullptr, at.left, at.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where the frame Windows draws is not the one it gave at the DPI (wine
+    // keeps the screen's), the inner area is set right by what it lacks.
+    RECT inner;
+    GetClientRect(hwnd_, &inner);
+    const int wider = twips_to_pixels(form::kInnerWidth, dpi_) - (inner.right - inner.left);
+    const int higher = twips_to_pixels(form::kInnerHeight, dpi_) - (inner.bottom - inner.top);
+    if (wider != 0 || higher != 0) {
+        SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left + wider, outer.bottom - outer.top + higher,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    makeFonts();
+    placeControls();
+    showDrives();
+    showFolders();
+    showColumns();
+    drawStatus();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void Form1Window::placeControls() {
@@ -497,7 +546,8 @@ void Form1Window::onCommand(int id, int code) {
     } else if (id >= kKmFirstId && id <= kKmFirstId + Km_Max && code == BN_CLICKED) {
         model_.setColumnTicked(id - kKmFirstId, Button_GetCheck(km_[id - kKmFirstId]) == BST_CHECKED);
     } else if (id == id_of(form::Drive1) && code == CBN_DROPDOWN) {
-        model_.listDrives();  // media put in meanwhile show up
+        model_.listDrives();  // media put in meanwhile show up, and new labels
+        pictures_.forgetDrives();
         showDrives();
     } else if (id == id_of(form::Drive1) && code == CBN_SELENDOK) {
         const int row = ComboBox_GetCurSel(control(form::Drive1));
@@ -638,10 +688,21 @@ void Form1Window::showDrives() {
     ComboBox_ResetContent(drive1);
     int shown = -1;
     for (std::size_t row = 0; row < drives.size(); ++row) {
-        ComboBox_AddString(drive1, wide_of(drives[row]).c_str());
+        ComboBox_AddString(drive1, pictures_.drive(drives[row]).name.c_str());
         if (drives[row] == model_.drive()) shown = static_cast<int>(row);
     }
     ComboBox_SetCurSel(drive1, shown);
+    // The list dropped down is wide enough for every drive's whole name.
+    HDC dc = GetDC(drive1);
+    const HGDIOBJ before = SelectObject(dc, font(form::FontRole::Form));
+    int widest = 0;
+    for (const std::string& drive : drives) widest = std::max(widest, text_width(dc, pictures_.drive(drive).name));
+    SelectObject(dc, before);
+    ReleaseDC(drive1, dc);
+    widest += pictures_.size() + scaled(8, dpi_) + system_metric(SM_CXVSCROLL, dpi_);
+    RECT face;
+    GetWindowRect(drive1, &face);
+    SendMessageW(drive1, CB_SETDROPPEDWIDTH, std::max(widest, static_cast<int>(face.right - face.left)), 0);
     SendMessageW(drive1, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(drive1, nullptr, TRUE);
 }
@@ -650,24 +711,130 @@ void Form1Window::showFolders() {
     const HWND dir1 = control(form::Dir1);
     SendMessageW(dir1, WM_SETREDRAW, FALSE, 0);
     ListBox_ResetContent(dir1);
-    // Each level a little further in, less so when the levels are many, so deep
-    // folders keep their names in view; the folders on the way down are open.
-    const std::size_t indent = model_.currentFolderRow() >= 4 ? 1 : 2;
+    RECT room;
+    GetClientRect(dir1, &room);
+    // Each level a picture's width further in; deep folders less, so that all
+    // levels together take a third of the width at most and names stay in view.
+    const int depth = std::max(1, model_.currentFolderRow() + 1);
+    folderIndent_ = std::clamp(static_cast<int>(room.right - room.left) / 3 / depth, scaled(4, dpi_), std::max(scaled(4, dpi_), pictures_.size()));
     for (const form::FolderListEntry& entry : model_.folderEntries()) {
-        const std::wstring text = std::wstring(static_cast<std::size_t>(entry.level) * indent, L' ')
-                                  + (entry.open ? L"▼ " : L"▷ ") + wide_of(entry.text);
-        ListBox_AddString(dir1, text.c_str());
+        const int row = ListBox_AddString(dir1, wide_of(entry.text).c_str());
+        ListBox_SetItemData(dir1, row, (entry.level << 1) | (entry.open ? 1 : 0));
     }
+    hoveredFolder_ = -1;
     const int current = model_.currentFolderRow();
     ListBox_SetCurSel(dir1, current);
     // The current folder low in view with its first subfolder below it, the folders above it above.
-    RECT room;
     GetClientRect(dir1, &room);
     const int itemHeight = std::max(1, ListBox_GetItemHeight(dir1, 0));
     const int visible = std::max(1, static_cast<int>((room.bottom - room.top) / itemHeight));
     ListBox_SetTopIndex(dir1, std::max(0, current + 2 - visible));
     SendMessageW(dir1, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(dir1, nullptr, TRUE);
+}
+
+int Form1Window::folderTextLeft(int level) const {
+    return scaled(2, dpi_) + level * folderIndent_ + pictures_.size() + scaled(4, dpi_);
+}
+
+namespace {
+
+// A row's ground and text colours, as a list box draws a chosen row and another.
+void paint_row_ground(HDC dc, const DRAWITEMSTRUCT& row) {
+    const bool chosen = row.itemState & ODS_SELECTED;
+    SetBkColor(dc, GetSysColor(chosen ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetTextColor(dc, GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &row.rcItem, nullptr, 0, nullptr);
+}
+
+void draw_row_text(HDC dc, const DRAWITEMSTRUCT& row, int left, const std::wstring& text) {
+    RECT room = row.rcItem;
+    room.left = left;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+void draw_row_focus(HDC dc, const DRAWITEMSTRUCT& row) {
+    if ((row.itemState & ODS_FOCUS) && !(row.itemState & ODS_NOFOCUSRECT)) DrawFocusRect(dc, &row.rcItem);
+}
+
+// A drive's name fitted to the width: its label shortened with "…" before
+// the letter, which always shows ("ローカル デ… (C:)").
+std::wstring fit_drive_name(HDC dc, const std::wstring& name, int width) {
+    const std::size_t letter = name.rfind(L" (");
+    if (letter == std::wstring::npos || letter == 0 || text_width(dc, name) <= width) return name;
+    const std::wstring end = name.substr(letter);
+    std::wstring label = name.substr(0, letter);
+    while (!label.empty() && text_width(dc, label + L"…" + end) > width) label = whole_start(label, label.size() - 1);
+    return label + L"…" + end;
+}
+
+std::wstring row_text(HWND list, UINT row, bool comboBox) {
+    const int length = static_cast<int>(SendMessageW(list, comboBox ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, row, 0));
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(list, comboBox ? CB_GETLBTEXT : LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+}  // namespace
+
+LRESULT CALLBACK Form1Window::folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                  DWORD_PTR window) {
+    // Dir1 takes Enter itself (LBS_WANTKEYBOARDINPUT sends it on as
+    // WM_VKEYTOITEM, which opens the folder): the dialog manager would
+    // otherwise take it first, for the default button.
+    if (message == WM_GETDLGCODE && wParam == VK_RETURN) return DefSubclassProc(list, message, wParam, lParam) | DLGC_WANTMESSAGE;
+    if (message == WM_MOUSEMOVE) reinterpret_cast<Form1Window*>(window)->showFolderTip(lParam);
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+void Form1Window::showFolderTip(LPARAM at) {
+    // The folder under the pointer, its whole path: a name longer than Dir1 is wide shows whole there.
+    const HWND dir1 = control(form::Dir1);
+    const auto found = static_cast<DWORD>(SendMessageW(dir1, LB_ITEMFROMPOINT, 0, at));
+    const auto& entries = model_.folderEntries();
+    const int row = HIWORD(found) == 0 && LOWORD(found) < entries.size() ? LOWORD(found) : -1;
+    if (row == hoveredFolder_) return;
+    hoveredFolder_ = row;
+    set_tool_text(toolTip_, hwnd_, dir1, row < 0 ? std::wstring() : wide_of(entries[static_cast<std::size_t>(row)].shownPath));
+}
+
+void Form1Window::drawFolderRow(const DRAWITEMSTRUCT& row) {
+    if (row.itemID == static_cast<UINT>(-1)) {  // an empty list with the focus
+        draw_row_focus(row.hDC, row);
+        return;
+    }
+    const HGDIOBJ before = SelectObject(row.hDC, font(form::FontRole::Form));
+    paint_row_ground(row.hDC, row);
+    const auto data = static_cast<int>(row.itemData);
+    const int level = data >> 1;
+    const bool open = data & 1;
+    const int size = pictures_.size();
+    const int left = row.rcItem.left + scaled(2, dpi_) + level * folderIndent_;
+    const int top = row.rcItem.top + (row.rcItem.bottom - row.rcItem.top - size) / 2;
+    if (HICON picture = pictures_.folder(open)) DrawIconEx(row.hDC, left, top, picture, size, size, 0, nullptr, DI_NORMAL);
+    draw_row_text(row.hDC, row, row.rcItem.left + folderTextLeft(level), row_text(row.hwndItem, row.itemID, false));
+    draw_row_focus(row.hDC, row);
+    SelectObject(row.hDC, before);
+}
+
+void Form1Window::drawDriveRow(const DRAWITEMSTRUCT& row) {
+    const std::vector<std::string>& drives = model_.drives();
+    const HGDIOBJ before = SelectObject(row.hDC, font(form::FontRole::Form));
+    paint_row_ground(row.hDC, row);
+    if (row.itemID < drives.size()) {
+        const ShellPictures::Drive& drive = pictures_.drive(drives[row.itemID]);
+        const int size = pictures_.size();
+        const int left = row.rcItem.left + scaled(2, dpi_);
+        const int top = row.rcItem.top + (row.rcItem.bottom - row.rcItem.top - size) / 2;
+        if (drive.icon) DrawIconEx(row.hDC, left, top, drive.icon, size, size, 0, nullptr, DI_NORMAL);
+        const int textLeft = left + size + scaled(4, dpi_);
+        const std::wstring name = row_text(row.hwndItem, row.itemID, true);
+        draw_row_text(row.hDC, row, textLeft, fit_drive_name(row.hDC, name, row.rcItem.right - textLeft - scaled(2, dpi_)));
+    }
+    draw_row_focus(row.hDC, row);
+    SelectObject(row.hDC, before);
 }
 
 namespace {
@@ -725,7 +892,7 @@ void Form1Window::showColumns() {
     RECT room;
     GetClientRect(km_[0], &room);
     // The caption's room: the box less its check mark and the gap after it.
-    const int width = room.right - room.left - GetSystemMetrics(SM_CXMENUCHECK) - 6;
+    const int width = room.right - room.left - system_metric(SM_CXMENUCHECK, dpi_) - scaled(6, dpi_);
     for (std::size_t c = 0; c < km_.size(); ++c) {
         const form::ColumnBox& box = model_.columns()[c];
         const std::wstring name = wide_of(box.caption);

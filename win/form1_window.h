@@ -13,6 +13,7 @@
 #include "extract/limits.h"
 #include "form/form1_layout.h"
 #include "form/form1_model.h"
+#include "win/shell_pictures.h"
 
 namespace tovrik::win {
 
@@ -44,6 +45,17 @@ private:
     void createControls();
     void makeFonts();
     void placeControls();
+    // Lays the window out again at the DPI: its size (at the suggested place,
+    // else where it stands), fonts, controls, pictures and what they show.
+    void applyDpi(int dpi, const RECT* suggested);
+    void fitRowHeights();
+    int textHeight(form::FontRole role) const;
+    void drawFolderRow(const DRAWITEMSTRUCT& row);
+    int folderTextLeft(int level) const;  // where a Dir1 row's name begins
+    static LRESULT CALLBACK folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                DWORD_PTR window);
+    void showFolderTip(LPARAM at);
+    void drawDriveRow(const DRAWITEMSTRUCT& row);
     void onCommand(int id, int code);
     void openDroppedFiles(HDROP drop);
     void openDir1Entry();
@@ -71,12 +83,18 @@ private:
     HWND toolTip_ = nullptr;
     std::array<HWND, Km_Max + 1> km_{};
     int dpi_ = 96;
+    ShellPictures pictures_;   // at the size of a small icon at dpi_
+    int folderIndent_ = 0;     // pixels of Dir1 for each level down
+    int hoveredFolder_ = -1;   // the row of Dir1 under the pointer, whose path the tool tip shows; -1: none
     std::array<HFONT, 3> fonts_{};  // by form::FontRole
     HBRUSH formGrey_ = nullptr, headingGrey_ = nullptr;
     std::wstring statusText_;   // the whole status, the tool tip's text
     // During a run the status line is drawn at most every kStatusInterval.
     static constexpr std::chrono::milliseconds kStatusInterval{250};
     static constexpr UINT_PTR kStatusTimer = 1;
+    static constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    // WS_EX_ACCEPTFILES: files dropped on the window or any of its controls come as WM_DROPFILES.
+    static constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
     std::chrono::steady_clock::time_point statusDrawnAt_{};
     bool statusHeldBack_ = false;  // the model's status is newer than the one drawn; kStatusTimer runs
     std::string shownFolder_;   // the folder the file lists show

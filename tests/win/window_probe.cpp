@@ -2,14 +2,20 @@
 // program: the window found by its class and caption, then
 //   window_probe size        its inner size in pixels and the screen's DPI
 //   window_probe text ID     the text of its control ID (UTF-8)
-//   window_probe layout      each control's place against the window's
-//                            description (form/form1_layout.h): the ones
-//                            that differ, exit status 1 if any
+//   window_probe layout [DPI] each control's place against the window's
+//                            description (form/form1_layout.h) at DPI (the
+//                            screen's): the ones that differ, exit status 1 if any
+//   window_probe dpi DPI     tells the window its monitor's DPI is now DPI (WM_DPICHANGED)
+//   window_probe row-height ID  the height of a row of list box ID
+//   window_probe picture ID  how many pixels have a colour, not a grey, in
+//                            the first row in view not chosen of list box ID:
+//                            a picture drawn there shows
+//   window_probe tip         the text of the window's tool tip that shows
 //   window_probe caption ID  the caption of button ID as Windows draws it:
 //                            "&&" as "&", a lone "&" not at all (it marks a
 //                            mnemonic, whose letter is underlined)
 //   window_probe focus       the id of the control that has the focus (0: none)
-//   window_probe rows ID     the rows of list box ID, "* " before a chosen one
+//   window_probe rows ID     the rows of list box or drop-down list ID, "* " before a chosen one
 //   window_probe edge ID     of the pixels on the screen along the top and
 //                            bottom edges of control ID's right half, how many
 //                            differ from the colour most of them have: a
@@ -27,6 +33,7 @@
 // Exit status 2 when the window (or the file's version details) is not there.
 
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -49,7 +56,8 @@ void write_out(const std::wstring& text) {
 }
 
 // Whether the control stands where the description puts it, at the screen's DPI.
-bool stands_at(HWND window, int id, const wchar_t* name, const tovrik::form::TwipsRect& twips, int dpi, bool heightToo) {
+bool stands_at(HWND window, int id, const wchar_t* name, const tovrik::form::TwipsRect& twips, int dpi, bool heightToo,
+               bool growing = false) {
     using tovrik::form::twips_to_pixels;
     const HWND control = GetDlgItem(window, id);
     if (!control) {
@@ -59,8 +67,11 @@ bool stands_at(HWND window, int id, const wchar_t* name, const tovrik::form::Twi
     RECT at;
     GetWindowRect(control, &at);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&at), 2);
-    const bool same = at.left == twips_to_pixels(twips.left, dpi) && at.top == twips_to_pixels(twips.top, dpi)
-                      && at.right - at.left == twips_to_pixels(twips.width, dpi)
+    // The status line grows to the right with its text, up to its right edge.
+    const int width = at.right - at.left, least = twips_to_pixels(twips.width, dpi);
+    const bool widthFits = growing ? width >= least && width <= twips_to_pixels(tovrik::form::kLabel1RightEdge - twips.left, dpi)
+                                   : width == least;
+    const bool same = at.left == twips_to_pixels(twips.left, dpi) && at.top == twips_to_pixels(twips.top, dpi) && widthFits
                       && (!heightToo || at.bottom - at.top == twips_to_pixels(twips.height, dpi));
     if (!same) {
         write_out(std::wstring(name) + L": " + std::to_wstring(at.left) + L"," + std::to_wstring(at.top) + L" "
@@ -113,6 +124,71 @@ int edge_marks(HWND control) {
     int most = 0;
     for (const auto& [colour, count] : counts) most = std::max(most, count);
     return static_cast<int>(edge.size()) - most;
+}
+
+// How many pixels of row ROW of list box LIST have a colour rather than a
+// grey: a picture drawn there shows, its text and ground do not.
+int coloured_pixels(HWND list, int row) {
+    RECT at;
+    if (SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&at)) == LB_ERR) return -1;
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&at), 2);
+    int coloured = 0;
+    for (const COLORREF pixel : screen_pixels(at)) {
+        const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+        if (std::max({red, green, blue}) - std::min({red, green, blue}) > 40) ++coloured;
+    }
+    return coloured;
+}
+
+// The text of the program's tool tip that shows, or nothing.
+std::wstring shown_tip(HWND window) {
+    struct Search {
+        DWORD process = 0;
+        std::wstring text;
+    } search;
+    GetWindowThreadProcessId(window, &search.process);
+    EnumWindows(
+        [](HWND tip, LPARAM data) -> BOOL {
+            auto& found = *reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(tip, &owner);
+            wchar_t kind[64] = L"";
+            GetClassNameW(tip, kind, 64);
+            // The class may come with comctl32's version in front of its name.
+            const std::wstring name = kind;
+            const std::wstring tips = L"tooltips_class32";
+            if (owner != found.process || !IsWindowVisible(tip) || name.size() < tips.size()
+                || _wcsicmp(name.c_str() + name.size() - tips.size(), tips.c_str()) != 0)
+                return TRUE;
+            // WM_GETTEXT itself: GetWindowText gives another program's window its caption, not the tip.
+            wchar_t text[1024] = L"";
+            DWORD_PTR length = 0;
+            SendMessageTimeoutW(tip, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &length);
+            found.text.assign(text, std::min<std::size_t>(length, 1023));
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.text;
+}
+
+// Tells the window that its DPI is now dpi, as Windows does when it is moved
+// onto a monitor of another scale: WM_DPICHANGED, whose suggested rectangle
+// is put in the window's own process, as Windows' is.
+bool change_dpi(HWND window, int dpi) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    const HANDLE target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, process);
+    if (!target) return false;
+    RECT suggested;
+    GetWindowRect(window, &suggested);
+    void* remote = VirtualAllocEx(target, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    bool sent = remote && WriteProcessMemory(target, remote, &suggested, sizeof suggested, nullptr);
+    DWORD_PTR answer = 0;
+    sent = sent && SendMessageTimeoutW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote),
+                                       SMTO_NORMAL, 10000, &answer);
+    if (remote) VirtualFreeEx(target, remote, 0, MEM_RELEASE);
+    CloseHandle(target);
+    return sent;
 }
 
 }  // namespace
@@ -185,11 +261,17 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 3 && std::wcscmp(argv[1], L"rows") == 0) {
         const HWND list = GetDlgItem(window, _wtoi(argv[2]));
         if (!list) return 2;
-        const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        wchar_t kind[32] = L"";
+        GetClassNameW(list, kind, 32);
+        const bool comboBox = _wcsicmp(kind, L"ComboBox") == 0;
+        const auto count = static_cast<int>(SendMessageW(list, comboBox ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+        const auto current = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
         for (int row = 0; row < count; ++row) {
-            std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
-            text.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
-            write_out((SendMessageW(list, LB_GETSEL, row, 0) > 0 ? L"* " : L"") + text);
+            std::wstring text(static_cast<std::size_t>(SendMessageW(list, comboBox ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, row, 0)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(
+                SendMessageW(list, comboBox ? CB_GETLBTEXT : LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
+            const bool chosen = comboBox ? row == current : SendMessageW(list, LB_GETSEL, row, 0) > 0;
+            write_out((chosen ? L"* " : L"") + text);
         }
         return 0;
     }
@@ -207,17 +289,40 @@ int wmain(int argc, wchar_t** argv) {
         SendMessageTimeoutW(window, WM_ENDSESSION, answer ? TRUE : FALSE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, nullptr);
         return 0;
     }
+    if (argc >= 3 && std::wcscmp(argv[1], L"picture") == 0) {
+        const HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        if (!list) return 2;
+        // The first row in view that is not chosen: a chosen row's ground has a colour.
+        int row = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+        while (SendMessageW(list, LB_GETSEL, row, 0) > 0) ++row;
+        write_out(std::to_wstring(coloured_pixels(list, row)));
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"row-height") == 0) {
+        const HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        if (!list) return 2;
+        write_out(std::to_wstring(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)));
+        return 0;
+    }
+    if (argc >= 2 && std::wcscmp(argv[1], L"tip") == 0) {
+        write_out(shown_tip(window));
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"dpi") == 0) {
+        return change_dpi(window, _wtoi(argv[2])) ? 0 : 2;
+    }
     if (argc >= 2 && std::wcscmp(argv[1], L"layout") == 0) {
         namespace form = tovrik::form;
         HDC screen = GetDC(nullptr);
-        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        const int dpi = argc >= 3 ? _wtoi(argv[2]) : GetDeviceCaps(screen, LOGPIXELSX);
         ReleaseDC(nullptr, screen);
         bool all = true;
         for (int i = 0; i < form::kControlCount; ++i) {
             const form::ControlLayout& control = form::kControls[static_cast<std::size_t>(i)];
             const std::wstring name(control.name.begin(), control.name.end());
             // A drop-down list is as high as its font makes it.
-            all &= stands_at(window, 101 + i, name.c_str(), control.place, dpi, control.kind != form::ControlKind::DriveList);
+            all &= stands_at(window, 101 + i, name.c_str(), control.place, dpi, control.kind != form::ControlKind::DriveList,
+                             control.kind == form::ControlKind::StatusLine);
         }
         for (int c = 0; c <= tovrik::Km_Max; ++c) {
             all &= stands_at(window, 200 + c, (L"km(" + std::to_wstring(c) + L")").c_str(), form::km_place_in_window(c), dpi, true);
