@@ -7,6 +7,8 @@ namespace tovrik::form {
 namespace {
 
 constexpr std::u16string_view kEllipsis = u"…";
+// Fewer characters than this of a last name's start tell nothing: the end of the text is kept instead.
+constexpr std::size_t kLeastStartKept = 4;
 
 bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -86,10 +88,25 @@ std::u16string elide_path(std::u16string_view text, char16_t separator, int widt
         });
         return concat(head, concat(start_of(middle, keep / 2), kEllipsis, end_of(middle, keep - keep / 2)), tail);
     }
-    // The last name itself is too long, or follows the only separator: it loses its start, the end of the text stays.
-    const int rest = width - measure(head);
-    if (rest <= ellipsisWidth) return elide_start(text, width, measure);
-    return concat(head, elide_start(text.substr(first + 1), rest, measure), {});
+    // The last name and what follows it are too long by themselves, or follow
+    // the only separator: they lose their middle, a third of the room kept for
+    // their start (the name, or its start) and the rest for the end of the
+    // text. With too little room for that, only the end of the text stays.
+    const std::u16string before = last > first ? concat(head, kEllipsis, {}) : std::u16string(head);
+    const std::u16string_view after = last > first ? tail : text.substr(first + 1);
+    const int rest = width - measure(before);
+    const std::size_t startKept =
+        rest <= 0 ? 0 : largest_fitting(after.size(), [&](std::size_t n) { return measure(start_of(after, n)) <= rest / 3; });
+    if (startKept < kLeastStartKept) {
+        const int afterHead = width - measure(head);
+        if (afterHead <= ellipsisWidth) return elide_start(text, width, measure);
+        return concat(head, elide_start(text.substr(first + 1), afterHead, measure), {});
+    }
+    const std::u16string kept = concat(before, start_of(after, startKept), {});
+    const std::u16string_view end = after.substr(start_of(after, startKept).size());
+    const std::size_t endKept =
+        largest_fitting(end.size(), [&](std::size_t n) { return measure(concat(kept, kEllipsis, end_of(end, n))) <= width; });
+    return concat(kept, kEllipsis, end_of(end, endKept));
 }
 
 }  // namespace tovrik::form

@@ -17,9 +17,12 @@ using TextWidth = std::function<int(std::u16string_view)>;
 // The text as it is when it fits the width. Otherwise the part between the
 // path's first and last separator loses characters from its middle for a "…";
 // when even "/…/" does not make it fit, or the path has one separator only,
-// the last name loses its start as well, so the end of the text stays whole as
-// long as it fits by itself. A text with no separator loses its middle.
-// A character beyond the BMP is never split.
+// the last name and what follows it lose their middle as well, a third of the
+// room left for their start, so that both the name (or its start) and the end
+// of the text show ("/…/東京.csv を作成で…閉じてから、もう一度開始して下さい）。");
+// where that third holds fewer than 4 characters, only the end of the text
+// stays. A text with no separator loses its middle. A character beyond the
+// BMP is never split.
 std::u16string elide_path(std::u16string_view text, char16_t separator, int width, const TextWidth& measure);
 
 }  // namespace tovrik::form

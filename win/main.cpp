@@ -15,6 +15,9 @@
 #include "win/form1_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    // A drive without its medium (a card reader, a DVD drive) answers as
+    // empty, with no system dialog asking for a disk when Drive1 or Dir1 reads it.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     // The shell's pictures of folders and drives (SHGetFileInfo) want COM.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};

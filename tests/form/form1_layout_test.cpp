@@ -126,7 +126,11 @@ TEST(PathElision, ShortensThePathsMiddleKeepingItsStartLastNameAndTheRest) {
         {"only /…/ fits", u"/home/user/data/x.csvへ", u'/', 9, u"/…/x.csvへ"},
         {"last name loses its start", u"/home/user/a-long-name.csvへ", u'/', 10, u"/…ame.csvへ"},
         // An output at a drive's root: one separator, still shortened.
-        {"one separator", u"C:\\orders-of-tokyo.csvへ 12件", u'\\', 16, u"C:\\…kyo.csvへ 12件"},
+        {"one separator", u"C:\\orders-of-tokyo.csvへ 12件", u'\\', 16, u"C:\\orde…csvへ 12件"},
+        // A long message after the last name: the name and the end of the text both show.
+        {"last name and a long message lose their middle",
+         u"/d/e/東京.csv を作成できません（他のプログラムが使用中です。閉じてから、もう一度開始して下さい）。", u'/', 30,
+         u"/…/東京.csv を…じてから、もう一度開始して下さい）。"},
         {"no separator", u"abcdefghijklmnop", u'/', 9, u"abcd…mnop"},
         {"a character beyond the BMP stays whole", u"\U0002000Bab\U0002000B", u'/', 4, u"…\U0002000B"},
     };

@@ -207,9 +207,13 @@ void Form1LongTextsTest::longMountPointsStayApartInDrive1() {
         // Dir1's top entry is the drive: its tool tip names it whole.
         QCOMPARE(tool_tip_shown(form.Dir1->topLevelItem(0)->toolTip(0)), drive);
     }
-    // The ends of the names tell the drives apart.
-    QVERIFY2(shown[0].endsWith(QStringLiteral("STON_USB")), qPrintable(shown[0]));
-    QVERIFY2(shown[1].endsWith(QStringLiteral("CEND_USB")), qPrintable(shown[1]));
+    // The last names, shortened, still tell the drives apart: a part of each
+    // of their own (the start or the end of the name) shows.
+    const auto ownPart = [](const QString& text, const char* start, const char* end) {
+        return text.endsWith(QStringLiteral("_USB")) && (text.contains(QString::fromLatin1(start)) || text.contains(QString::fromLatin1(end)));
+    };
+    QVERIFY2(ownPart(shown[0], "/KIN", "STON_USB"), qPrintable(shown[0]));
+    QVERIFY2(ownPart(shown[1], "/TRA", "CEND_USB"), qPrintable(shown[1]));
 
     // The list dropped down shows every mount point whole.
     form.Drive1->showPopup();

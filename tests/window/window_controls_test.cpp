@@ -74,7 +74,10 @@ void WindowControlsTest::pathInTextLosesItsMiddleToFit_data() {
     QTest::newRow("progress")
         << QStringLiteral("/media/user/TRANSCEND_USB/受注データ/二〇二六年/十二月分/東京.lst を処理中… 42%") << 0.5
         << QStringLiteral("/") << QStringLiteral("/東京.lst を処理中… 42%");
-    QTest::newRow("last name too long: it loses its start, the message stays")
+    QTest::newRow("a long message: the last name and the end of the message stay")
+        << QStringLiteral("/home/user/データ/東京.csv を作成できません（他のプログラムが使用中です。閉じてから、もう一度開始して下さい）。")
+        << 0.6 << QStringLiteral("/…/東京.csv") << QStringLiteral("もう一度開始して下さい）。");
+    QTest::newRow("last name too long: it loses its middle, the message stays")
         << QStringLiteral("/data/") + QString(60, QChar(u'長')) + QStringLiteral(".csvへ 3件　出力しました。") << 0.4
         << QStringLiteral("/…") << QStringLiteral(".csvへ 3件　出力しました。");
     QTest::newRow("no path: the middle goes")
