@@ -293,6 +293,26 @@ ErrorCause folder_not_found() { return ErrorCause::system(ENOENT); }
 ErrorCause is_a_folder() { return ErrorCause::system(EISDIR); }
 #endif
 
+std::vector<UnreadablePath> unreadable_paths(const TempFolder& folder) {
+    std::vector<UnreadablePath> paths = {
+        {folder.file("missing.csv"), file_not_found()},
+        {folder.path(), is_a_folder()},
+        {folder.file("sub/missing.csv"), folder_not_found()},
+    };
+#ifdef _WIN32
+    paths.push_back({"NUL", kNotAFile});
+#else
+    if (::mkfifo(folder.file("fifo.csv").c_str(), 0644) == 0) {
+        paths.push_back({folder.file("fifo.csv"), kNotAFile});
+    } else {
+        ADD_FAILURE() << "mkfifo: " << std::strerror(errno);
+    }
+    paths.push_back({"/dev/null", kNotAFile});
+    paths.push_back({"/dev/zero", kNotAFile});
+#endif
+    return paths;
+}
+
 std::string written_text(const std::string& outPath, std::int64_t count) {
     return status_text(written(outPath, count));
 }

@@ -159,6 +159,16 @@ ErrorCause folder_not_found();
 ErrorCause is_a_folder();
 inline const ErrorCause kNotAFile{.kind = ErrorCause::Kind::NotAFile};
 
+// Paths that cannot be opened as a file to read, with the cause each gives:
+// a file that is not there, a folder, a file in a folder that is not there,
+// and what has no end or would block (a FIFO without a writer, made in
+// folder; a device).
+struct UnreadablePath {
+    std::string path;
+    ErrorCause cause;
+};
+std::vector<UnreadablePath> unreadable_paths(const TempFolder& folder);
+
 // "<outPath>へ <count>件　出力しました。", the text the user sees.
 std::string written_text(const std::string& outPath, std::int64_t count);
 

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -172,25 +171,7 @@ TEST(ColumnNamesReader, NamesFarIntoALongFirstLineAreCounted) {
 
 TEST(ColumnNamesReader, FileThatCannotBeReadThrows) {
     test::TempFolder dir;
-#ifndef _WIN32
-    ASSERT_EQ(::mkfifo(dir.file("fifo.csv").c_str(), 0644), 0);
-#endif
-    struct Case {
-        std::string path;
-        ErrorCause cause;
-    };
-    const Case cases[] = {
-        {dir.file("none.csv"), test::file_not_found()},
-        {dir.path(), test::is_a_folder()},
-        // A FIFO without a writer must not block; a device has no end.
-#ifdef _WIN32
-        {"NUL", test::kNotAFile},
-#else
-        {dir.file("fifo.csv"), test::kNotAFile},
-        {"/dev/zero", test::kNotAFile},
-#endif
-    };
-    for (const Case& tc : cases) {
+    for (const test::UnreadablePath& tc : test::unreadable_paths(dir)) {
         SCOPED_TRACE(tc.path);
         try {
             read_column_names(tc.path);

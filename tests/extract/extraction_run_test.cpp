@@ -196,50 +196,42 @@ TEST_F(ExtractionRun, OutputNameBesideListFile) {
     }
 }
 
-TEST_F(ExtractionRun, OutputNameThatIsTheCsvThroughALinkGetsDollar) {
+// An output name that is a link to an input: to the CSV, the output takes
+// "$" (A$.csv) and the CSV is not written; to the list file, the output
+// replaces the link, and what it pointed to is not written.
+TEST_F(ExtractionRun, OutputNameThatIsALinkToAnInput) {
     const std::string csvBytes = crlf_lines({"h", "x1", "y"});
-    struct Case {
-        const char* what;
-        Link link;
-    };
-    const Case cases[] = {{"symbolic link", Link::Symbolic}, {"hard link", Link::Hard}};
-    for (const Case& tc : cases) {
-        SCOPED_TRACE(tc.what);
-        test::TempFolder folder;
-        test::write_file(folder.file("data.csv"), csvBytes);
-        test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
-        if (!make_link(tc.link, folder.file("data.csv"), folder.file("A.csv"))) continue;
-        RunInputs in = inputs("data.csv", {"A.lst"});
-        in.csvFolder = in.listFolder = folder.path();
-
-        EXPECT_EQ(run(in), RunOutcome::Done);
-        EXPECT_EQ(observer.messages, Messages{written(folder.file("A$.csv"), 1)});
-        EXPECT_EQ(read_file(folder.file("A$.csv")), crlf_lines({"h", "x1"}));
-        EXPECT_EQ(read_file(folder.file("data.csv")), csvBytes);
-        EXPECT_EQ(read_file(folder.file("A.csv")), csvBytes);
-    }
-}
-
-// The output replaces a link of its name; what the link points to is not written.
-TEST_F(ExtractionRun, OutputNameLinkedToTheListFileLeavesTheList) {
     const std::string listBytes = crlf_lines({"x"});
     struct Case {
         const char* what;
         Link link;
+        const char* linkedTo;
+        const char* output;
     };
-    const Case cases[] = {{"symbolic link", Link::Symbolic}, {"hard link", Link::Hard}};
+    const Case cases[] = {
+        {"symbolic link to the CSV", Link::Symbolic, "data.csv", "A$.csv"},
+        {"hard link to the CSV", Link::Hard, "data.csv", "A$.csv"},
+        {"symbolic link to the list file", Link::Symbolic, "A.lst", "A.csv"},
+        {"hard link to the list file", Link::Hard, "A.lst", "A.csv"},
+    };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.what);
         test::TempFolder folder;
-        test::write_file(folder.file("data.csv"), crlf_lines({"h", "x1"}));
+        test::write_file(folder.file("data.csv"), csvBytes);
         test::write_file(folder.file("A.lst"), listBytes);
-        if (!make_link(tc.link, folder.file("A.lst"), folder.file("A.csv"))) continue;
+        if (!make_link(tc.link, folder.file(tc.linkedTo), folder.file("A.csv"))) continue;
         RunInputs in = inputs("data.csv", {"A.lst"});
         in.csvFolder = in.listFolder = folder.path();
+        observer.messages.clear();
 
         EXPECT_EQ(run(in), RunOutcome::Done);
+        EXPECT_EQ(observer.messages, Messages{written(folder.file(tc.output), 1)});
+        EXPECT_EQ(read_file(folder.file(tc.output)), crlf_lines({"h", "x1"}));
+        EXPECT_EQ(read_file(folder.file("data.csv")), csvBytes);
         EXPECT_EQ(read_file(folder.file("A.lst")), listBytes);
-        EXPECT_EQ(read_file(folder.file("A.csv")), crlf_lines({"h", "x1"}));
+        if (std::string(tc.linkedTo) == "data.csv") {
+            EXPECT_EQ(read_file(folder.file("A.csv")), csvBytes);  // the link still shows the CSV
+        }
     }
 }
 
@@ -899,7 +891,9 @@ TEST_F(ExtractionRun, OutputHeldOpenIsInUseAndStays) {
         if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
         const RunMessage refused{.kind = Kind::CannotCreate, .path = folder.file("A.csv"), .cause = ErrorCause::system(c.reason)};
         EXPECT_EQ(observer.messages, Messages{refused});
-        if (!c.folder) EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
+        if (!c.folder) {
+            EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
+        }
         EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "data.csv"}));
     }
 }

@@ -14,7 +14,6 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -147,33 +146,17 @@ TEST(LineReader, LongFilesReadAcrossBuffers) {
 
 TEST(LineReader, OpenFailuresNameFileAndReason) {
     test::TempFolder dir;
+    // Refused before anything is read: a FIFO without a writer would block
+    // in open(), a pipe would be drained by a first pass, a device has no end.
+    std::vector<test::UnreadablePath> cases = test::unreadable_paths(dir);
 #ifdef _WIN32
     const std::string pipe = "\\\\.\\pipe\\tovrik-test-" + std::to_string(::GetCurrentProcessId());
     const HANDLE server = ::CreateNamedPipeW(test::fs_path(pipe).c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
                                              4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
-#else
-    ASSERT_EQ(::mkfifo(dir.file("fifo.csv").c_str(), 0644), 0);
+    cases.push_back({pipe, test::kNotAFile});
 #endif
-    struct Case {
-        std::string path;
-        ErrorCause cause;
-    };
-    const Case cases[] = {
-        {dir.file("missing.csv"), test::file_not_found()},
-        {dir.path(), test::is_a_folder()},
-        // Refused before anything is read: a FIFO without a writer would block
-        // in open(), a pipe would be drained by a first pass, a device has no end.
-#ifdef _WIN32
-        {pipe, test::kNotAFile},
-        {"NUL", test::kNotAFile},
-        {dir.file("sub/missing.csv"), test::folder_not_found()},
-#else
-        {dir.file("fifo.csv"), test::kNotAFile},
-        {"/dev/null", test::kNotAFile},
-#endif
-    };
-    for (const Case& tc : cases) {
+    for (const test::UnreadablePath& tc : cases) {
         SCOPED_TRACE(tc.path);
         try {
             LineReader reader(tc.path);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,36 @@ namespace {
 using test::crlf_lines;
 using test::read_file;
 using test::written;
+
+// Random condition tables (rows of 1 to 3 pieces of the alphabet) against
+// random blocks of lines (0 to longestLine pieces each), 200 rounds: the fast
+// selection picks exactly the lines the plain reading picks.
+struct RandomSelection {
+    std::uint32_t seed;
+    std::span<const std::string> alphabet;
+    Encoding encoding;
+    int rows;
+    int lines;
+    unsigned longestLine;
+};
+
+void expect_fast_selection_as_reference(const RandomSelection& how) {
+    std::mt19937 rng(how.seed);
+    for (int round = 0; round < 200; ++round) {
+        auto table = std::make_unique<ConditionTable>();
+        table->encoding = how.encoding;
+        for (int r = 1; r <= how.rows; ++r) split_row(test::random_text(rng, 1 + rng() % 3, how.alphabet), *table, ++table->S_Cnt);
+        std::string block;
+        for (int l = 0; l < how.lines; ++l) block += test::random_text(rng, rng() % (how.longestLine + 1), how.alphabet) + "\r\n";
+        std::vector<std::string_view> fast, reference;
+        const ConditionMatcher matcher(*table, block);
+        LineSelector(matcher).select(block, LineEnd::CR, fast);
+        for_each_line(block, LineEnd::CR, [&](std::string_view line) {
+            if (reference_selects(*table, line)) reference.push_back(line);
+        });
+        ASSERT_EQ(fast, reference) << "seed " << how.seed << ", round " << round;
+    }
+}
 
 const std::string kBom = "\xEF\xBB\xBF";
 // 東京, 大阪, 出荷済 in CP932.
@@ -180,20 +211,8 @@ TEST(Cp932Run, CharacterOfSeveralCodesMatchesEachOfThem) {
     // The fast selection and the reference agree on random lines of such codes.
     const std::string alphabet[] = {"\xED\x95", "\xFA\xB1", "\x81\xE6", "\x87\x9A", "\xFA\x5B",
                                     "\xED", "\x95", "\xFA", "\x87", "A", "|"};
-    std::mt19937 rng(932);
-    for (int round = 0; round < 200; ++round) {
-        auto table = std::make_unique<ConditionTable>();
-        for (int r = 1; r <= 4; ++r) split_row(test::random_text(rng, 1 + rng() % 3, alphabet), *table, ++table->S_Cnt);
-        std::string block;
-        for (int l = 0; l < 40; ++l) block += test::random_text(rng, rng() % 10, alphabet) + "\r\n";
-        std::vector<std::string_view> fast, reference;
-        const ConditionMatcher matcher(*table, block);
-        LineSelector(matcher).select(block, LineEnd::CR, fast);
-        for_each_line(block, LineEnd::CR, [&](std::string_view line) {
-            if (reference_selects(*table, line)) reference.push_back(line);
-        });
-        ASSERT_EQ(fast, reference) << "round " << round;
-    }
+    expect_fast_selection_as_reference({.seed = 932, .alphabet = alphabet, .encoding = Encoding::Cp932, .rows = 4, .lines = 40,
+                                        .longestLine = 9});
 }
 
 // first, then lines of ASCII up to byte `at`, where `last` starts, then "\r\n".
@@ -312,22 +331,8 @@ TEST(Utf8Run, PipeOfLongAsciiStartTakesTheListsEncoding) {
 // reference alike.
 TEST(Utf8Run, FastSelectionMatchesTheReferenceInUtf8) {
     const std::string alphabet[] = {"東", "京", "\xE6", "\x9D", "\xB1", "A", ",", "|", "𠮷", "\x80", "ポ"};
-    std::mt19937 rng(77);
-    auto random_text = [&](std::size_t pieces) { return test::random_text(rng, pieces, alphabet); };
-    for (int round = 0; round < 200; ++round) {
-        auto table = std::make_unique<ConditionTable>();
-        table->encoding = Encoding::Utf8;
-        for (int r = 1; r <= 5; ++r) split_row(random_text(1 + rng() % 3), *table, ++table->S_Cnt);
-        std::string block;
-        for (int l = 0; l < 50; ++l) block += random_text(rng() % 12) + "\r\n";
-        std::vector<std::string_view> fast, reference;
-        const ConditionMatcher matcher(*table, block);
-        LineSelector(matcher).select(block, LineEnd::CR, fast);
-        for_each_line(block, LineEnd::CR, [&](std::string_view line) {
-            if (reference_selects(*table, line)) reference.push_back(line);
-        });
-        ASSERT_EQ(fast, reference) << "round " << round;
-    }
+    expect_fast_selection_as_reference({.seed = 77, .alphabet = alphabet, .encoding = Encoding::Utf8, .rows = 5, .lines = 50,
+                                        .longestLine = 11});
     // 東 is E6 9D B1: its last two bytes are no character of their own.
     auto table = std::make_unique<ConditionTable>();
     table->encoding = Encoding::Utf8;
