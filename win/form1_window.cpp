@@ -11,8 +11,11 @@
 
 #include "extract/text/utf16.h"
 #include "form/form1_layout.h"
-#include "form/path_elision.h"
 #include "win/dpi.h"
+#include "win/focus_frame.h"
+#include "win/japanese_font.h"
+#include "win/list_rows.h"
+#include "win/text_fitting.h"
 
 namespace tovrik::win {
 
@@ -52,91 +55,10 @@ WindowsControl windows_control(ControlKind kind) {
     return {L"STATIC", 0};
 }
 
-int CALLBACK note_font(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
-}
-
-bool font_exists(const wchar_t* face) {
-    LOGFONTW wanted{};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
-    bool found = false;
-    HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(screen, &wanted, note_font, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, screen);
-    return found;
-}
-
-// ＭＳ Ｐゴシック where Windows has it, else a Japanese face it has.
-const wchar_t* japanese_face() {
-    static const wchar_t* face = [] {
-        for (const wchar_t* candidate : {L"ＭＳ Ｐゴシック", L"MS PGothic", L"Meiryo UI", L"Yu Gothic UI", L"MS UI Gothic"}) {
-            if (font_exists(candidate)) return candidate;
-        }
-        return L"MS Shell Dlg 2";
-    }();
-    return face;
-}
-
-HFONT make_font(double points, int dpi) {
-    const int height = -static_cast<int>(points * dpi / 72.0 + 0.5);
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, japanese_face());
-}
-
 bool is_user_input(UINT message) {
     return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
            || (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_INPUT || message == WM_CONTEXTMENU
            || message == WM_NCMOUSEHOVER || message == WM_NCMOUSELEAVE;
-}
-
-int text_width(HDC dc, const std::wstring& text) {
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
-}
-
-// The first n UTF-16 units of text, one fewer rather than half a surrogate pair.
-std::wstring whole_start(const std::wstring& text, std::size_t n) {
-    n = std::min(n, text.size());
-    if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
-    return text.substr(0, n);
-}
-
-// The text as it is when it fits the width, else shortened in its path's
-// middle (form::elide_path, "\\" separating the path's names).
-std::wstring elide_path(HDC dc, const std::wstring& text, int width) {
-    static_assert(sizeof(wchar_t) == sizeof(char16_t));
-    const std::u16string shown = form::elide_path(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()), u'\\', width,
-        [dc](std::u16string_view piece) {
-            SIZE size{};
-            GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(piece.data()), static_cast<int>(piece.size()), &size);
-            return static_cast<int>(size.cx);
-        });
-    return std::wstring(reinterpret_cast<const wchar_t*>(shown.data()), shown.size());
-}
-
-// As much of the text's start as fits the width, with "…" after it (always so when cut).
-std::wstring elide_end(HDC dc, const std::wstring& text, bool cut, int width) {
-    if (!cut && text_width(dc, text) <= width) return text;
-    // Only the start of a long name is ever measured.
-    std::wstring shown = whole_start(text, 256);
-    while (!shown.empty() && text_width(dc, shown + L"…") > width) shown = whole_start(shown, shown.size() - 1);
-    return shown + L"…";
-}
-
-// A check box's caption with each "&" doubled: a column name is shown as it
-// is ("R&D"), not with its "&" taken as the mark of a mnemonic ("RD", the D
-// underlined). Buttons have no style that turns that reading off.
-std::wstring without_mnemonics(const std::wstring& caption) {
-    std::wstring shown;
-    for (const wchar_t unit : caption) {
-        if (unit == L'&') shown += L'&';
-        shown += unit;
-    }
-    return shown;
 }
 
 void add_tool(HWND toolTip, HWND owner, HWND control) {
@@ -156,59 +78,6 @@ void set_tool_text(HWND toolTip, HWND owner, HWND control, const std::wstring& t
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = const_cast<wchar_t*>(text.c_str());
     SendMessageW(toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-}
-
-// What a check box's own focus mark cannot show: on Check1's grey it is drawn
-// inverted, grey on grey, and a column box without a caption has no text to
-// draw it around. Such a box gets a dotted frame around the whole box, in its
-// text's colour, whenever it has the focus.
-enum class FocusFrame : DWORD_PTR { Always, WhenBlank };
-
-bool shows_focus_frame(HWND box, FocusFrame when) {
-    if (GetFocus() != box) return false;
-    if (SendMessageW(box, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) return false;
-    return when == FocusFrame::Always || GetWindowTextLengthW(box) == 0;
-}
-
-void draw_focus_frame(HWND box, COLORREF colour) {
-    RECT inner;
-    GetClientRect(box, &inner);
-    HDC dc = GetDC(box);
-    LOGBRUSH ink{BS_SOLID, colour, 0};
-    HPEN dotted = ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &ink, 0, nullptr);
-    const HGDIOBJ oldPen = SelectObject(dc, dotted);
-    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, inner.left, inner.top, inner.right, inner.bottom);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(dotted);
-    ReleaseDC(box, dc);
-}
-
-LRESULT CALLBACK framing_focus(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
-    const auto when = static_cast<FocusFrame>(data);
-    switch (message) {
-    case WM_PAINT:
-        if (shows_focus_frame(box, when)) {
-            draw_focus_frame(box, when == FocusFrame::Always ? kWhite : GetSysColor(COLOR_BTNTEXT));
-        }
-        break;
-    // The box draws some of these changes straight away, over the frame or
-    // leaving it behind: it is painted whole again.
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_UPDATEUISTATE:
-    case WM_SETTEXT:
-    case BM_SETCHECK:
-    case BM_SETSTATE:
-    case WM_ENABLE:
-        InvalidateRect(box, nullptr, TRUE);
-        break;
-    default:
-        break;
-    }
-    return result;
 }
 
 }  // namespace
@@ -736,48 +605,6 @@ void Form1Window::showFolders() {
 int Form1Window::folderTextLeft(int level) const {
     return scaled(2, dpi_) + level * folderIndent_ + pictures_.size() + scaled(4, dpi_);
 }
-
-namespace {
-
-// A row's ground and text colours, as a list box draws a chosen row and another.
-void paint_row_ground(HDC dc, const DRAWITEMSTRUCT& row) {
-    const bool chosen = row.itemState & ODS_SELECTED;
-    SetBkColor(dc, GetSysColor(chosen ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    SetTextColor(dc, GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &row.rcItem, nullptr, 0, nullptr);
-}
-
-void draw_row_text(HDC dc, const DRAWITEMSTRUCT& row, int left, const std::wstring& text) {
-    RECT room = row.rcItem;
-    room.left = left;
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-}
-
-void draw_row_focus(HDC dc, const DRAWITEMSTRUCT& row) {
-    if ((row.itemState & ODS_FOCUS) && !(row.itemState & ODS_NOFOCUSRECT)) DrawFocusRect(dc, &row.rcItem);
-}
-
-// A drive's name fitted to the width: its label shortened with "…" before
-// the letter, which always shows ("ローカル デ… (C:)").
-std::wstring fit_drive_name(HDC dc, const std::wstring& name, int width) {
-    const std::size_t letter = name.rfind(L" (");
-    if (letter == std::wstring::npos || letter == 0 || text_width(dc, name) <= width) return name;
-    const std::wstring end = name.substr(letter);
-    std::wstring label = name.substr(0, letter);
-    while (!label.empty() && text_width(dc, label + L"…" + end) > width) label = whole_start(label, label.size() - 1);
-    return label + L"…" + end;
-}
-
-std::wstring row_text(HWND list, UINT row, bool comboBox) {
-    const int length = static_cast<int>(SendMessageW(list, comboBox ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, row, 0));
-    if (length <= 0) return {};
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        SendMessageW(list, comboBox ? CB_GETLBTEXT : LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()))));
-    return text;
-}
-
-}  // namespace
 
 LRESULT CALLBACK Form1Window::folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                                   DWORD_PTR window) {
