@@ -590,7 +590,9 @@ void Form1Window::showFolders() {
         const int row = ListBox_AddString(dir1, wide_of(entry.text).c_str());
         ListBox_SetItemData(dir1, row, (entry.level << 1) | (entry.open ? 1 : 0));
     }
+    // The tool tip waits for the pointer to move onto one of the new rows.
     hoveredFolder_ = -1;
+    set_tool_text(toolTip_, hwnd_, dir1, std::wstring());
     const int current = model_.currentFolderRow();
     ListBox_SetCurSel(dir1, current);
     // The current folder low in view with its first subfolder below it, the folders above it above.
