@@ -51,12 +51,11 @@ struct LineSelector::BlockScan {
     // Out of line: the finder's loop, into which take() is inlined, stays as small as it can.
     [[gnu::noinline]] void finish_line() {
         if (open && !allListsTaken) {
-            if (!oneList) {
+            // With one list, straight to its question: this runs for every line.
+            if (oneList) {
+                self.take_the_one_list(selection.lists);
+            } else {
                 self.take_holding_lists(selection.lists);
-            } else if (self.line_holds()) {
-                // The line is the one list's, or nobody's.
-                selection.lists.push_back(self.matcher_.found_lists_first());
-                self.listsInLine_ = 1;
             }
         }
         if (self.listsInLine_ > 0)
@@ -96,36 +95,40 @@ struct LineSelector::BlockScan {
 LineSelector::LineSelector(const ConditionMatcher& matcher)
     : matcher_(matcher), patternSeenOn_(matcher.pattern_count(), 0), listTakenOn_(matcher.list_count(), 0) {}
 
+// Inlined into both loops below, which look at a row's signature first.
+inline bool LineSelector::others_in_line(const ConditionMatcher::KeyedRow& row) const {
+    std::uint32_t k = row.begin;
+    while (k < row.end && patternSeenOn_[matcher_.other_pattern(k)] == lineNumber_) ++k;
+    return k == row.end;
+}
+
 bool LineSelector::line_holds() const {
     for (std::uint32_t key : seenInLine_) {
         const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
         for (const auto* row = matcher_.rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row) {
-            if ((row->signature & ~lineSignature_) != 0) continue;  // a pattern of the row is missing
-            std::uint32_t k = row->begin;
-            while (k < row->end && patternSeenOn_[matcher_.other_pattern(k)] == lineNumber_) ++k;
-            if (k == row->end) return true;
+            if ((row->signature & ~lineSignature_) == 0 && others_in_line(*row)) return true;
         }
     }
     return false;
 }
 
+inline bool LineSelector::take_the_one_list(std::vector<std::uint32_t>& lists) {
+    // The first row that holds decides, as it does for one list file alone.
+    if (!line_holds()) return false;
+    lists.push_back(matcher_.found_lists_first());
+    listsInLine_ = 1;
+    return true;
+}
+
 bool LineSelector::take_holding_lists(std::vector<std::uint32_t>& lists) {
     const std::uint32_t wanted = matcher_.found_list_count();
-    if (wanted == 1) {
-        // One list: the first row that holds decides, as it does for one list file alone.
-        if (!line_holds()) return false;
-        lists.push_back(matcher_.found_lists_first());
-        listsInLine_ = 1;
-        return true;
-    }
+    if (wanted == 1) return take_the_one_list(lists);
     for (std::uint32_t key : seenInLine_) {
         const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
         for (const auto* row = matcher_.rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row) {
             if ((row->signature & ~lineSignature_) != 0) continue;  // a pattern of the row is missing
             if (listTakenOn_[row->list] == lineNumber_) continue;   // its list has the line already
-            std::uint32_t k = row->begin;
-            while (k < row->end && patternSeenOn_[matcher_.other_pattern(k)] == lineNumber_) ++k;
-            if (k != row->end) continue;
+            if (!others_in_line(*row)) continue;
             listTakenOn_[row->list] = lineNumber_;
             lists.push_back(row->list);
             if (++listsInLine_ == wanted) return true;

@@ -52,8 +52,12 @@ private:
     // Adds to lists the lists not yet in the current line whose rows hold in
     // it; true once every list the finder decides is in.
     bool take_holding_lists(std::vector<std::uint32_t>& lists);
+    // take_holding_lists when the finder decides one list only.
+    bool take_the_one_list(std::vector<std::uint32_t>& lists);
     // Whether a row holds in the current line, whatever its list.
     bool line_holds() const;
+    // Whether the row's patterns past what its signature tells are all in the current line.
+    bool others_in_line(const ConditionMatcher::KeyedRow& row) const;
 
     // The relations the fields below state; true, or an assert fails. For
     // assert() only, between blocks.
