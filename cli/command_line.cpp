@@ -187,23 +187,17 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
         base.csvFolder = cwd;
     }
 
+    result.run = base;
+    result.run.listFolder = cwd;  // a run without list files says so
     for (std::size_t i = 1; i < operands.size(); ++i) {
         std::string path = absolute_path(operands[i], cwd);
         if (!has_list_extension(path)) {
             result.error = "リストファイルの拡張子は .lst です: " + operands[i] + " (A list file must end in .lst.)";
             return result;
         }
-        std::string folder, name;
-        split_path(path, folder, name);
-        if (result.runs.empty() || result.runs.back().listFolder != folder) {
-            result.runs.push_back(base);
-            result.runs.back().listFolder = folder;
-        }
-        result.runs.back().listEntries.push_back(ListEntry{name, true});
-    }
-    if (result.runs.empty()) {
-        result.runs.push_back(base);  // no list file: the run says so
-        result.runs.back().listFolder = cwd;
+        ListEntry entry{.chosen = true};
+        split_path(path, entry.folder, entry.name);
+        result.run.listEntries.push_back(std::move(entry));
     }
     return result;
 }

@@ -11,8 +11,9 @@ namespace tovrik::cli {
 struct CommandLine {
     bool help = false;
     std::string error;  // not empty: the arguments are wrong, this says why
-    // One run for each stretch of list files that share a folder, in the order given.
-    std::vector<RunInputs> runs;
+    // The run asked for: every list file given, from whatever folder, in the
+    // order given.
+    RunInputs run;
 };
 
 // cwd: the folder relative paths are taken from.

@@ -102,13 +102,7 @@ int run_tool(const std::vector<std::string>& args) {
         return 2;
     }
     PrintingObserver observer(tovrik::cli::error_is_terminal(), tovrik::cli::output_is_terminal());
-    int exitStatus = 0;
-    for (const tovrik::RunInputs& run : commandLine.runs) {
-        if (tovrik::run_extraction(run, observer) != tovrik::RunOutcome::Done) {
-            exitStatus = 1;
-            break;
-        }
-    }
+    const int exitStatus = tovrik::run_extraction(commandLine.run, observer) == tovrik::RunOutcome::Done ? 0 : 1;
     if (observer.output_error()) return report_output_error(*observer.output_error());
     return exitStatus;
 }

@@ -32,6 +32,9 @@ constexpr std::size_t kSmallestOutputBuffer = std::size_t{64} << 10;
 struct CsvSource {
     std::string path;  // the file's path; for a stream, its name in status texts
     int fd = -1;       // >= 0: the stream
+    // A file by its path, once the first pass has opened it: every pass reads
+    // this very file, whatever takes its name during the run.
+    std::optional<platform::InputFile> opened;
 };
 
 bool is_csv_itself(const std::string& outPath, const CsvSource& csv) {
@@ -92,13 +95,17 @@ struct ServedList {
 
 // One pass over the CSV for the list files given, their outputs made (those
 // that could be) in outputs; returns the count of lines for each.
-std::vector<std::int64_t> serve_in_one_pass(const CsvSource& source, std::vector<ServedList>& lists,
+std::vector<std::int64_t> serve_in_one_pass(CsvSource& source, std::vector<ServedList>& lists,
                                             PassOutputs& outputs, const RunInputs& inputs, RunObserver& observer,
                                             const RunTuning& tuning) {
     const std::string& csvPath = source.path;
     std::optional<LineReader> reader;
-    if (source.fd >= 0) reader.emplace(source.fd, csvPath, tuning.blockSize);
-    else reader.emplace(csvPath, tuning.blockSize);
+    if (source.fd >= 0) {
+        reader.emplace(source.fd, csvPath, tuning.blockSize);
+    } else {
+        if (!source.opened) source.opened.emplace(platform::InputFile::open_regular(csvPath));
+        reader.emplace(source.opened->read_again(), tuning.blockSize);
+    }
     LineReader& csv = *reader;
     for (const ServedList& list : lists)
         if (!outputs.add(list.outPath)) break;
@@ -161,12 +168,12 @@ std::vector<std::int64_t> serve_in_one_pass(const CsvSource& source, std::vector
 // The list files given, in one pass over the CSV; each is told in list order
 // as if handled one after the other: the first that fails ends the run there,
 // those before it written, those after it untouched.
-RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, const CsvSource& csv,
+RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, CsvSource& csv,
                             const RunInputs& inputs, RunObserver& observer, const RunTuning& tuning) {
     std::vector<ServedList> lists;
     std::optional<RunMessage> failure;  // of the list file after the last in lists
     for (const ListEntry* entry : entries) {
-        std::string lstPath = join_path(inputs.listFolder, entry->name);
+        std::string lstPath = join_path(entry->folder.empty() ? inputs.listFolder : entry->folder, entry->name);
         try {
             std::string outPath = output_path(lstPath, csv);
             auto table = std::make_unique<ConditionTable>();
@@ -245,14 +252,15 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
         return RunOutcome::Failed;
     }
     if (observer.stop_requested()) return RunOutcome::Stopped;
-    const CsvSource csv = inputs.csvFd >= 0 ? CsvSource{inputs.csvFileName, inputs.csvFd}
-                                            : CsvSource{join_path(inputs.csvFolder, inputs.csvFileName), -1};
+    CsvSource csv = inputs.csvFd >= 0 ? CsvSource{inputs.csvFileName, inputs.csvFd, {}}
+                                      : CsvSource{join_path(inputs.csvFolder, inputs.csvFileName), -1, {}};
     if (csv.fd < 0 && inputs.csvFileName.empty()) {
         observer.report({.kind = RunMessage::Kind::NoCsvChosen});
         return RunOutcome::Failed;
     }
     // A stream is read once, for all its list files; a file once for every
-    // kMostListsPerPass of them, which bounds the files open and the memory.
+    // kMostListsPerPass of them, which bounds the files open and the memory,
+    // each time through the descriptor the first pass opened.
     const std::size_t perPass = csv.fd >= 0 ? Lst_Cnt : kMostListsPerPass;
     for (std::size_t first = 0; first < Lst_Cnt; first += perPass) {
         if (first > 0 && observer.stop_requested()) return RunOutcome::Stopped;

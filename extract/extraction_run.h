@@ -21,6 +21,9 @@ namespace tovrik {
 struct ListEntry {
     std::string name;  // file name as shown in the list
     bool chosen = false;
+    // The folder that holds it; empty for RunInputs::listFolder. One run
+    // takes list files from any folders, and one read of the CSV serves them.
+    std::string folder;
 };
 
 // Paths and names are in the file system's own encoding (UTF-8 on Linux).

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "extract/last_byte.h"
 
@@ -28,6 +29,14 @@ LineReader::LineReader(const std::string& path, std::size_t blockSize)
 LineReader::LineReader(int fd, const std::string& name, std::size_t blockSize)
     : blockSize_(std::max<std::size_t>(blockSize, 2)) {
     file_.emplace(platform::InputFile::from_stream(fd, name));
+    fileSize_ = file_->size_left();
+    buffer_.resize(blockSize_);
+    assert(check_invariants());
+}
+
+LineReader::LineReader(platform::InputFile file, std::size_t blockSize)
+    : blockSize_(std::max<std::size_t>(blockSize, 2)) {
+    file_.emplace(std::move(file));
     fileSize_ = file_->size_left();
     buffer_.resize(blockSize_);
     assert(check_invariants());

@@ -33,6 +33,8 @@ public:
     // from where it stands to its end; name is what error texts call it. The
     // descriptor (a C runtime one on Windows) stays open.
     LineReader(int fd, const std::string& name, std::size_t blockSize = kDefaultBlockSize);
+    // Reads a file already open, from where its reads begin.
+    explicit LineReader(platform::InputFile file, std::size_t blockSize = kDefaultBlockSize);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;

@@ -46,6 +46,13 @@ public:
     // texts call it; a folder is refused.
     static InputFile from_stream(int fd, const std::string& name);
 
+    // The same open file once more, read from where its first read began:
+    // a later pass over a CSV reads the very file the first pass read, not
+    // one that has taken its name since. Checked against the stamp it had
+    // when first opened, so a change in place in between fails as a change.
+    // Throws FileError naming the file. Only for a file (can_read_at).
+    InputFile read_again() const;
+
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&&) = delete;
     InputFile(const InputFile&) = delete;

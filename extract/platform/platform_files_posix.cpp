@@ -132,6 +132,21 @@ std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t siz
     }
 }
 
+InputFile InputFile::read_again() const {
+    // A descriptor of its own: the earlier pass is over, and this one starts
+    // from the first byte again whatever the other's offset.
+    const int fd = ::fcntl(file_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) throw_open_error(name_, ErrorCause::system(errno));
+    if (::lseek(fd, static_cast<off_t>(offset_), SEEK_SET) < 0) {
+        const int err = errno;
+        ::close(fd);
+        throw_read_error(name_, ErrorCause::system(err));
+    }
+    InputFile again(fd, true, name_, sizeLeft_, seekable_, offset_);
+    if (watched_) again.watch(stamp_);
+    return again;
+}
+
 void InputFile::check_at_end() {
     struct stat st {};
     if (::fstat(file_, &st) != 0) throw_read_error(name_, ErrorCause::system(errno));

@@ -215,6 +215,25 @@ std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t siz
     throw_read_error(name_, ErrorCause::system(error));
 }
 
+InputFile InputFile::read_again() const {
+    // A handle of its own, so that this pass starts from the first byte
+    // whatever the earlier one left; it shares the file as the first did.
+    HANDLE again = nullptr;
+    const HANDLE process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(process, handle_of(file_), process, &again, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        throw_open_error(name_, last_error());
+    LARGE_INTEGER start{};
+    start.QuadPart = static_cast<LONGLONG>(offset_);
+    if (!::SetFilePointerEx(again, start, nullptr, FILE_BEGIN)) {
+        const ErrorCause cause = last_error();
+        ::CloseHandle(again);
+        throw_read_error(name_, cause);
+    }
+    InputFile reopened(again, true, name_, sizeLeft_, seekable_, offset_);
+    if (watched_) reopened.watch(stamp_);
+    return reopened;
+}
+
 void InputFile::check_at_end() {
     Stamp now;
     if (!stamp_of(handle_of(file_), now)) throw_read_error(name_, last_error());

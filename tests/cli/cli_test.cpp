@@ -545,6 +545,21 @@ TEST_F(ExtractCommand, StandardInputAsCsv) {
     EXPECT_EQ(read("C.csv"), crlf_lines({"id,name,city", "2,y,osaka"}));
     test::remove_file(dir.file("C.csv"));
 
+    // List files of several folders, one folder spelt two ways: the same one read serves them all.
+    for (const bool piped : {true, false}) {
+        SCOPED_TRACE(piped ? "piped" : "redirected");
+        test::remove_file(dir.file("A.csv"));
+        const std::vector<std::string> args{"-", "A.lst", "sub/B.lst", "./sub/../C.lst"};
+        const int file = piped ? -1 : test::open_for_reading(dir.file("data.csv"));
+        CliResult folders = piped ? run_with_stdin_from(csv, args, dir.path()) : run_cli(args, dir.path(), CliStart{file});
+        if (file >= 0) test::close_descriptor(file);
+        EXPECT_EQ(folders.exitStatus, 0);
+        EXPECT_EQ(read("A.csv"), crlf_lines({"id,name,city", "1,x,tokyo"}));
+        EXPECT_EQ(read("sub/B.csv"), crlf_lines({"id,name,city", "2,y,osaka"}));
+        EXPECT_EQ(read("C.csv"), crlf_lines({"id,name,city", "2,y,osaka"}));
+    }
+    test::remove_file(dir.file("C.csv"));
+
     // Redirected from the very file the output would replace: "$.csv".
     write("A.csv", crlf_lines({"h", "x1"}));
     const int itself = test::open_for_reading(dir.file("A.csv"));

@@ -273,5 +273,79 @@ TEST(SeveralLists, ListsOfBothEncodingsInOneRun) {
     });
 }
 
+// A run of more list files than one pass serves reads the CSV more than once:
+// every pass reads the file the first one opened, even when another file has
+// taken the CSV's name in between (a copy moved over it).
+TEST(SeveralLists, EveryPassReadsTheFileTheFirstOpened) {
+    test::TempFolder dir;
+    const std::string oldCsv = crlf_lines({"h", "old,x"}), newCsv = crlf_lines({"h", "new,x", "new,x"});
+    test::write_file(dir.file("data.csv"), oldCsv);
+    test::write_file(dir.file("new.csv.part"), newCsv);
+    RunInputs inputs{.csvFolder = dir.path(), .csvFileName = "data.csv", .listFolder = dir.path(),
+                     .columns = test::all_columns()};
+    constexpr int kLists = 70;  // more than one pass takes
+    for (int i = 0; i < kLists; ++i) {
+        test::write_file(dir.file("L" + std::to_string(i) + ".lst"), crlf_lines({"x"}));
+        inputs.listEntries.push_back({"L" + std::to_string(i) + ".lst", true});
+    }
+    // Moves the new file over the CSV's name once the first output is written.
+    struct Replacing : test::RecordingObserver {
+        std::string from, to;
+        void report(const RunMessage& message) override {
+            if (messages.empty()) std::filesystem::rename(test::fs_path(from), test::fs_path(to));
+            RecordingObserver::report(message);
+        }
+    } observer;
+    observer.from = dir.file("new.csv.part");
+    observer.to = dir.file("data.csv");
+    ASSERT_EQ(run_extraction(inputs, observer), RunOutcome::Done);
+    ASSERT_EQ(observer.messages.size(), std::size_t{kLists});
+    for (int i = 0; i < kLists; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(observer.messages[i], test::written(dir.file("L" + std::to_string(i) + ".csv"), 1));
+        EXPECT_EQ(test::read_file(dir.file("L" + std::to_string(i) + ".csv")), oldCsv);
+    }
+    EXPECT_EQ(test::read_file(dir.file("data.csv")), newCsv);
+}
+
+// List files of several folders in one run, one folder spelt two ways
+// among them: one read of the CSV serves them all, a stream's as a file's.
+TEST(SeveralLists, ListsFromSeveralFolders) {
+    test::TempFolder dir;
+    const std::string csv = crlf_lines({"id,city", "1,tokyo", "2,osaka", "3,nagoya"});
+    test::write_file(dir.file("data.csv"), csv);
+    for (const char* folder : {"a", "b", "b/c"}) test::make_folder(dir.file(folder));
+    test::write_file(dir.file("a/x.lst"), crlf_lines({"tokyo"}));
+    test::write_file(dir.file("b/y.lst"), crlf_lines({"osaka"}));
+    test::write_file(dir.file("b/c/z.lst"), crlf_lines({"nagoya", "tokyo"}));
+    const std::vector<ListEntry> entries{{"x.lst", true, dir.file("a")},
+                                         {"y.lst", true, dir.file("b")},
+                                         {"z.lst", true, dir.file("b/c/..") + "/c"},
+                                         {"y.lst", true, dir.file("b/./")}};
+    const std::vector<std::pair<std::string, std::string>> outputs{
+        {"a/x.csv", crlf_lines({"id,city", "1,tokyo"})},
+        {"b/y.csv", crlf_lines({"id,city", "2,osaka"})},
+        {"b/c/z.csv", crlf_lines({"id,city", "1,tokyo", "3,nagoya"})},
+    };
+    for (const bool fromStream : {false, true}) {
+        SCOPED_TRACE(fromStream ? "from a stream" : "from the file");
+        for (const auto& [name, bytes] : outputs)
+            if (test::exists(dir.file(name))) test::remove_file(dir.file(name));
+        RunInputs inputs{.csvFolder = dir.path(), .csvFileName = "data.csv", .listFolder = dir.file("nowhere"),
+                         .listEntries = entries, .columns = test::all_columns()};
+        const int fd = fromStream ? test::open_for_reading(dir.file("data.csv")) : -1;
+        inputs.csvFd = fd;
+        test::RecordingObserver observer;
+        EXPECT_EQ(run_extraction(inputs, observer), RunOutcome::Done);
+        if (fd >= 0) test::close_descriptor(fd);
+        ASSERT_EQ(observer.messages.size(), std::size_t{4});
+        EXPECT_EQ(observer.messages[0].count, 1);
+        EXPECT_EQ(observer.messages[1].count, 1);
+        EXPECT_EQ(observer.messages[2].count, 2);
+        EXPECT_EQ(observer.messages[3].count, 1);
+        for (const auto& [name, bytes] : outputs) EXPECT_EQ(test::read_file(dir.file(name)), bytes) << name;
+    }
+}
+
 }  // namespace
 }  // namespace tovrik

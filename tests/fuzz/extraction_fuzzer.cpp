@@ -57,23 +57,22 @@ public:
     const std::string& path() const { return path_; }
     std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
 
-    // The names in the folder, sorted.
+    // The names in the folder, and in the second folder of list files, sorted.
     std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        DIR* folder = ::opendir(path_.c_str());
-        if (!folder) fail("cannot list " + path_ + ": " + std::strerror(errno));
-        while (const dirent* entry = ::readdir(folder)) {
-            const std::string_view name = entry->d_name;
-            if (name != "." && name != "..") found.emplace_back(name);
+        std::vector<std::string> found = names_in("");
+        if (std::find(found.begin(), found.end(), kOtherFolder) != found.end()) {
+            const std::vector<std::string> inside = names_in(std::string(kOtherFolder) + "/");
+            found.insert(found.end(), inside.begin(), inside.end());
         }
-        ::closedir(folder);
         std::sort(found.begin(), found.end());
         return found;
     }
 
-    // Removes what the last input left: files, links and the empty folders made for a case.
+    // Removes what the last input left: files, links and the empty folders
+    // made for a case, those inside the second folder before it.
     void clear() const {
-        for (const std::string& name : names()) {
+        const std::vector<std::string> all = names();
+        for (const std::string& name : std::vector<std::string>(all.rbegin(), all.rend())) {
             const std::string path = file(name);
             if (::unlink(path.c_str()) != 0 && ::rmdir(path.c_str()) != 0)
                 fail("cannot remove " + path + ": " + std::strerror(errno));
@@ -81,6 +80,19 @@ public:
     }
 
 private:
+    std::vector<std::string> names_in(const std::string& prefix) const {
+        std::vector<std::string> found;
+        const std::string folderPath = prefix.empty() ? path_ : file(prefix);
+        DIR* folder = ::opendir(folderPath.c_str());
+        if (!folder) fail("cannot list " + folderPath + ": " + std::strerror(errno));
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") found.push_back(prefix + std::string(name));
+        }
+        ::closedir(folder);
+        return found;
+    }
+
     std::string path_;
 };
 
@@ -208,6 +220,8 @@ std::string output_name(const FuzzList& list, CsvSource source) {
 void prepare(const Workspace& workspace, const FuzzCase& fuzzCase) {
     workspace.clear();
     write_file(workspace.file(kCsvName), fuzzCase.csv);
+    const std::string other = workspace.file(std::string(kOtherFolder));
+    if (::mkdir(other.c_str(), 0755) != 0) fail("cannot make " + other + ": " + std::strerror(errno));
     std::vector<std::string> made;
     for (const FuzzList& list : fuzzCase.lists) {
         if (std::find(made.begin(), made.end(), list.name) != made.end()) continue;  // one file, named again
@@ -329,7 +343,12 @@ void check(const FuzzCase& fuzzCase) {
         inputs.csvFileName = workspace.file(kCsvName);  // the name status texts give it
     }
     inputs.listFolder = workspace.path();
-    for (const FuzzList& list : fuzzCase.lists) inputs.listEntries.push_back(ListEntry{list.name, true});
+    for (const FuzzList& list : fuzzCase.lists) {
+        // A list of the second folder names that folder itself.
+        const std::size_t slash = list.name.find('/');
+        if (slash == std::string::npos) inputs.listEntries.push_back(ListEntry{list.name, true});
+        else inputs.listEntries.push_back(ListEntry{list.name.substr(slash + 1), true, workspace.file(list.name.substr(0, slash))});
+    }
     inputs.headerOption = fuzzCase.headerOption;
     inputs.columnsFromFirstLine = fuzzCase.columnsFromFirstLine;
     inputs.encoding = fuzzCase.encoding;

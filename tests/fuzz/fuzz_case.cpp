@@ -81,6 +81,7 @@ FuzzList list_of(const std::uint8_t* from, const std::uint8_t* to, std::size_t p
     case 7: list.kind = ListKind::OutputIsAFolder; break;
     default: break;
     }
+    if ((kind >> 5) & 1u) list.name = std::string(kOtherFolder) + "/" + list.name;
     return list;
 }
 

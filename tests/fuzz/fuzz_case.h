@@ -38,6 +38,9 @@
 //                      7 the file codesN.lst, its output name taken by a folder
 //            bit 4     no output of an earlier run is there (without it an old
 //                      one is, and must stay unless the list is written)
+//            bit 5     for codesN.lst (not 1, 2 or 3): it stands in the folder
+//                      other/ beside the CSV's, so one run takes list files
+//                      from two folders
 // data.lst named again is the same file as before, as a name named twice is.
 //
 // A missing option or kind byte counts as 0. 0xFF is neither a lead nor a
@@ -96,7 +99,7 @@ enum class ListKind {
 // One chosen entry of the run's list, in list order. Entries of one name are
 // one file: a later one is a copy of the first.
 struct FuzzList {
-    std::string name;  // codes.lst, codes2.lst ... codes5.lst or data.lst
+    std::string name;  // codes.lst, codes2.lst ... codes5.lst or data.lst, other/ before codesN.lst
     ListKind kind = ListKind::File;
     std::string bytes;  // of the list file (after the mark for Utf16)
     bool oldOutput = false;  // an output of an earlier run is at its output name
@@ -115,6 +118,8 @@ struct FuzzCase {
 };
 
 inline constexpr std::string_view kCsvName = "data.csv";
+// The second folder of list files, in the CSV's folder.
+inline constexpr std::string_view kOtherFolder = "other";
 
 FuzzCase decode_case(const std::uint8_t* data, std::size_t size);
 
