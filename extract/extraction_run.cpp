@@ -12,6 +12,7 @@
 #include "extract/line_reader.h"
 #include "extract/block_pipeline.h"
 #include "extract/pass_outputs.h"
+#include "extract/platform/open_files_limit.h"
 #include "extract/platform/platform_files.h"
 
 namespace tovrik {
@@ -185,6 +186,8 @@ RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, CsvSou
         }
     }
     if (!lists.empty()) {
+        // Each output holds its file open through the pass, and its folder.
+        platform::allow_open_files(2 * lists.size());
         // What each output collects before writing, less for many of them.
         PassOutputs outputs(std::clamp<std::size_t>(kOutputBuffersSize / lists.size(), kSmallestOutputBuffer,
                                                      OutputFile::kDefaultBufferSize));

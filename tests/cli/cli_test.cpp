@@ -195,6 +195,7 @@ struct CliStart {
     int stdoutFd = -1;
     rlim_t addressSpace = RLIM_INFINITY;
     rlim_t fileSize = RLIM_INFINITY;  // ulimit -f
+    rlim_t openFiles = RLIM_INFINITY;  // the soft limit of ulimit -n
 };
 
 // The tool running in folder cwd with LC_ALL=C.UTF-8, the stop signals at
@@ -235,6 +236,12 @@ public:
             if (start.addressSpace != RLIM_INFINITY) {
                 const rlimit limit{start.addressSpace, start.addressSpace};
                 ::setrlimit(RLIMIT_AS, &limit);
+            }
+            if (start.openFiles != RLIM_INFINITY) {
+                rlimit limit{};
+                ::getrlimit(RLIMIT_NOFILE, &limit);
+                limit.rlim_cur = start.openFiles;
+                ::setrlimit(RLIMIT_NOFILE, &limit);
             }
             if (start.fileSize != RLIM_INFINITY) {
                 const rlimit limit{start.fileSize, start.fileSize};
@@ -570,6 +577,33 @@ TEST_F(ExtractCommand, StandardInputAsCsv) {
     EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1"}));
     EXPECT_EQ(read("A$.csv"), crlf_lines({"h", "x1"}));
 }
+
+#ifndef _WIN32
+// Standard input serves every list file in one pass, each output holding its
+// file open: many more than the usual soft limit of 1,024 open files allows.
+TEST_F(ExtractCommand, StandardInputServesMoreListsThanTheUsualLimitOfOpenFiles) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 2048) GTEST_SKIP() << "hard limit " << limit.rlim_max;
+    constexpr int kLists = 600;
+    std::vector<std::string> args{"-"};
+    for (int i = 0; i < kLists; ++i) {
+        const std::string name = "many/L" + std::to_string(i) + ".lst";
+        if (i == 0) test::make_folder(dir.file("many"));
+        write(name, crlf_lines({i % 2 == 0 ? "tokyo" : "osaka"}));
+        args.push_back(name);
+    }
+    test::PipeFeed feed(read("data.csv"));
+    CliStart start{feed.read_end()};
+    start.openFiles = 1024;
+    CliProcess process(args, dir.path(), start);
+    feed.close_read_end();
+    const CliResult r = process.wait();
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(read("many/L598.csv"), crlf_lines({"id,name,city", "1,x,tokyo"}));
+    EXPECT_EQ(read("many/L599.csv"), crlf_lines({"id,name,city", "2,y,osaka"}));
+}
+#endif
 
 // A pipe, a FIFO or a device named as a file is refused at once: a FIFO
 // without a writer would block for ever, and a pipe read for the column names
