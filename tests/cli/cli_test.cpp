@@ -870,6 +870,7 @@ TEST_F(ExtractCommand, PeakMemoryFollowsTheLongestLine) {
     write("first.csv", line + "x\r\nb,c\r\n");
     write("three.csv", "h\r\n" + line + "x\r\n" + line + "x\r\n" + line + "x\r\nb,c\r\n");
     write("X.lst", "x\r\n");
+    write("Y.lst", "b\r\n");
     write("long.lst", line + "\r\n");
     write("small.csv", "h\r\n" + std::string(100, 'a') + "\r\n");
     const struct {
@@ -881,6 +882,8 @@ TEST_F(ExtractCommand, PeakMemoryFollowsTheLongestLine) {
         {"a long header line", {"--columns", "all", "first.csv", "X.lst"}, 3},
         {"long lines one after another", {"three.csv", "X.lst"}, 4.5},
         {"a long condition", {"small.csv", "long.lst"}, 4},
+        {"one list takes a long line, the next does not", {"--columns", "all", "first.csv", "X.lst", "Y.lst"}, 3},
+        {"one list takes a long line, the one before does not", {"--columns", "all", "first.csv", "Y.lst", "X.lst"}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
