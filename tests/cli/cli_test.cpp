@@ -880,10 +880,10 @@ TEST_F(ExtractCommand, PeakMemoryFollowsTheLongestLine) {
     } cases[] = {
         {"a long line selected", {"--no-header", "--columns", "all", "first.csv", "X.lst"}, 3},
         {"a long header line", {"--columns", "all", "first.csv", "X.lst"}, 3},
-        {"long lines one after another", {"three.csv", "X.lst"}, 4.5},
-        {"a long condition", {"small.csv", "long.lst"}, 4},
         {"one list takes a long line, the next does not", {"--columns", "all", "first.csv", "X.lst", "Y.lst"}, 3},
         {"one list takes a long line, the one before does not", {"--columns", "all", "first.csv", "Y.lst", "X.lst"}, 3},
+        {"long lines one after another", {"three.csv", "X.lst"}, 4.5},
+        {"a long condition", {"small.csv", "long.lst"}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
