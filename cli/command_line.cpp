@@ -1,17 +1,20 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <optional>
 
 #include "cli/path_spelling.h"
+#include "extract/find_options.h"
 
 namespace tovrik::cli {
 
-const char* const kUsage =
-    "使い方: tovrik-extract [--no-header] [--columns 列] [--encoding 文字コード] CSVファイル [リストファイル ...]\n"
-    "        tovrik-extract [--no-header] [--columns 列] [--encoding 文字コード] - リストファイル ...\n"
-    "Usage:  tovrik-extract [--no-header] [--columns COLS] [--encoding ENC] CSV [LIST ...]\n"
-    "        tovrik-extract [--no-header] [--columns COLS] [--encoding ENC] - LIST ...\n"
+constexpr std::string_view kUsageStart =
+    "使い方: tovrik-extract [--no-header] [--columns 列] [--encoding 文字コード] [検索オプション] CSVファイル [リストファイル ...]\n"
+    "        tovrik-extract [--no-header] [--columns 列] [--encoding 文字コード] [検索オプション] - リストファイル ...\n"
+    "Usage:  tovrik-extract [--no-header] [--columns COLS] [--encoding ENC] [FIND OPTIONS] CSV [LIST ...]\n"
+    "        tovrik-extract [--no-header] [--columns COLS] [--encoding ENC] [FIND OPTIONS] - LIST ...\n"
     "\n"
     "リストファイルごとに、その行のどれかの条件をすべて含むCSVの行を、選んだ列だけにして\n"
     "リストファイルと同じフォルダーの「リストファイル名.csv」に書き出します（それがCSVファイル\n"
@@ -40,8 +43,11 @@ const char* const kUsage =
     "  --encoding ENC  CSVとリストファイルの文字コードを見分けずに決めます: cp932、utf-8 または\n"
     "                  auto（既定、ファイルごとに見分けます）。\n"
     "                  The encoding of the CSV and the list files instead of telling it\n"
-    "                  from each file: cp932, utf-8 or auto (the default).\n"
-    "  --help          この説明を表示します。 Show this help.\n"
+    "                  from each file: cp932, utf-8 or auto (the default).\n";
+
+constexpr std::string_view kUsageHelp = "  --help          この説明を表示します。 Show this help.\n";
+
+constexpr std::string_view kUsageEnd =
     "\n"
     "状態のメッセージを1行ずつ標準出力に表示します。終了コード: 0 すべてのリストファイルを\n"
     "処理した、1 CSVファイルまたはリストファイルの指定がない、ファイルの読み書きに失敗した、\n"
@@ -51,6 +57,21 @@ const char* const kUsage =
     "file was handled; 1 no CSV or list file given, a file could not be read or written, or\n"
     "the status messages could not be written; 2 wrong arguments; 129/130/143 stopped by\n"
     "SIGHUP/SIGINT/SIGTERM (the temporary file being written is removed).\n";
+
+const std::string& usage_text() {
+    static const std::string text = [] {
+        std::string all = std::string(kUsageStart) + std::string(kUsageHelp);
+        all += "\n検索オプション（既定ではすべてオフです）: Find options (all off by default):\n";
+        for (const FindOptionInfo& option : kFindOptions) {
+            std::string flag(option.flag);
+            flag.resize(std::max<std::size_t>(flag.size() + 1, 16), ' ');
+            all += "  " + flag + std::string(option.helpJa) + "\n";
+            all += std::string(18, ' ') + std::string(option.helpEn) + "\n";
+        }
+        return all + std::string(kUsageEnd);
+    }();
+    return text;
+}
 
 const char* const kStdinName = "標準入力";
 
@@ -68,6 +89,12 @@ std::string absolute_path(const std::string& path, const std::string& cwd) {
 
 void split_path(const std::string& path, std::string& folder, std::string& name) {
     cli::split_path(path, folder, name, kNativePathStyle);
+}
+
+const FindOptionInfo* find_option(const std::string& arg) {
+    for (const FindOptionInfo& option : kFindOptions)
+        if (arg == option.flag) return &option;
+    return nullptr;
 }
 
 }  // namespace
@@ -106,6 +133,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
     std::vector<std::string> operands;
     bool optionsEnded = false;
     std::optional<Encoding> encoding;
+    FindOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         // The value of "--name VALUE" or "--name=VALUE"; false, with the error set, when it is missing.
@@ -130,6 +158,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
             return result;
         } else if (arg == "--no-header") {
             header = false;
+        } else if (const FindOptionInfo* option = find_option(arg)) {
+            options.*(option->member) = true;
         } else if (arg == "--encoding" || arg.rfind("--encoding=", 0) == 0) {
             std::string value;
             if (!option_value("--encoding", "文字コード", value)) return result;
@@ -173,6 +203,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
 
     RunInputs base;
     base.headerOption = header;
+    base.options = options;
     base.encoding = encoding;
     // Without --columns, the columns the window would tick on choosing the
     // CSV: those its first line names, taken from the line the pass reads.

@@ -22,7 +22,9 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
 // "0,2,5-7", "all" or "none"; false when the text is not such a selection.
 bool parse_columns(const std::string& text, ColumnSelection& columns);
 
-extern const char* const kUsage;
+// The help: the usage, each argument and option (the find options from
+// kFindOptions), the exit status.
+const std::string& usage_text();
 // What status texts call the CSV given as "-".
 extern const char* const kStdinName;
 

@@ -93,12 +93,12 @@ int run_tool(const std::vector<std::string>& args) {
     tovrik::cli::CommandLine commandLine = tovrik::cli::parse_command_line(args, tovrik::cli::current_folder());
     tovrik::ErrorCause cause;
     if (commandLine.help)
-        return tovrik::cli::write_text(Stream::Out, tovrik::cli::kUsage, cause) ? 0 : report_output_error(cause);
+        return tovrik::cli::write_text(Stream::Out, tovrik::cli::usage_text(), cause) ? 0 : report_output_error(cause);
     if (!commandLine.error.empty()) {
         // The error may quote an argument, a file name a pattern matched, say.
         const std::string error =
             tovrik::cli::error_is_terminal() ? tovrik::cli::show_controls(commandLine.error) : commandLine.error;
-        tovrik::cli::write_text(Stream::Err, error + "\n\n" + tovrik::cli::kUsage, cause);
+        tovrik::cli::write_text(Stream::Err, error + "\n\n" + tovrik::cli::usage_text(), cause);
         return 2;
     }
     PrintingObserver observer(tovrik::cli::error_is_terminal(), tovrik::cli::output_is_terminal());

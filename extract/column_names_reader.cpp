@@ -23,6 +23,7 @@ std::size_t name_end(std::string_view bytes) {
 
 bool ColumnNamesParser::feed(std::string_view bytes) {
     if (!bytes.empty()) started_ = true;
+    if (quoted_) return feed_quoted(bytes);
     while (!done_ && !bytes.empty()) {
         const std::size_t stop = name_end(bytes);
         const std::string_view part = bytes.substr(0, stop);
@@ -32,6 +33,25 @@ bool ColumnNamesParser::feed(std::string_view bytes) {
         end_name();
         if (separator != ',') done_ = true;
         bytes.remove_prefix(stop + 1);
+    }
+    return !done_;
+}
+
+// A byte at a time: whether a comma separates depends on the quotes before it.
+bool ColumnNamesParser::feed_quoted(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size() && !done_; ++i) {
+        const char ch = bytes[i];
+        if (ch == '\r' || ch == '\n') {
+            end_line();
+            break;
+        }
+        switch (field_.take(ch)) {
+        case FieldReader::Role::Text:
+            if (current_.size() <= kColumnNameMaxBytes) current_ += ch;
+            break;
+        case FieldReader::Role::Quote: break;
+        case FieldReader::Role::Separator: end_name(); break;
+        }
     }
     return !done_;
 }
@@ -60,21 +80,22 @@ void ColumnNamesParser::end_name() {
     }
     name.text.swap(current_);
     current_.clear();
+    field_.reset();
     names_.push_back(std::move(name));
     if (names_.size() == static_cast<std::size_t>(Km_Max + 1)) done_ = true;
 }
 
-std::vector<ColumnName> column_names_of_line(std::string_view line) {
-    ColumnNamesParser parser;
+std::vector<ColumnName> column_names_of_line(std::string_view line, bool quoted) {
+    ColumnNamesParser parser(Encoding::Cp932, quoted);
     parser.feed(line);
     parser.end_line();
     return parser.names();
 }
 
-ColumnNames read_column_names(const std::string& path, std::size_t chunkSize) {
+ColumnNames read_column_names(const std::string& path, std::size_t chunkSize, bool quoted) {
     ColumnNames result;
     platform::InputFile file = platform::InputFile::open_regular(path);
-    ColumnNamesParser parser;
+    ColumnNamesParser parser(Encoding::Cp932, quoted);
     chunkSize = std::max<std::size_t>(chunkSize, 1);
     std::string chunk(std::max(chunkSize, kUtf8Bom.size()), '\0');
     // A byte-order mark is no part of the first name.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extract/csv_columns.h"
+#include "extract/csv_fields.h"
 #include "extract/text/text_encoding.h"
 
 namespace tovrik {
@@ -30,7 +31,10 @@ struct ColumnName {
 // CR or LF.
 class ColumnNamesParser {
 public:
-    explicit ColumnNamesParser(Encoding encoding = Encoding::Cp932) : encoding_(encoding) {}
+    // quoted: fields are read quoted (extract/csv_fields.h), and a name is
+    // the text of its field, without the quotes.
+    explicit ColumnNamesParser(Encoding encoding = Encoding::Cp932, bool quoted = false)
+        : encoding_(encoding), quoted_(quoted), field_(quoted) {}
     // The encoding names are cut in, for the bytes fed from now on.
     void set_encoding(Encoding encoding) { encoding_ = encoding; }
     // Takes the next bytes of the file; false once the names are complete
@@ -46,8 +50,11 @@ public:
 
 private:
     void end_name();
+    bool feed_quoted(std::string_view bytes);
 
     Encoding encoding_;
+    bool quoted_;
+    FieldReader field_;  // where the name being read stands, when quoted_
     std::vector<ColumnName> names_;
     std::string current_;   // the name being read, at most kColumnNameMaxBytes + 1 bytes of it
     bool started_ = false;  // bytes were fed
@@ -55,7 +62,7 @@ private:
 };
 
 // The names of one line held whole.
-std::vector<ColumnName> column_names_of_line(std::string_view line);
+std::vector<ColumnName> column_names_of_line(std::string_view line, bool quoted = false);
 
 struct ColumnNames {
     std::vector<ColumnName> names;  // none for an empty file; at most Km_Max + 1
@@ -67,7 +74,8 @@ struct ColumnNames {
 // Reads the column names of a CSV file, chunkSize bytes at a time. Throws
 // FileError when it cannot; a file that is not a regular file is refused (see
 // extract/platform/platform_files.h).
-ColumnNames read_column_names(const std::string& path, std::size_t chunkSize = std::size_t{64} << 10);
+ColumnNames read_column_names(const std::string& path, std::size_t chunkSize = std::size_t{64} << 10,
+                              bool quoted = false);
 
 // The columns a CSV's first line names: columns 0 to count - 1.
 ColumnSelection named_columns(std::size_t count);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "extract/csv_fields.h"
+
 namespace tovrik {
 
 namespace {
@@ -38,19 +40,20 @@ std::size_t count_commas(std::string_view line) {
 
 }  // namespace
 
-std::vector<std::string> reference_column_names(std::string_view line) {
+std::vector<std::string> reference_column_names(std::string_view line, bool quoted) {
     std::vector<std::string> names;
-    std::size_t start = 0;  // first byte of column c
-    int c = 0;
-    for (std::size_t comma; c <= Km_Max && (comma = find_comma(line, start)) != std::string_view::npos; ++c) {
-        names.emplace_back(line.substr(start, comma - start));
-        start = comma + 1;
-    }
-    if (c <= Km_Max) names.emplace_back(line.substr(start));
+    for_each_field(line, quoted, [&](std::string_view field) {
+        append_field_text(field, quoted, names.emplace_back());
+        return names.size() <= static_cast<std::size_t>(Km_Max);
+    });
     return names;
 }
 
-Projection::Projection(const ColumnSelection& columns) : columns_(columns), leading_(0) {
+Projection::Projection(const ColumnSelection& columns, bool quoted) : columns_(columns), quoted_(quoted), leading_(0) {
+    if (quoted_) {
+        leading_ = -1;  // a comma may be no separator: every field is looked at
+        return;
+    }
     while (leading_ <= Km_Max && columns_[leading_]) ++leading_;
     for (int c = leading_; c <= Km_Max; ++c)
         if (columns_[c]) leading_ = -1;
@@ -89,7 +92,9 @@ void Projection::append(std::string_view line, std::string& out) const {
     const std::size_t outStart = out.size();
     std::size_t start = 0;
     int c = 0;
-    for (std::size_t comma; c <= Km_Max && (comma = find_comma(line, start)) != std::string_view::npos; ++c) {
+    for (std::size_t comma; c <= Km_Max && (comma = quoted_ ? field_end(line, start, true) : find_comma(line, start)) !=
+                                              std::string_view::npos;
+         ++c) {
         if (columns_[c]) out.append(line.substr(start, comma + 1 - start));  // field and its comma
         start = comma + 1;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extract/csv_columns.h"
+#include "extract/find_options.h"
 #include "extract/run_tuning.h"
 #include "extract/run_message.h"
 #include "extract/text/text_encoding.h"
@@ -45,6 +46,8 @@ struct RunInputs {
     // The encoding of the CSV and the list files; without it, each file's own
     // bytes tell (UTF-8 or CP932, see detect_encoding).
     std::optional<Encoding> encoding;
+    // How conditions are matched and what is written besides the outputs.
+    FindOptions options;
 };
 
 // Receives what the run has to say while it goes on.

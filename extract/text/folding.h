@@ -1,0 +1,49 @@
+#pragma once
+// Folds text so that characters the find options count as one become the
+// same bytes: letters of either case (ignoreCase), full and half width
+// (ignoreWidth). Only the matcher sees folded text; what is written is always
+// the bytes read.
+//
+// Folding keeps the encoding and keeps lines: a CR or LF folds to itself and
+// nothing folds to one, so the n-th line of a folded block is the fold of the
+// n-th line of the block. It does not keep lengths (Ａ has two bytes, a one).
+// Bytes that are no character (a lone lead byte, invalid UTF-8) stay as they
+// are, and stay no character: a folded character never begins with a byte
+// that could complete them.
+//
+//   case   A-Z and Ａ-Ｚ, Α-Ω, А-Я and Ё fold to their small letters.
+//   width  U+FF01-U+FF5E fold to ASCII ! to ~, U+3000 to a space, half-width
+//          katakana and their marks (U+FF61-U+FF9F) to katakana, a voiced or
+//          semi-voiced pair as one character (ｶﾞ to ガ, ﾊﾟ to パ, ｳﾞ to ヴ;
+//          a mark that makes no pair folds to ゛ or ゜), and ¢ £ ¬ ¯ ¦ ¥ ₩ to
+//          ￠ ￡ ￢ ￣ ￤ ￥ ￦ (U+FFE0-U+FFE6).
+// In CP932 every character is written as the lowest of its codes besides
+// (cp932.h): 﨑 as ED95 or FAB1 is one folded character.
+
+#include <string>
+#include <string_view>
+
+#include "extract/text/text_encoding.h"
+
+namespace tovrik {
+
+struct Folding {
+    bool ignoreCase = false;
+    bool ignoreWidth = false;
+    bool any() const { return ignoreCase || ignoreWidth; }
+    bool operator==(const Folding&) const = default;
+};
+
+// The character a code point folds to; the code point itself when none.
+char32_t fold_character(char32_t c, const Folding& folding);
+
+// Appends the folded text to out.
+void append_folded(std::string_view text, Encoding encoding, const Folding& folding, std::string& out);
+
+inline std::string folded(std::string_view text, Encoding encoding, const Folding& folding) {
+    std::string out;
+    append_folded(text, encoding, folding, out);
+    return out;
+}
+
+}  // namespace tovrik
