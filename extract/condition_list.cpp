@@ -64,17 +64,13 @@ std::int64_t count_rows_left(LineReader& reader) {
     return rows;
 }
 
-bool starts_with_utf16_mark(std::string_view start) {
-    return start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
-}
-
 }  // namespace
 
 void read_condition_list(const std::string& path, ConditionTable& table, std::optional<Encoding> encoding) {
     LineReader reader(path);
     // Read as bytes, UTF-16 text would make conditions that match nothing.
     if (starts_with_utf16_mark(reader.peek_start(2)))
-        throw FileError({.kind = RunMessage::Kind::ListIsUtf16, .path = path});
+        throw FileError({.kind = RunMessage::Kind::FileIsUtf16, .path = path});
     const DetectedEncoding detected = reader.tell_encoding(!encoding);
     table.encoding = encoding.value_or(detected.encoding);
     if (detected.byteOrderMark && table.encoding == Encoding::Utf8) reader.skip_start(kUtf8Bom.size());
