@@ -73,6 +73,7 @@ void read_condition_list(const std::string& path, ConditionTable& table, std::op
         throw FileError({.kind = RunMessage::Kind::FileIsUtf16, .path = path});
     const DetectedEncoding detected = reader.tell_encoding(!encoding);
     table.encoding = encoding.value_or(detected.encoding);
+    table.convertedFromCp932 = false;
     if (detected.byteOrderMark && table.encoding == Encoding::Utf8) reader.skip_start(kUtf8Bom.size());
     table.unmatchable.fill(false);
     table.S_Cnt = 0;
@@ -97,6 +98,7 @@ bool reads_alike_in_both(const ConditionTable& table) {
 int convert_conditions(ConditionTable& table, Encoding to) {
     int failed = 0;
     if (table.encoding != to) {
+        table.convertedFromCp932 = table.encoding == Encoding::Cp932;
         for (int r = 1; r <= table.S_Cnt; ++r) {
             for (int k = 1; k <= table.S_Num[r]; ++k) {
                 std::optional<std::string> converted = convert_text(table.S_Str[r][k], table.encoding, to);
