@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "extract/file_error.h"
 #include "extract/line_reader.h"
 #include "extract/platform/platform_files.h"
 
@@ -104,6 +105,7 @@ ColumnNames read_column_names(const std::string& path, std::size_t chunkSize, bo
                           (got = file.read(chunk.data() + have, kUtf8Bom.size() - have)) > 0;)
         have += got;
     std::string_view bytes(chunk.data(), have);
+    if (starts_with_utf16_mark(bytes)) throw FileError({.kind = RunMessage::Kind::FileIsUtf16, .path = path});
     std::uint64_t offset = 0;  // in the file, of bytes
     bool told = false;         // the encoding is known
     if (bytes == kUtf8Bom) {

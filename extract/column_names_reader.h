@@ -73,7 +73,8 @@ struct ColumnNames {
 
 // Reads the column names of a CSV file, chunkSize bytes at a time. Throws
 // FileError when it cannot; a file that is not a regular file is refused (see
-// extract/platform/platform_files.h).
+// extract/platform/platform_files.h), and so is a UTF-16 one (it starts with
+// a UTF-16 byte-order mark), as the run refuses it.
 ColumnNames read_column_names(const std::string& path, std::size_t chunkSize = std::size_t{64} << 10,
                               bool quoted = false);
 

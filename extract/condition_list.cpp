@@ -64,19 +64,16 @@ std::int64_t count_rows_left(LineReader& reader) {
     return rows;
 }
 
-bool starts_with_utf16_mark(std::string_view start) {
-    return start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
-}
-
 }  // namespace
 
 void read_condition_list(const std::string& path, ConditionTable& table, std::optional<Encoding> encoding) {
     LineReader reader(path);
     // Read as bytes, UTF-16 text would make conditions that match nothing.
     if (starts_with_utf16_mark(reader.peek_start(2)))
-        throw FileError({.kind = RunMessage::Kind::ListIsUtf16, .path = path});
+        throw FileError({.kind = RunMessage::Kind::FileIsUtf16, .path = path});
     const DetectedEncoding detected = reader.tell_encoding(!encoding);
     table.encoding = encoding.value_or(detected.encoding);
+    table.convertedFromCp932 = false;
     if (detected.byteOrderMark && table.encoding == Encoding::Utf8) reader.skip_start(kUtf8Bom.size());
     table.unmatchable.fill(false);
     table.S_Cnt = 0;
@@ -101,6 +98,7 @@ bool reads_alike_in_both(const ConditionTable& table) {
 int convert_conditions(ConditionTable& table, Encoding to) {
     int failed = 0;
     if (table.encoding != to) {
+        table.convertedFromCp932 = table.encoding == Encoding::Cp932;
         for (int r = 1; r <= table.S_Cnt; ++r) {
             for (int k = 1; k <= table.S_Num[r]; ++k) {
                 std::optional<std::string> converted = convert_text(table.S_Str[r][k], table.encoding, to);

@@ -25,6 +25,10 @@ struct ConditionTable {
     int S_Cnt = 0;
     // The encoding the conditions are written in; lines are matched in it.
     Encoding encoding = Encoding::Cp932;
+    // The conditions were converted from CP932 into UTF-8 (encoding is then
+    // UTF-8): a character of two Unicode spellings (cp932_unicode.h) matches
+    // either, as the CP932 code it was converted from stands for both.
+    bool convertedFromCp932 = false;
     // unmatchable[r]: row r holds a condition that cannot be written in the
     // table's encoding, so it selects nothing.
     std::array<bool, S_Max1 + 1> unmatchable{};
@@ -53,7 +57,8 @@ bool reads_alike_in_both(const ConditionTable& table);
 
 // Converts the table's conditions into the given encoding; a row with a
 // condition that cannot be written in it becomes unmatchable. Returns how many
-// conditions could not be converted.
+// conditions could not be converted. From CP932 into UTF-8 it sets
+// convertedFromCp932.
 int convert_conditions(ConditionTable& table, Encoding to);
 
 }  // namespace tovrik

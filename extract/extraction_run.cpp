@@ -108,6 +108,9 @@ std::vector<std::int64_t> serve_in_one_pass(CsvSource& source, std::vector<Serve
         reader.emplace(source.opened->read_again(), tuning.blockSize);
     }
     LineReader& csv = *reader;
+    // Refused before any output is begun: read as bytes, it would select nothing and name no columns.
+    if (starts_with_utf16_mark(csv.peek_start(2)))
+        throw FileError({.kind = RunMessage::Kind::FileIsUtf16, .path = csvPath});
     for (const ServedList& list : lists)
         if (!outputs.add(list.outPath)) break;
     if (outputs.served() == 0) return std::vector<std::int64_t>(lists.size(), 0);

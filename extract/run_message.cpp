@@ -47,7 +47,7 @@ std::string status_text(const RunMessage& m, const PathShower& showPath) {
     case Kind::NotAListFile: return path + " はリストファイル（.lst）ではありません。";
     case Kind::OutputIsTheCsv: return path + " はCSVファイルそのものなので、出力しませんでした。";
     case Kind::CannotProcess: return path + " を処理できません（" + reason_text(m.cause) + "）。";
-    case Kind::ListIsUtf16: return path + " はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。";
+    case Kind::FileIsUtf16: return path + " はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。";
     }
     return path;
 }

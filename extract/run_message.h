@@ -45,7 +45,7 @@ struct RunMessage {
         NotAListFile,        // path: the list file
         OutputIsTheCsv,      // path: the output the CSV would be
         CannotProcess,       // path: the list file; cause
-        ListIsUtf16,         // path: the list file
+        FileIsUtf16,         // path: the list file or the CSV
     };
     Kind kind = Kind::Written;
     std::string path;

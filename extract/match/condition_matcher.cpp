@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <map>
+#include <utility>
 
 #include "extract/text/cp932.h"
+#include "extract/text/cp932_unicode.h"
 #include "extract/match/literal_anchoring.h"
 #include "extract/text/text_encoding.h"
 
@@ -18,10 +20,13 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionTable*> tables, st
     if (!tables_.empty()) encoding_ = tables_.front()->encoding;
     // Conditions are told apart by their lowest spelling: 山﨑 as ED95 or as
     // FAB1 is one condition, found as either; a condition of several lists is
-    // one pattern.
+    // one pattern. In UTF-8 one converted from CP932 with a character of two
+    // Unicode spellings (cp932_unicode.h) is found as either, and is another
+    // pattern than the same bytes of a UTF-8 list, which match only themselves.
     const bool cp932 = encoding_ == Encoding::Cp932;
-    std::map<std::string, std::uint32_t> patternIds;
+    std::map<std::pair<bool, std::string>, std::uint32_t> patternIds;  // (every spelling, spelling) of each
     std::vector<const std::string*> conditions;  // of each pattern, as a list writes it first
+    std::vector<bool> unicodeSpellings;          // of each pattern: UTF-8, found in either spelling
     struct Row {
         std::vector<std::uint32_t> ids;
         std::uint32_t list;
@@ -38,9 +43,17 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionTable*> tables, st
             for (int k = 1; k <= table.S_Num[r]; ++k) {
                 const std::string& condition = table.S_Str[r][k];
                 if (condition.empty()) continue;  // holds in every line that is not empty
-                auto [it, added] = patternIds.emplace(cp932 ? cp932::lowest_spelling(condition) : condition,
-                                                      static_cast<std::uint32_t>(conditions.size()));
-                if (added) conditions.push_back(&condition);
+                const bool eitherSpelling =
+                    !cp932 && table.convertedFromCp932 && cp932::has_two_spellings(condition);
+                auto [it, added] = patternIds.emplace(
+                    std::pair{cp932 || eitherSpelling,
+                              cp932 ? cp932::lowest_spelling(condition)
+                                    : eitherSpelling ? cp932::windows_spelling(condition) : condition},
+                    static_cast<std::uint32_t>(conditions.size()));
+                if (added) {
+                    conditions.push_back(&condition);
+                    unicodeSpellings.push_back(eitherSpelling);
+                }
                 if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) ids.push_back(it->second);
             }
             // A row of empty conditions holds for every line that is not
@@ -64,9 +77,10 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionTable*> tables, st
     std::size_t extraBytes = 0;
     for (std::uint32_t p = 0; p < patternCount_ && !lowestBlocks_; ++p) {
         const std::string& condition = *conditions[p];
-        std::vector<std::string> spellings =
-            cp932 ? cp932::spellings(condition, kMostLiterals - literals_.size(), kMostExtraLiteralBytes - extraBytes)
-                  : std::vector<std::string>{condition};
+        const std::size_t most = kMostLiterals - literals_.size(), mostExtraBytes = kMostExtraLiteralBytes - extraBytes;
+        std::vector<std::string> spellings = cp932                ? cp932::spellings(condition, most, mostExtraBytes)
+                                             : unicodeSpellings[p] ? cp932::unicode_spellings(condition, most, mostExtraBytes)
+                                                                   : std::vector<std::string>{condition};
         lowestBlocks_ = spellings.empty();
         if (!spellings.empty()) extraBytes += (spellings.size() - 1) * spellings.front().size();
         for (std::string& spelling : spellings) {
@@ -77,10 +91,18 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionTable*> tables, st
     if (lowestBlocks_) {
         literals_.assign(patternCount_, std::string());
         literalPattern_.resize(patternCount_);
-        for (auto& [lowest, p] : patternIds) {
-            literals_[p] = lowest;
+        for (std::uint32_t p = 0; p < patternCount_; ++p) {
+            literals_[p] = cp932 ? cp932::lowest_spelling(*conditions[p]) : cp932::windows_spelling(*conditions[p]);
             literalPattern_[p] = p;
         }
+        // In UTF-8 the block's Windows spelling holds a condition to be
+        // matched as written wherever the line holds either spelling: the
+        // lines of a list with such a condition are checked with the reference.
+        if (!cp932) listsCheckedByReference_.assign(tables_.size(), false);
+        for (const Row& row : rows)
+            for (std::uint32_t id : row.ids)
+                if (!cp932 && !unicodeSpellings[id] && cp932::has_two_spellings(*conditions[id]))
+                    listsCheckedByReference_[row.list] = true;
     }
     patternIds.clear();
 

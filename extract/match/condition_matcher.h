@@ -3,7 +3,8 @@
 // ("lists", numbered from 0), compiled together for the fast selection: the
 // distinct conditions of them all as the literals of one LiteralFinder (a
 // CP932 condition as each of its spellings, cp932.h: a character with two or
-// three codes matches every one of them), and every list's rows keyed by
+// three codes matches every one of them; in UTF-8 one converted from CP932 as
+// each of its Unicode spellings, cp932_unicode.h), and every list's rows keyed by
 // their least shared condition and tagged with their list. So a block is
 // searched once however many lists there are. It is built once per pass,
 // never changes after, and is shared by every worker; each worker keeps its
@@ -51,8 +52,17 @@ public:
     static constexpr std::size_t kMostExtraLiteralBytes = std::size_t{8} << 20;
     // Whether the literals are the conditions' lowest spellings alone (too
     // many spellings for the finder), to be found in each block's lowest
-    // spelling (cp932.h), which keeps the block's length and cuts.
+    // spelling: in CP932 that of cp932.h, which keeps the block's length and
+    // cuts; in UTF-8 its Windows spelling (cp932_unicode.h), which keeps its
+    // lines but not their lengths.
     bool reads_lowest_spelling() const { return lowestBlocks_; }
+    // When reads_lowest_spelling() in UTF-8: whether the lines found for the
+    // list are only those that may hold its rows (it has a condition to be
+    // matched as written with a character of two spellings), each to be
+    // checked with reference_selects.
+    bool checked_by_reference(std::uint32_t list) const {
+        return !listsCheckedByReference_.empty() && listsCheckedByReference_[list];
+    }
 
     // The distinct non-empty conditions ("patterns", numbered from 0; two
     // spellings of one CP932 condition are one) and the finder's literals,
@@ -93,6 +103,8 @@ private:
     std::uint32_t foundListsFirst_ = 0;
     std::size_t patternCount_ = 0;
     bool lowestBlocks_ = false;
+    // One flag per list when lowestBlocks_ in UTF-8, else empty: checked_by_reference.
+    std::vector<bool> listsCheckedByReference_;
     std::vector<std::string> literals_;
     std::vector<std::uint32_t> literalPattern_;
     std::vector<KeyedRow> keyedRows_;

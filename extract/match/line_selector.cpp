@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "extract/text/cp932.h"
+#include "extract/text/cp932_unicode.h"
 #include "extract/match/reference_selection.h"
 #include "extract/text/text_encoding.h"
 
@@ -142,7 +143,7 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelectio
     if (matcher_.found_list_count() > 0) {
         if (!matcher_.reads_lowest_spelling()) {
             select_by_matches(block, lineEnd, selection);
-        } else {
+        } else if (matcher_.encoding() == Encoding::Cp932) {
             // The lines are cut alike in both spellings: each selected line of
             // the lowest spelling stands for the line at the same bytes.
             lowestBlock_ = cp932::lowest_spelling(block);
@@ -151,6 +152,8 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelectio
                 const auto at = static_cast<std::size_t>(line.text.data() - lowestBlock_.data());
                 line.text = block.substr(at, line.text.size());
             }
+        } else {
+            select_in_windows_spelling(block, lineEnd, selection);
         }
     }
     if (!matcher_.every_line_lists().empty()) add_every_line_lists(block, lineEnd, selection);
@@ -179,6 +182,37 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
             lists + forFirstList_.lines[i].listsEnd)
             selected.push_back(forFirstList_.lines[i].text);
     }
+}
+
+void LineSelector::select_in_windows_spelling(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
+    // The Windows spelling keeps the block's lines, not their lengths (¢ has
+    // two bytes, ￠ three): each selected line stands for the line of its number.
+    lowestBlock_ = cp932::windows_spelling(block);
+    select_by_matches(lowestBlock_, lineEnd, selection);
+    blockLines_.clear();
+    for_each_line(block, lineEnd, [&](std::string_view line) { blockLines_.push_back(line); });
+    std::size_t number = 0, next = 0;
+    for_each_line(lowestBlock_, lineEnd, [&](std::string_view line) {
+        if (next < selection.lines.size() && selection.lines[next].text.data() == line.data())
+            selection.lines[next++].text = blockLines_[number];
+        ++number;
+    });
+    assert(next == selection.lines.size() && number == blockLines_.size());
+
+    // A list whose lines are only those that may hold its rows keeps those that do.
+    BlockSelection& confirmed = confirmed_;
+    confirmed.clear();
+    for (std::size_t i = 0; i < selection.lines.size(); ++i) {
+        const std::string_view line = selection.lines[i].text;
+        for (std::uint32_t k = selection.lists_begin(i); k < selection.lines[i].listsEnd; ++k) {
+            const std::uint32_t list = selection.lists[k];
+            if (!matcher_.checked_by_reference(list) || reference_selects(matcher_.table(list), line))
+                confirmed.lists.push_back(list);
+        }
+        if (confirmed.lists.size() > confirmed.lists_begin(confirmed.lines.size()))
+            confirmed.lines.push_back({line, static_cast<std::uint32_t>(confirmed.lists.size())});
+    }
+    std::swap(selection, confirmed);
 }
 
 void LineSelector::add_every_line_lists(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {

@@ -48,6 +48,9 @@ private:
     struct BlockScan;
 
     void select_by_matches(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
+    // select_by_matches in the block's Windows spelling (UTF-8 conditions
+    // converted from CP932, too many spellings for the finder).
+    void select_in_windows_spelling(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
     void add_every_line_lists(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
     // Adds to lists the lists not yet in the current line whose rows hold in
     // it; true once every list the finder decides is in.
@@ -84,6 +87,8 @@ private:
     BlockSelection withEveryLine_;   // add_every_line_lists' room
     BlockSelection forFirstList_;    // the room of select for the first list
     std::string lowestBlock_;  // the block's lowest spelling, when the matcher reads that
+    std::vector<std::string_view> blockLines_;  // select_in_windows_spelling's room: the block's lines
+    BlockSelection confirmed_;                  // and the lines it keeps
 };
 
 }  // namespace tovrik

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "extract/text/cp932.h"
+#include "extract/text/cp932_unicode.h"
 #include "extract/text/text_encoding.h"
 
 namespace tovrik {
@@ -29,6 +30,12 @@ bool occurs(std::string_view line, std::string_view condition, const std::vector
 
 bool reference_selects(const ConditionTable& table, std::string_view line) {
     if (line.empty()) return false;  // no condition occurs in an empty line, an empty one included
+    // In UTF-8, for conditions converted from CP932, a character of two
+    // Unicode spellings matches either: line and conditions are compared in
+    // their Windows spellings, the line cut into characters as spelt so.
+    const bool windowsSpelling = table.encoding == Encoding::Utf8 && table.convertedFromCp932;
+    const std::string windowsLine = windowsSpelling ? cp932::windows_spelling(line) : std::string();
+    if (windowsSpelling) line = windowsLine;
     std::vector<bool> boundary;
     mark_boundaries(table.encoding, line, boundary);
     // In CP932 a character with several codes matches each: line and
@@ -42,8 +49,9 @@ bool reference_selects(const ConditionTable& table, std::string_view line) {
         bool holds = true;
         for (int k = 1; k <= table.S_Num[r] && holds; ++k) {
             const std::string& condition = table.S_Str[r][k];
-            holds = cp932 ? occurs(line, cp932::lowest_spelling(condition), boundary)
-                          : occurs(line, condition, boundary);
+            holds = cp932             ? occurs(line, cp932::lowest_spelling(condition), boundary)
+                    : windowsSpelling ? occurs(line, cp932::windows_spelling(condition), boundary)
+                                      : occurs(line, condition, boundary);
         }
         if (holds) return true;
     }

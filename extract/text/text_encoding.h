@@ -53,6 +53,12 @@ struct DetectedEncoding {
 // or the file's end (whole).
 DetectedEncoding detect_encoding(std::string_view bytes, bool whole, bool fromStart = true);
 
+// Whether a file's first bytes are a UTF-16 byte-order mark (FF FE or FE FF):
+// such a file is refused, as its bytes read as CP932 or UTF-8 are no text.
+inline bool starts_with_utf16_mark(std::string_view start) {
+    return start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF");
+}
+
 // Offset of the first byte of 0x80 or above, or npos.
 std::size_t first_non_ascii(std::string_view bytes);
 

@@ -605,6 +605,26 @@ TEST_F(ExtractCommand, StandardInputServesMoreListsThanTheUsualLimitOfOpenFiles)
 }
 #endif
 
+// A UTF-16 CSV is refused as a UTF-16 list file is, named or from standard
+// input: exit status 1, the old output kept.
+TEST_F(ExtractCommand, Utf16CsvExitsWith1AndKeepsTheOutput) {
+    const std::string utf16 = std::string("\xFF\xFEi\0d\0\r\0\n\0x\0\r\0\n\0", 16);
+    write("u.csv", utf16);
+    write("A.csv", "older\r\n");
+    const std::string refused = " はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。\n";
+
+    CliResult named = run({"u.csv", "A.lst"});
+    EXPECT_EQ(named.exitStatus, 1);
+    EXPECT_EQ(named.out, dir.file("u.csv") + refused);
+    EXPECT_EQ(read("A.csv"), "older\r\n");
+
+    CliResult piped = run_with_stdin_from(utf16, {"-", "A.lst", "C.lst"}, dir.path());
+    EXPECT_EQ(piped.exitStatus, 1);
+    EXPECT_EQ(piped.out, "標準入力" + refused);
+    EXPECT_EQ(read("A.csv"), "older\r\n");
+    EXPECT_FALSE(test::exists(dir.file("C.csv")));
+}
+
 // A pipe, a FIFO or a device named as a file is refused at once: a FIFO
 // without a writer would block for ever, and a pipe read for the column names
 // would leave nothing for the pass.

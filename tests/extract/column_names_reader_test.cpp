@@ -182,5 +182,19 @@ TEST(ColumnNamesReader, FileThatCannotBeReadThrows) {
     }
 }
 
+// A UTF-16 CSV names no columns: the window says why, with the run's words.
+TEST(ColumnNamesReader, Utf16FileIsRefused) {
+    for (const std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
+        test::TempFolder dir;
+        test::write_file(dir.file("u.csv"), mark + std::string("a\0,\0b\0\r\0\n\0", 10));
+        try {
+            read_column_names(dir.file("u.csv"));
+            ADD_FAILURE() << "names read from a UTF-16 file";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.message(), (RunMessage{.kind = RunMessage::Kind::FileIsUtf16, .path = dir.file("u.csv")}));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tovrik

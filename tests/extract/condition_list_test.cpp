@@ -161,7 +161,7 @@ TEST(ConditionList, Utf16ListIsRefused) {
             read_condition_list(dir.file("u.lst"), *table, Encoding::Cp932);
             ADD_FAILURE() << "a UTF-16 list file was read";
         } catch (const FileError& e) {
-            EXPECT_EQ(e.message(), (RunMessage{.kind = RunMessage::Kind::ListIsUtf16, .path = dir.file("u.lst")}));
+            EXPECT_EQ(e.message(), (RunMessage{.kind = RunMessage::Kind::FileIsUtf16, .path = dir.file("u.lst")}));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -713,6 +714,51 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
         EXPECT_EQ(run(in), RunOutcome::Failed);
         const RunMessage failed{.kind = tc.kind, .path = folder.file(tc.file), .cause = tc.cause};
         EXPECT_EQ(observer.messages, Messages{failed});
+        EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
+        EXPECT_EQ(folder_entries(folder.path()), before);
+    }
+}
+
+// "h,x1" and "x2" in UTF-16 (little-endian after FF FE, big-endian after FE
+// FF): read as bytes, its "x" would still be found.
+std::string utf16_csv(bool littleEndian) {
+    std::string csv = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : std::string("h,x1\r\nx2\r\n")) csv += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return csv;
+}
+
+// A UTF-16 CSV is refused as a UTF-16 list file is, by its path or from a
+// stream: the run fails naming it, before any output is begun.
+TEST_F(ExtractionRun, Utf16CsvIsRefusedWhereverItIsReadFrom) {
+    struct Case {
+        const char* what;
+        bool littleEndian;
+        bool stream;
+    };
+    const Case cases[] = {{"FF FE, by its path", true, false},
+                          {"FE FF, by its path", false, false},
+                          {"FF FE, from a stream, columns from its first line", true, true}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        test::TempFolder folder;
+        test::write_file(folder.file("data.csv"), utf16_csv(tc.littleEndian));
+        test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
+        test::write_file(folder.file("B.lst"), crlf_lines({"h"}));
+        test::write_file(folder.file("A.csv"), "older\r\n");
+        const Names before = folder_entries(folder.path());
+        RunInputs in = inputs("data.csv", {"A.lst", "B.lst"});
+        in.csvFolder = in.listFolder = folder.path();
+        std::optional<test::PipeFeed> feed;
+        if (tc.stream) {
+            feed.emplace(utf16_csv(tc.littleEndian));
+            in.csvFd = feed->read_end();
+            in.csvFileName = "標準入力";
+            in.columnsFromFirstLine = true;
+        }
+
+        EXPECT_EQ(run(in), RunOutcome::Failed);
+        const std::string csvPath = tc.stream ? "標準入力" : folder.file("data.csv");
+        EXPECT_EQ(observer.messages, (Messages{{.kind = Kind::FileIsUtf16, .path = csvPath}}));
         EXPECT_EQ(read_file(folder.file("A.csv")), "older\r\n");
         EXPECT_EQ(folder_entries(folder.path()), before);
     }

@@ -53,7 +53,7 @@ TEST(RunMessage, StatusTexts) {
          "[/d/A$.csv] はCSVファイルそのものなので、出力しませんでした。"},
         {{.kind = Kind::CannotProcess, .path = "/d/A.lst", .cause = ErrorCause::out_of_memory()},
          "[/d/A.lst] を処理できません（メモリが足りません）。"},
-        {{.kind = Kind::ListIsUtf16, .path = "/d/u.lst"},
+        {{.kind = Kind::FileIsUtf16, .path = "/d/u.lst"},
          "[/d/u.lst] はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。"},
     };
     for (const auto& c : cases) EXPECT_EQ(status_text(c.message, bracketed), c.text);

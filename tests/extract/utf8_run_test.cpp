@@ -36,6 +36,7 @@ struct RandomSelection {
     int rows;
     int lines;
     unsigned longestLine;
+    bool convertedFromCp932 = false;  // the tables' conditions, UTF-8, were converted from CP932
 };
 
 void expect_fast_selection_as_reference(const RandomSelection& how) {
@@ -43,6 +44,7 @@ void expect_fast_selection_as_reference(const RandomSelection& how) {
     for (int round = 0; round < 200; ++round) {
         auto table = std::make_unique<ConditionTable>();
         table->encoding = how.encoding;
+        table->convertedFromCp932 = how.convertedFromCp932;
         for (int r = 1; r <= how.rows; ++r) split_row(test::random_text(rng, 1 + rng() % 3, how.alphabet), *table, ++table->S_Cnt);
         std::string block;
         for (int l = 0; l < how.lines; ++l) block += test::random_text(rng, rng() % (how.longestLine + 1), how.alphabet) + "\r\n";
@@ -213,6 +215,94 @@ TEST(Cp932Run, CharacterOfSeveralCodesMatchesEachOfThem) {
                                     "\xED", "\x95", "\xFA", "\x87", "A", "|"};
     expect_fast_selection_as_reference({.seed = 932, .alphabet = alphabet, .encoding = Encoding::Cp932, .rows = 4, .lines = 40,
                                         .longestLine = 9});
+}
+
+// Windows maps some CP932 codes to other Unicode characters than JIS X 0208
+// does, as Macs and Unix systems write them: a CP932 condition matches either
+// spelling in a UTF-8 CSV, as a UTF-8 condition of either spelling matches
+// the code in a CP932 one, and no unrelated character. Lines are written as
+// they were read.
+TEST(Utf8Run, Cp932CharacterOfTwoUnicodeSpellingsMatchesEither) {
+    struct Pair {
+        const char* code;  // CP932
+        const char* windows;
+        const char* other;
+    };
+    const Pair pairs[] = {
+        {"\x81\x60", "～", "〜"}, {"\x81\x61", "∥", "‖"}, {"\x81\x7C", "－", "−"}, {"\x81\x5C", "―", "—"},
+        {"\x81\x91", "￠", "¢"},  {"\x81\x92", "￡", "£"}, {"\x81\xCA", "￢", "¬"},
+    };
+    // Characters that look alike but are none of the pairs' own.
+    const std::vector<std::string> unrelatedUtf8 = {"~", "∼", "〰", "-", "‐", "¥", "\\", "∣", "￤", "¦", "c"};
+    const std::vector<std::string> unrelatedCp932 = {"~", "\x81\x50", "\x81\x5D", "-", "\\", "\x81\x62", "c"};
+    // Each character between k and z on a line of its own, after its number.
+    auto csv_of = [](const std::vector<std::string>& characters, std::vector<std::string>& lines) {
+        lines = {"h"};
+        for (std::size_t n = 0; n < characters.size(); ++n)
+            lines.push_back(std::to_string(n) + ",k" + characters[n] + "z");
+        return crlf_lines(lines);
+    };
+    std::vector<std::string> utf8Characters = unrelatedUtf8, cp932Characters = unrelatedCp932;
+    for (const Pair& pair : pairs) {
+        utf8Characters.insert(utf8Characters.end(), {pair.windows, pair.other});
+        cp932Characters.push_back(pair.code);
+    }
+    std::vector<std::string> utf8Lines, cp932Lines;
+    const std::string utf8Csv = kBom + csv_of(utf8Characters, utf8Lines);
+    const std::string cp932Csv = csv_of(cp932Characters, cp932Lines);
+    auto lines_with = [](const std::vector<std::string>& lines, std::initializer_list<std::string> characters) {
+        std::vector<std::string> selected = {lines[0]};
+        for (const std::string& line : lines)
+            for (const std::string& c : characters)
+                if (line.ends_with(",k" + c + "z")) selected.push_back(line);
+        return crlf_lines(selected);
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.windows);
+        RunResult r = run_over(utf8Csv, crlf_lines({"'c", std::string("k") + pair.code + "z"}));
+        EXPECT_EQ(r.output, kBom + lines_with(utf8Lines, {pair.windows, pair.other})) << "CP932 list, UTF-8 CSV";
+        EXPECT_EQ(r.status, written("A.csv", 2)) << "CP932 list, UTF-8 CSV";
+        for (const char* spelling : {pair.windows, pair.other}) {
+            r = run_over(cp932Csv, crlf_lines({std::string("k") + spelling + "z"}));
+            EXPECT_EQ(r.output, lines_with(cp932Lines, {pair.code})) << "UTF-8 list of " << spelling << ", CP932 CSV";
+            EXPECT_EQ(r.status, written("A.csv", 1)) << "UTF-8 list of " << spelling << ", CP932 CSV";
+        }
+    }
+    // A UTF-8 list on a UTF-8 CSV matches its own bytes only.
+    EXPECT_EQ(run_over(utf8Csv, crlf_lines({"k〜z"})).output, kBom + lines_with(utf8Lines, {"〜"}));
+
+    // Conditions of too many spellings for the finder: the block is read in
+    // its Windows spelling, a UTF-8 list beside such a condition is still
+    // matched as written.
+    std::string many, manyUtf8;  // 15 times ～, in CP932 and as the other spelling in UTF-8
+    for (int i = 0; i < 15; ++i) many += "\x81\x60", manyUtf8 += i % 2 ? "〜" : "～";
+    const std::vector<std::string> mixedLines = {"h", "1," + manyUtf8, "2,〜", "3,～", "4,¢", "5,￠"};
+    for (const bool tooMany : {true, false}) {
+        SCOPED_TRACE(tooMany ? "too many spellings" : "one ～");
+        test::TempFolder dir;
+        test::write_file(dir.file("data.csv"), crlf_lines(mixedLines));
+        test::write_file(dir.file("A.lst"), crlf_lines({tooMany ? many : "\x81\x60", "\x81\x91"}));
+        test::write_file(dir.file("B.lst"), crlf_lines({"〜", "¢"}));
+        RunInputs in;
+        in.csvFolder = in.listFolder = dir.path();
+        in.csvFileName = "data.csv";
+        in.listEntries = {{"A.lst", true}, {"B.lst", true}};
+        in.columns = test::all_columns();
+        test::RecordingObserver observer;
+        EXPECT_EQ(run_extraction(in, observer), RunOutcome::Done);
+        EXPECT_EQ(read_file(dir.file("A.csv")),
+                  tooMany ? crlf_lines({"h", "1," + manyUtf8, "4,¢", "5,￠"}) : crlf_lines(mixedLines));
+        EXPECT_EQ(read_file(dir.file("B.csv")), crlf_lines({"h", "1," + manyUtf8, "2,〜", "4,¢"}));
+    }
+    auto manyTable = std::make_unique<ConditionTable>();
+    split_row(many, *manyTable, ++manyTable->S_Cnt);
+    convert_conditions(*manyTable, Encoding::Utf8);
+    EXPECT_TRUE(ConditionMatcher(*manyTable).reads_lowest_spelling());
+
+    // The fast selection and the reference agree on random lines of such characters.
+    const std::string alphabet[] = {"～", "〜", "¢", "￠", "\xE3\x80", "\x9C", "\xC2", "\xA2", "~", "A", "|"};
+    expect_fast_selection_as_reference({.seed = 8160, .alphabet = alphabet, .encoding = Encoding::Utf8, .rows = 4,
+                                        .lines = 40, .longestLine = 9, .convertedFromCp932 = true});
 }
 
 // first, then lines of ASCII up to byte `at`, where `last` starts, then "\r\n".

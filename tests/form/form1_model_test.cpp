@@ -187,6 +187,25 @@ TEST(Form1Model, ACsvThatCannotBeReadIsNamedAsTheFileListsShowIt) {
 }
 #endif
 
+// Both windows show the model's status line: a UTF-16 CSV names no columns and says why.
+TEST(Form1Model, ChoosingAUtf16CsvSaysSoAndNamesNoColumns) {
+    TempFolder dir;
+    write_file(dir.file("orders.csv"), "no,city\r\n");
+    write_file(dir.file("utf16.csv"), std::string("\xFF\xFEn\0o\0,\0c\0\r\0\n\0", 14));
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    model.chooseCsv(row_of(model.csvFiles(), "orders.csv"));
+    ASSERT_EQ(model.columns()[0].caption, "no");
+
+    model.chooseCsv(row_of(model.csvFiles(), "utf16.csv"));
+    EXPECT_EQ(model.status(),
+              dir.file("utf16.csv") + " はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。");
+    for (const ColumnBox& box : model.columns()) {
+        EXPECT_EQ(box.caption, "");
+        EXPECT_FALSE(box.ticked);
+    }
+}
+
 TEST(Form1Model, ChoosingACsvNamesAndTicksTheColumnsOfItsFirstLine) {
     TempFolder dir;
     write_file(dir.file("orders.csv"), Order_Number + ",," + Customer + "\r\nJ1,x,y\r\n");

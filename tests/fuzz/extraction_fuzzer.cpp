@@ -265,7 +265,7 @@ std::optional<RunMessage> failure_of(const FuzzList& list, const std::string& li
         return RunMessage{.kind = Kind::CannotOpen, .path = listPath, .cause = ErrorCause::system(EISDIR)};
     case ListKind::Missing:
         return RunMessage{.kind = Kind::CannotOpen, .path = listPath, .cause = ErrorCause::system(ENOENT)};
-    case ListKind::Utf16: return RunMessage{.kind = Kind::ListIsUtf16, .path = listPath};
+    case ListKind::Utf16: return RunMessage{.kind = Kind::FileIsUtf16, .path = listPath};
     case ListKind::OutputIsAFolder:
         return RunMessage{.kind = Kind::CannotCreate, .path = outPath, .cause = ErrorCause::system(EISDIR)};
     case ListKind::BothOutputsAreTheCsv:
@@ -287,6 +287,13 @@ struct Expected {
 
 Expected expected_run(const Workspace& workspace, const FuzzCase& fuzzCase, bool show) {
     Expected expected;
+    // A UTF-16 CSV is refused when the pass opens it, before any output is
+    // begun; the lists read before it are at least the first, always a file.
+    if (fuzzCase.csv.starts_with("\xFF\xFE") || fuzzCase.csv.starts_with("\xFE\xFF")) {
+        expected.outcome = RunOutcome::Failed;
+        expected.messages.push_back(RunMessage{.kind = RunMessage::Kind::FileIsUtf16, .path = workspace.file(kCsvName)});
+        return expected;
+    }
     for (const FuzzList& list : fuzzCase.lists) {
         const std::string listPath = workspace.file(list.name);
         const std::string outName = output_name(list, fuzzCase.csvSource);

@@ -3,8 +3,9 @@
 // the core's own matching: line and conditions are cut into characters and
 // each character is compared by what it stands for (its Unicode character
 // from the CP932 table, text_conversion.h), so that the codes of a character
-// with several (﨑 as ED95 or FAB1) are one. A byte that stands for no
-// character is compared as itself.
+// with several (﨑 as ED95 or FAB1) are one; in UTF-8, for conditions
+// converted from CP932, the two Unicode spellings of a code (〜 and ～ for
+// 8160) are one. A byte that stands for no character is compared as itself.
 
 #include <string_view>
 
