@@ -684,6 +684,30 @@ TEST(TerminalText, ControlCharactersAreSpeltOut) {
     for (const auto& c : cases) EXPECT_EQ(cli::show_controls(c.text), c.shown);
 }
 
+#ifndef _WIN32
+// A file of /proc has the size 0 and yet bytes to read, which the system makes
+// as they are read: the run says what the file is, not that it changed.
+TEST_F(ExtractCommand, FileOfProcIsToldForWhatItIs) {
+    write("A.csv", "older\r\n");
+    const Names before = folder_entries(dir.path());
+    const ErrorCause sizeNotKnown{.kind = ErrorCause::Kind::SizeNotKnown};
+
+    CliResult byPath = run({"/proc/self/status", "A.lst"});
+    EXPECT_EQ(byPath.exitStatus, 1);
+    EXPECT_EQ(byPath.out, printed(test::cannot_read("/proc/self/status", sizeNotKnown)));
+
+    const int status = test::open_for_reading("/proc/self/status");
+    ASSERT_GE(status, 0);
+    CliResult asStdin = run_cli({"-", "A.lst"}, dir.path(), CliStart{status});
+    test::close_descriptor(status);
+    EXPECT_EQ(asStdin.exitStatus, 1);
+    EXPECT_EQ(asStdin.out, printed(test::cannot_read("標準入力", sizeNotKnown)));
+
+    EXPECT_EQ(read("A.csv"), "older\r\n");
+    EXPECT_EQ(folder_entries(dir.path()), before);
+}
+#endif
+
 #ifdef _WIN32
 // A tool ended from outside in the middle of a pass (the Task Manager, a
 // session that closes) leaves no temporary file: until it is complete, it is

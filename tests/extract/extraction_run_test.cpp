@@ -27,6 +27,7 @@
 #include "extract/match/reference_selection.h"
 #include "extract/extraction_run.h"
 #include "extract/line_reader.h"
+#include "extract/platform/platform_files.h"
 #include "tests/test_support.h"
 
 namespace tovrik {
@@ -337,6 +338,56 @@ TEST_F(ExtractionRun, CsvStreamFromTheOutputFileGetsDollar) {
     EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1", "y1"}));
     EXPECT_EQ(read("A$.csv"), crlf_lines({"h", "x1"}));
 }
+
+#ifndef _WIN32
+// An output that replaces a file takes that file's mode (and its owner and
+// group, where the program may give them): an output kept private stays so.
+TEST_F(ExtractionRun, ReplacedOutputKeepsTheModeOfTheFileItReplaces) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool unnamed;  // the temporary file starts without a name (O_TMPFILE)
+    };
+    const Case cases[] = {
+        {"0600", 0600, true},
+        {"0640", 0640, true},
+        {"0604", 0604, true},
+        {"0600, on a file system without unnamed files", 0600, false},
+        {"0640, on a file system without unnamed files", 0640, false},
+    };
+    // Another owner and group than the program's, where it may give them (as root).
+    const bool mayGiveOwner = ::geteuid() == 0;
+    const uid_t owner = 4321;
+    const gid_t group = 4322;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        test::TempFolder folder;
+        test::write_file(folder.file("data.csv"), crlf_lines({"h", "x1"}));
+        test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
+        test::write_file(folder.file("A.csv"), "older\r\n");
+        ASSERT_EQ(::chmod(folder.file("A.csv").c_str(), tc.mode), 0);
+        if (mayGiveOwner) {
+            ASSERT_EQ(::chown(folder.file("A.csv").c_str(), owner, group), 0);
+        }
+        RunInputs in = inputs("data.csv", {"A.lst"});
+        in.csvFolder = in.listFolder = folder.path();
+        platform::TemporaryFile::allow_unnamed(tc.unnamed);
+        const RunOutcome outcome = run(in);
+        platform::TemporaryFile::allow_unnamed(true);
+
+        EXPECT_EQ(outcome, RunOutcome::Done);
+        EXPECT_EQ(read_file(folder.file("A.csv")), crlf_lines({"h", "x1"}));
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.file("A.csv").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, tc.mode);
+        if (mayGiveOwner) {
+            EXPECT_EQ(st.st_uid, owner);
+            EXPECT_EQ(st.st_gid, group);
+        }
+        EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "data.csv"}));
+    }
+}
+#endif
 
 // ---------------------------------------------------------------- cases of lines
 
@@ -724,7 +775,7 @@ TEST_F(ExtractionRun, FileThatCannotBeOpenedOrReadLeavesOutputUntouched) {
 // is open without sharing it for writing: the change is refused and the run
 // reads the file as it was.
 TEST_F(ExtractionRun, CsvChangedDuringTheRunFails) {
-    enum class Change { Shrinks, Grows, Rewritten };
+    enum class Change { Shrinks, Grows, Rewritten, RewrittenTimePutBack };
     struct Case {
         const char* what;
         Change change;
@@ -734,6 +785,8 @@ TEST_F(ExtractionRun, CsvChangedDuringTheRunFails) {
         {"cut short inside a line", Change::Shrinks, false},
         {"grows", Change::Grows, false},
         {"rewritten to the same size", Change::Rewritten, false},
+        // As a program that keeps a file's modification time does (touch -d): its time of change still moves.
+        {"rewritten to the same size, its modification time put back", Change::RewrittenTimePutBack, false},
         {"cut short, read as standard input", Change::Shrinks, true},
     };
     std::vector<std::string> lines{"h"};
@@ -745,8 +798,12 @@ TEST_F(ExtractionRun, CsvChangedDuringTheRunFails) {
         const std::string csvPath = folder.file("data.csv");
         test::write_file(csvPath, csv);
         // Written long ago, as CSVs are: a rewrite shows in the time of change.
-        std::filesystem::last_write_time(test::fs_path(csvPath),
-                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(test::fs_path(csvPath), longAgo);
+#ifndef _WIN32
+        struct stat atStart {};
+        ASSERT_EQ(::stat(csvPath.c_str(), &atStart), 0);
+#endif
         test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
         test::write_file(folder.file("A.csv"), "older\r\n");
         const Names before = folder_entries(folder.path());
@@ -770,6 +827,20 @@ TEST_F(ExtractionRun, CsvChangedDuringTheRunFails) {
             file << "y,\x94\x5C\r\n";
             file.flush();
             changed = file.good();
+            if (!changed || tc.change != Change::RewrittenTimePutBack) return;
+            file.close();
+#ifndef _WIN32
+            // Put back until the clock has moved on from the time of change it had: on a
+            // coarse clock the rewrite may have come within the same tick as the open.
+            struct stat now {};
+            do {
+                std::filesystem::last_write_time(test::fs_path(csvPath), longAgo, ec);
+            } while (!ec && ::stat(csvPath.c_str(), &now) == 0 && now.st_ctim.tv_sec == atStart.st_ctim.tv_sec &&
+                     now.st_ctim.tv_nsec == atStart.st_ctim.tv_nsec);
+#else
+            std::filesystem::last_write_time(test::fs_path(csvPath), longAgo, ec);
+#endif
+            changed = !ec;
         };
         RunInputs in = inputs("data.csv", {"A.lst"});
         in.csvFolder = in.listFolder = folder.path();
