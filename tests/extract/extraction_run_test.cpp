@@ -339,6 +339,90 @@ TEST_F(ExtractionRun, CsvStreamFromTheOutputFileGetsDollar) {
     EXPECT_EQ(read("A$.csv"), crlf_lines({"h", "x1"}));
 }
 
+// Through a second mount of its folder (bindfs, NFS, SMB) the CSV has
+// another identity. A file at the output's name with the CSV's size and
+// modification time and its bytes at both ends is taken for the CSV, whether
+// it is the CSV or a copy; one that differs in any of them is an old output
+// and is replaced.
+TEST_F(ExtractionRun, FileHoldingWhatTheCsvHoldsCountsAsTheCsv) {
+    std::vector<std::string> lines{"h"};
+    for (int i = 0; i < 2000; ++i) lines.push_back("x" + std::to_string(i) + ",some text");
+    const std::string csv = crlf_lines(lines);  // longer than the ends compared
+    std::string lastByteOther = csv, firstByteOther = csv;
+    lastByteOther.back() = 'x';
+    firstByteOther.front() = 'H';
+    // A time with digits below the second, as file systems keep them.
+    const auto writtenAt = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) -
+                           std::chrono::hours(1) + std::chrono::microseconds(123456);
+    enum class Outcome { Dollar, OutputIsTheCsv, Replaced };
+    struct Case {
+        const char* what;
+        std::string atOutputName;  // A.csv
+        std::chrono::nanoseconds later{0};  // A.csv's modification time after the CSV's
+        bool asStream = false;
+        bool copyAtDollarName = false;  // A$.csv holds the CSV too
+        Outcome outcome = Outcome::Dollar;
+    };
+    const Case cases[] = {
+        {"a copy", csv},
+        {"a copy, the CSV read as standard input", csv, {}, true},
+        // As a file system that keeps whole seconds shows the CSV through another mount.
+        {"a copy, its time cut to the second", csv, -std::chrono::microseconds(123456)},
+        {"copies at both names", csv, {}, false, true, Outcome::OutputIsTheCsv},
+        {"copies at both names, the CSV read as standard input", csv, {}, true, true, Outcome::OutputIsTheCsv},
+        {"its last byte differs", lastByteOther, {}, false, false, Outcome::Replaced},
+        {"its first byte differs", firstByteOther, {}, false, false, Outcome::Replaced},
+        {"one byte longer", csv + "x", {}, false, false, Outcome::Replaced},
+        {"written a millisecond later", csv, std::chrono::milliseconds(1), false, false, Outcome::Replaced},
+        {"written a millisecond later, the CSV read as standard input", csv, std::chrono::milliseconds(1), true,
+         false, Outcome::Replaced},
+    };
+    const std::string output = crlf_lines({"h", "x7,some text"});
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        test::TempFolder folder;
+        const auto put = [&](const char* name, const std::string& bytes, std::chrono::nanoseconds later) {
+            test::write_file(folder.file(name), bytes);
+            std::filesystem::last_write_time(test::fs_path(folder.file(name)), writtenAt + later);
+        };
+        put("data.csv", csv, {});
+        put("A.csv", tc.atOutputName, tc.later);
+        if (tc.copyAtDollarName) put("A$.csv", csv, {});
+        test::write_file(folder.file("A.lst"), crlf_lines({"x7,"}));
+        const Names before = folder_entries(folder.path());
+        RunInputs in = inputs("data.csv", {"A.lst"});
+        in.csvFolder = in.listFolder = folder.path();
+        const int fd = tc.asStream ? test::open_for_reading(folder.file("data.csv")) : -1;
+        in.csvFd = fd;
+        if (tc.asStream) in.csvFileName = "標準入力";
+
+        const RunOutcome outcome = run(in);
+        if (fd >= 0) test::close_descriptor(fd);
+        EXPECT_EQ(read_file(folder.file("data.csv")), csv);
+        switch (tc.outcome) {
+        case Outcome::Dollar:
+            EXPECT_EQ(outcome, RunOutcome::Done);
+            EXPECT_EQ(observer.messages, Messages{written(folder.file("A$.csv"), 1)});
+            EXPECT_EQ(read_file(folder.file("A.csv")), tc.atOutputName);
+            EXPECT_EQ(read_file(folder.file("A$.csv")), output);
+            break;
+        case Outcome::OutputIsTheCsv:
+            EXPECT_EQ(outcome, RunOutcome::Failed);
+            EXPECT_EQ(observer.messages, (Messages{{.kind = Kind::OutputIsTheCsv, .path = folder.file("A$.csv")}}));
+            EXPECT_EQ(read_file(folder.file("A.csv")), tc.atOutputName);
+            EXPECT_EQ(read_file(folder.file("A$.csv")), csv);
+            EXPECT_EQ(folder_entries(folder.path()), before);
+            break;
+        case Outcome::Replaced:
+            EXPECT_EQ(outcome, RunOutcome::Done);
+            EXPECT_EQ(observer.messages, Messages{written(folder.file("A.csv"), 1)});
+            EXPECT_EQ(read_file(folder.file("A.csv")), output);
+            EXPECT_EQ(folder_entries(folder.path()), before);
+            break;
+        }
+    }
+}
+
 #ifndef _WIN32
 // An output that replaces a file takes that file's mode (and its owner and
 // group, where the program may give them): an output kept private stays so.
