@@ -14,6 +14,7 @@
 #include "extract/pass_outputs.h"
 #include "extract/platform/open_files_limit.h"
 #include "extract/platform/platform_files.h"
+#include "extract/same_file_by_content.h"
 
 namespace tovrik {
 
@@ -40,9 +41,17 @@ struct CsvSource {
 
 bool is_csv_itself(const std::string& outPath, const CsvSource& csv) {
     // Another spelling of the same file, or a link to it.
-    if (csv.fd < 0) return outPath == csv.path || platform::same_file(outPath, csv.path);
+    if (csv.fd < 0 && (outPath == csv.path || platform::same_file(outPath, csv.path))) return true;
     // Standard input redirected from the very file the output would replace.
-    return platform::same_file(csv.fd, outPath);
+    if (csv.fd >= 0 && platform::same_file(csv.fd, outPath)) return true;
+    // The CSV through a second mount of its folder, where it has another identity.
+    try {
+        platform::InputFile open = csv.fd >= 0 ? platform::InputFile::from_stream(csv.fd, csv.path)
+                                               : platform::InputFile::open_regular(csv.path);
+        return same_file_by_content(open, outPath);
+    } catch (const FileError&) {
+        return false;  // the run fails on it where it reads it
+    }
 }
 
 // The list file's name with ".csv" for ".lst", or "$.csv" when that is the CSV.

@@ -17,6 +17,7 @@ std::string reason_text(const ErrorCause& cause) {
     case Kind::Errno: return platform::errno_reason_text(static_cast<int>(cause.code));
     case Kind::NotAFile: return "通常のファイルではありません";
     case Kind::Changed: return "実行中に変更されました";
+    case Kind::SizeNotKnown: return "/proc などにある、サイズを前もって知ることができないシステムのファイルです";
     case Kind::Other: return cause.text;
     }
     return {};

@@ -19,6 +19,9 @@ struct ErrorCause {
         Errno,     // code: an errno value of the C and C++ runtime, on every system (ENOMEM, EISDIR)
         NotAFile,  // a pipe, a device or a socket where a file was expected
         Changed,   // the file changed while it was read (what was read may be in neither content)
+        // A file whose size tells nothing of its bytes, made by the system as it
+        // is read (/proc, /sys): what it holds cannot be checked against its size.
+        SizeNotKnown,
         Other,     // text: what an exception nobody expected said
     };
     Kind kind = Kind::None;

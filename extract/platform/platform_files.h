@@ -18,18 +18,25 @@ namespace tovrik::platform {
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
 using NativeFile = void*;  // a HANDLE
+inline constexpr std::int64_t kTimeUnitsPerSecond = 10000000;  // FILETIME's 100 ns
 #else
 inline constexpr char kPathSeparator = '/';
 using NativeFile = int;  // a descriptor
+inline constexpr std::int64_t kTimeUnitsPerSecond = 1000000000;  // nanoseconds
 #endif
 
 // An input open for reading.
 class InputFile {
 public:
-    // What tells that a file has changed: its size and time of last change.
+    // What tells that a file has changed: its size, when its bytes were last
+    // written and when anything of it last changed. A program can set the
+    // first time back (touch -d), never the second: a file written in place to
+    // the same size and given back its old modification time shows in it.
+    // Times are in kTimeUnitsPerSecond.
     struct Stamp {
         std::uint64_t size = 0;
-        std::int64_t changed = 0;  // in the system's own units
+        std::int64_t modified = 0;  // POSIX st_mtim, Windows LastWriteTime
+        std::int64_t changed = 0;   // POSIX st_ctim, Windows ChangeTime
         bool operator==(const Stamp&) const = default;
     };
 
@@ -62,12 +69,21 @@ public:
     // (not a pipe) that changed while it was read, so that the bytes read may
     // belong to neither its old nor its new content, throws FileError (cannot
     // read, changed during the run): more bytes than it had at the start, its
-    // end before them, or another size or time of change at its end.
+    // end before them, or another stamp at its end. On POSIX systems, where
+    // those bytes disagree with a stamp that has not changed, the size was
+    // never the file's length (a file of /proc): FileError (cannot read, size
+    // not known).
     std::size_t read(char* into, std::size_t size);
     // Bytes there were to read when it was opened; 0 when not known (a pipe).
     std::uint64_t size_left() const { return sizeLeft_; }
     // Whether read_at can be used: a regular file.
     bool can_read_at() const { return seekable_; }
+    // The file's stamp when it was opened (its whole size, not only what is
+    // left to read); only for a file that can_read_at.
+    const Stamp& stamp_at_open() const { return stamp_; }
+    // Where the first read began in the file: 0 but for a stream handed over
+    // past its start.
+    std::uint64_t start() const { return offset_; }
     // Up to size bytes from `offset` bytes past where the first read began,
     // without moving where read goes on; 0 at the end. Throws FileError.
     std::size_t read_at(std::uint64_t offset, char* into, std::size_t size);
@@ -125,8 +141,12 @@ public:
     // target).
     void sync();
     // Makes the file outlive its handle and the program: a file without a name
-    // gets its temporary name (path()), a file marked for deletion loses the
-    // mark. Throws FileError (cannot create target).
+    // gets the target's own name where no file stands there (path() is then
+    // the target's path, and replace_target has no name to change), else its
+    // temporary name (path()); a file marked for deletion loses the mark. A
+    // file that is to replace another takes its mode, and on POSIX systems its
+    // owner and group where the program may give them. Throws FileError
+    // (cannot create target).
     void keep();
     // Closes the file; throws FileError (cannot write to target) when the
     // last of its bytes cannot be written.
@@ -137,7 +157,9 @@ public:
     void replace_target();
     // Closes the file without throwing (for a file about to be removed).
     void close_quietly() noexcept;
-    // Removes the file by its temporary name, if it has one; false when it cannot.
+    // Removes the file by the name it has before replace_target (its
+    // temporary name, or the target's where keep gave it that one, no file
+    // having stood there), if it has one; false when it cannot.
     bool remove() noexcept;
 
     // Whether new files start without a name where the system can; tests turn
@@ -153,11 +175,15 @@ private:
     bool marked_ = false;  // to be deleted when its handle closes
 #else
     void make_named(const std::string& prefix);
+    void take_owner_and_mode_of_target() noexcept;
     void sync_folder() noexcept;
 
     int folder_ = -1;         // the folder of target, open: names are taken in it
     std::string folderPath_;  // its path, with the separator at its end
-    std::string name_;        // the temporary name in the folder; empty while unnamed
+    // The file's name in the folder: empty while unnamed; the temporary name,
+    // or targetName_ when atTarget_.
+    std::string name_;
+    bool atTarget_ = false;   // kept under the target's own name, where no file stood
     std::string prefix_;      // what a temporary name starts with
     std::string targetName_;  // the target's name in the folder
 #endif

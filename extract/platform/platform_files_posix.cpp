@@ -20,9 +20,12 @@ namespace tovrik::platform {
 
 namespace {
 
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * kTimeUnitsPerSecond + time.tv_nsec;
+}
+
 InputFile::Stamp stamp_of(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return {static_cast<std::uint64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
 std::atomic<bool> unnamedAllowed{true};
@@ -153,7 +156,15 @@ void InputFile::check_at_end() {
     if (read_ != sizeLeft_ || !(stamp_of(st) == stamp_)) changed();
 }
 
-void InputFile::changed() const { throw_read_error(name_, {.kind = ErrorCause::Kind::Changed}); }
+// Bytes read that disagree with a stamp still as it was at the start come
+// from a file whose size was never its length: one the system makes as it is
+// read (/proc/self/status has the size 0, a file of /sys 4096). Any real
+// change shows in the stamp.
+void InputFile::changed() const {
+    struct stat st {};
+    const bool sizeNotKnown = ::fstat(file_, &st) == 0 && stamp_of(st) == stamp_;
+    throw_read_error(name_, {.kind = sizeNotKnown ? ErrorCause::Kind::SizeNotKnown : ErrorCause::Kind::Changed});
+}
 
 void TemporaryFile::allow_unnamed(bool allowed) { unnamedAllowed = allowed; }
 
@@ -238,8 +249,23 @@ void TemporaryFile::sync() {
 }
 
 void TemporaryFile::keep() {
-    if (!name_.empty()) return;
+    if (!name_.empty()) {
+        take_owner_and_mode_of_target();
+        return;
+    }
     const std::string byDescriptor = descriptor_path(file_);
+    // Where no file stands at the target's name, the complete file takes it at
+    // once: from here on nothing is left under a temporary name, however the
+    // program ends. linkat never replaces a file: one made there meanwhile
+    // (EEXIST) sends this file the way of a replacement.
+    if (::linkat(AT_FDCWD, byDescriptor.c_str(), folder_, targetName_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        name_ = targetName_;
+        path_ = folderPath_ + name_;
+        atTarget_ = true;
+        return;
+    }
+    // A temporary name until the rename: a program killed in between leaves it.
+    take_owner_and_mode_of_target();
     for (int attempt = 0;; ++attempt) {
         std::string name = prefix_ + random_suffix();
         if (::linkat(AT_FDCWD, byDescriptor.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -251,14 +277,31 @@ void TemporaryFile::keep() {
     }
 }
 
+// An output that replaces a file keeps that file's mode, so that one kept
+// private stays so, and its owner and group where the program may give them
+// (as root, or a group it is in). Where they cannot be given (a file system
+// without modes, another user's file) the output is written all the same.
+void TemporaryFile::take_owner_and_mode_of_target() noexcept {
+    struct stat older {};
+    if (::fstatat(folder_, targetName_.c_str(), &older, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(older.st_mode)) return;
+    // The owner first: giving a file to another owner takes its set-ID bits off.
+    if (::fchown(file_, older.st_uid, older.st_gid) != 0 && ::fchown(file_, static_cast<uid_t>(-1), older.st_gid) != 0) {
+        // EPERM: the program's own user and group stay.
+    }
+    if (::fchmod(file_, older.st_mode & 07777) != 0) {
+        // The mode the system gave it stays.
+    }
+}
+
 void TemporaryFile::close() {
     open_ = false;
     if (::close(file_) != 0) throw_write_error(target_, ErrorCause::system(errno));
 }
 
 void TemporaryFile::replace_target() {
-    if (::renameat(folder_, name_.c_str(), folder_, targetName_.c_str()) != 0)
+    if (!atTarget_ && ::renameat(folder_, name_.c_str(), folder_, targetName_.c_str()) != 0)
         throw_create_error(target_, ErrorCause::system(errno));
+    atTarget_ = false;
     name_.clear();
     path_.clear();
     sync_folder();

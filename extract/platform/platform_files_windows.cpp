@@ -96,10 +96,13 @@ namespace {
 
 bool stamp_of(HANDLE file, InputFile::Stamp& stamp) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!identity_of(file, info)) return false;
+    // ChangeTime, which no program sets back, is only in the basic information.
+    FILE_BASIC_INFO times{};
+    if (!identity_of(file, info) || !::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times))
+        return false;
     stamp.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    stamp.changed = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                              info.ftLastWriteTime.dwLowDateTime);
+    stamp.modified = times.LastWriteTime.QuadPart;
+    stamp.changed = times.ChangeTime.QuadPart;
     return true;
 }
 
@@ -283,6 +286,11 @@ void TemporaryFile::sync() {
     if (!::FlushFileBuffers(handle_of(file_))) throw_write_error(target_, last_error());
 }
 
+// The file stays under its temporary name until replace_target: a program
+// ended in between (from the Task Manager, say) leaves it. Its mode is not
+// taken from the file it replaces: it has the security of any new file in the
+// folder (the folder's inherited ACL), and MoveFileExW keeps that, so an
+// output whose older file had permissions of its own gets the folder's.
 void TemporaryFile::keep() {
     if (marked_ && !mark_for_deletion(handle_of(file_), false)) throw_create_error(target_, last_error());
     marked_ = false;

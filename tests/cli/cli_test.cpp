@@ -740,9 +740,42 @@ TEST(TerminalText, ControlCharactersAreSpeltOut) {
         {"\xC2\x80\xC2\x9B\xC2\x9F", "\\u0080\\u009B\\u009F"},  // C1
         {"\xC2\xA0\xC3\x9B", "\xC2\xA0\xC3\x9B"},               // no-break space, Û
         {"a\xC2", "a\xC2"},
+        // Bidirectional controls: after a right-to-left override, "x" U+202E "vsc.exe" shows as "xexe.csv".
+        {"x\xE2\x80\xAE" "vsc.exe", "x\\u202Evsc.exe"},
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\u202A\\u202B\\u202C\\u202D"},
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\\u2066\\u2067\\u2068\\u2069"},
+        {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\u200E\\u200F\\u061C"},
+        // Their neighbours stay: en dash, ‰, ⁪ (U+206A), ؛ (U+061B); so do a cut sequence and a lone lead byte.
+        {"\xE2\x80\x93\xE2\x80\xB0\xE2\x81\xAA\xD8\x9B", "\xE2\x80\x93\xE2\x80\xB0\xE2\x81\xAA\xD8\x9B"},
+        {"a\xE2\x80", "a\xE2\x80"},
+        {"\xD8" "a", "\xD8" "a"},
     };
     for (const auto& c : cases) EXPECT_EQ(cli::show_controls(c.text), c.shown);
 }
+
+#ifndef _WIN32
+// A file of /proc has the size 0 and yet bytes to read, which the system makes
+// as they are read: the run says what the file is, not that it changed.
+TEST_F(ExtractCommand, FileOfProcIsToldForWhatItIs) {
+    write("A.csv", "older\r\n");
+    const Names before = folder_entries(dir.path());
+    const ErrorCause sizeNotKnown{.kind = ErrorCause::Kind::SizeNotKnown};
+
+    CliResult byPath = run({"/proc/self/status", "A.lst"});
+    EXPECT_EQ(byPath.exitStatus, 1);
+    EXPECT_EQ(byPath.out, printed(test::cannot_read("/proc/self/status", sizeNotKnown)));
+
+    const int status = test::open_for_reading("/proc/self/status");
+    ASSERT_GE(status, 0);
+    CliResult asStdin = run_cli({"-", "A.lst"}, dir.path(), CliStart{status});
+    test::close_descriptor(status);
+    EXPECT_EQ(asStdin.exitStatus, 1);
+    EXPECT_EQ(asStdin.out, printed(test::cannot_read("標準入力", sizeNotKnown)));
+
+    EXPECT_EQ(read("A.csv"), "older\r\n");
+    EXPECT_EQ(folder_entries(dir.path()), before);
+}
+#endif
 
 #ifdef _WIN32
 // A tool ended from outside in the middle of a pass (the Task Manager, a

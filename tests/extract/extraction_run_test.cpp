@@ -28,6 +28,7 @@
 #include "extract/match/reference_selection.h"
 #include "extract/extraction_run.h"
 #include "extract/line_reader.h"
+#include "extract/platform/platform_files.h"
 #include "tests/test_support.h"
 
 namespace tovrik {
@@ -338,6 +339,140 @@ TEST_F(ExtractionRun, CsvStreamFromTheOutputFileGetsDollar) {
     EXPECT_EQ(read("A.csv"), crlf_lines({"h", "x1", "y1"}));
     EXPECT_EQ(read("A$.csv"), crlf_lines({"h", "x1"}));
 }
+
+// Through a second mount of its folder (bindfs, NFS, SMB) the CSV has
+// another identity. A file at the output's name with the CSV's size and
+// modification time and its bytes at both ends is taken for the CSV, whether
+// it is the CSV or a copy; one that differs in any of them is an old output
+// and is replaced.
+TEST_F(ExtractionRun, FileHoldingWhatTheCsvHoldsCountsAsTheCsv) {
+    std::vector<std::string> lines{"h"};
+    for (int i = 0; i < 2000; ++i) lines.push_back("x" + std::to_string(i) + ",some text");
+    const std::string csv = crlf_lines(lines);  // longer than the ends compared
+    std::string lastByteOther = csv, firstByteOther = csv;
+    lastByteOther.back() = 'x';
+    firstByteOther.front() = 'H';
+    // A time with digits below the second, as file systems keep them.
+    const auto writtenAt = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) -
+                           std::chrono::hours(1) + std::chrono::microseconds(123456);
+    enum class Outcome { Dollar, OutputIsTheCsv, Replaced };
+    struct Case {
+        const char* what;
+        std::string atOutputName;  // A.csv
+        std::chrono::nanoseconds later{0};  // A.csv's modification time after the CSV's
+        bool asStream = false;
+        bool copyAtDollarName = false;  // A$.csv holds the CSV too
+        Outcome outcome = Outcome::Dollar;
+    };
+    const Case cases[] = {
+        {"a copy", csv},
+        {"a copy, the CSV read as standard input", csv, {}, true},
+        // As a file system that keeps whole seconds shows the CSV through another mount.
+        {"a copy, its time cut to the second", csv, -std::chrono::microseconds(123456)},
+        {"copies at both names", csv, {}, false, true, Outcome::OutputIsTheCsv},
+        {"copies at both names, the CSV read as standard input", csv, {}, true, true, Outcome::OutputIsTheCsv},
+        {"its last byte differs", lastByteOther, {}, false, false, Outcome::Replaced},
+        {"its first byte differs", firstByteOther, {}, false, false, Outcome::Replaced},
+        {"one byte longer", csv + "x", {}, false, false, Outcome::Replaced},
+        {"written a millisecond later", csv, std::chrono::milliseconds(1), false, false, Outcome::Replaced},
+        {"written a millisecond later, the CSV read as standard input", csv, std::chrono::milliseconds(1), true,
+         false, Outcome::Replaced},
+    };
+    const std::string output = crlf_lines({"h", "x7,some text"});
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        test::TempFolder folder;
+        const auto put = [&](const char* name, const std::string& bytes, std::chrono::nanoseconds later) {
+            test::write_file(folder.file(name), bytes);
+            std::filesystem::last_write_time(test::fs_path(folder.file(name)), writtenAt + later);
+        };
+        put("data.csv", csv, {});
+        put("A.csv", tc.atOutputName, tc.later);
+        if (tc.copyAtDollarName) put("A$.csv", csv, {});
+        test::write_file(folder.file("A.lst"), crlf_lines({"x7,"}));
+        const Names before = folder_entries(folder.path());
+        RunInputs in = inputs("data.csv", {"A.lst"});
+        in.csvFolder = in.listFolder = folder.path();
+        const int fd = tc.asStream ? test::open_for_reading(folder.file("data.csv")) : -1;
+        in.csvFd = fd;
+        if (tc.asStream) in.csvFileName = "標準入力";
+
+        const RunOutcome outcome = run(in);
+        if (fd >= 0) test::close_descriptor(fd);
+        EXPECT_EQ(read_file(folder.file("data.csv")), csv);
+        switch (tc.outcome) {
+        case Outcome::Dollar:
+            EXPECT_EQ(outcome, RunOutcome::Done);
+            EXPECT_EQ(observer.messages, Messages{written(folder.file("A$.csv"), 1)});
+            EXPECT_EQ(read_file(folder.file("A.csv")), tc.atOutputName);
+            EXPECT_EQ(read_file(folder.file("A$.csv")), output);
+            break;
+        case Outcome::OutputIsTheCsv:
+            EXPECT_EQ(outcome, RunOutcome::Failed);
+            EXPECT_EQ(observer.messages, (Messages{{.kind = Kind::OutputIsTheCsv, .path = folder.file("A$.csv")}}));
+            EXPECT_EQ(read_file(folder.file("A.csv")), tc.atOutputName);
+            EXPECT_EQ(read_file(folder.file("A$.csv")), csv);
+            EXPECT_EQ(folder_entries(folder.path()), before);
+            break;
+        case Outcome::Replaced:
+            EXPECT_EQ(outcome, RunOutcome::Done);
+            EXPECT_EQ(observer.messages, Messages{written(folder.file("A.csv"), 1)});
+            EXPECT_EQ(read_file(folder.file("A.csv")), output);
+            EXPECT_EQ(folder_entries(folder.path()), before);
+            break;
+        }
+    }
+}
+
+#ifndef _WIN32
+// An output that replaces a file takes that file's mode (and its owner and
+// group, where the program may give them): an output kept private stays so.
+TEST_F(ExtractionRun, ReplacedOutputKeepsTheModeOfTheFileItReplaces) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool unnamed;  // the temporary file starts without a name (O_TMPFILE)
+    };
+    const Case cases[] = {
+        {"0600", 0600, true},
+        {"0640", 0640, true},
+        {"0604", 0604, true},
+        {"0600, on a file system without unnamed files", 0600, false},
+        {"0640, on a file system without unnamed files", 0640, false},
+    };
+    // Another owner and group than the program's, where it may give them (as root).
+    const bool mayGiveOwner = ::geteuid() == 0;
+    const uid_t owner = 4321;
+    const gid_t group = 4322;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        test::TempFolder folder;
+        test::write_file(folder.file("data.csv"), crlf_lines({"h", "x1"}));
+        test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
+        test::write_file(folder.file("A.csv"), "older\r\n");
+        ASSERT_EQ(::chmod(folder.file("A.csv").c_str(), tc.mode), 0);
+        if (mayGiveOwner) {
+            ASSERT_EQ(::chown(folder.file("A.csv").c_str(), owner, group), 0);
+        }
+        RunInputs in = inputs("data.csv", {"A.lst"});
+        in.csvFolder = in.listFolder = folder.path();
+        platform::TemporaryFile::allow_unnamed(tc.unnamed);
+        const RunOutcome outcome = run(in);
+        platform::TemporaryFile::allow_unnamed(true);
+
+        EXPECT_EQ(outcome, RunOutcome::Done);
+        EXPECT_EQ(read_file(folder.file("A.csv")), crlf_lines({"h", "x1"}));
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.file("A.csv").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, tc.mode);
+        if (mayGiveOwner) {
+            EXPECT_EQ(st.st_uid, owner);
+            EXPECT_EQ(st.st_gid, group);
+        }
+        EXPECT_EQ(folder_entries(folder.path()), (Names{"A.csv", "A.lst", "data.csv"}));
+    }
+}
+#endif
 
 // ---------------------------------------------------------------- cases of lines
 
@@ -770,7 +905,7 @@ TEST_F(ExtractionRun, Utf16CsvIsRefusedWhereverItIsReadFrom) {
 // is open without sharing it for writing: the change is refused and the run
 // reads the file as it was.
 TEST_F(ExtractionRun, CsvChangedDuringTheRunFails) {
-    enum class Change { Shrinks, Grows, Rewritten };
+    enum class Change { Shrinks, Grows, Rewritten, RewrittenTimePutBack };
     struct Case {
         const char* what;
         Change change;
@@ -780,6 +915,8 @@ TEST_F(ExtractionRun, CsvChangedDuringTheRunFails) {
         {"cut short inside a line", Change::Shrinks, false},
         {"grows", Change::Grows, false},
         {"rewritten to the same size", Change::Rewritten, false},
+        // As a program that keeps a file's modification time does (touch -d): its time of change still moves.
+        {"rewritten to the same size, its modification time put back", Change::RewrittenTimePutBack, false},
         {"cut short, read as standard input", Change::Shrinks, true},
     };
     std::vector<std::string> lines{"h"};
@@ -791,8 +928,12 @@ TEST_F(ExtractionRun, CsvChangedDuringTheRunFails) {
         const std::string csvPath = folder.file("data.csv");
         test::write_file(csvPath, csv);
         // Written long ago, as CSVs are: a rewrite shows in the time of change.
-        std::filesystem::last_write_time(test::fs_path(csvPath),
-                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(test::fs_path(csvPath), longAgo);
+#ifndef _WIN32
+        struct stat atStart {};
+        ASSERT_EQ(::stat(csvPath.c_str(), &atStart), 0);
+#endif
         test::write_file(folder.file("A.lst"), crlf_lines({"x"}));
         test::write_file(folder.file("A.csv"), "older\r\n");
         const Names before = folder_entries(folder.path());
@@ -816,6 +957,20 @@ TEST_F(ExtractionRun, CsvChangedDuringTheRunFails) {
             file << "y,\x94\x5C\r\n";
             file.flush();
             changed = file.good();
+            if (!changed || tc.change != Change::RewrittenTimePutBack) return;
+            file.close();
+#ifndef _WIN32
+            // Put back until the clock has moved on from the time of change it had: on a
+            // coarse clock the rewrite may have come within the same tick as the open.
+            struct stat now {};
+            do {
+                std::filesystem::last_write_time(test::fs_path(csvPath), longAgo, ec);
+            } while (!ec && ::stat(csvPath.c_str(), &now) == 0 && now.st_ctim.tv_sec == atStart.st_ctim.tv_sec &&
+                     now.st_ctim.tv_nsec == atStart.st_ctim.tv_nsec);
+#else
+            std::filesystem::last_write_time(test::fs_path(csvPath), longAgo, ec);
+#endif
+            changed = !ec;
         };
         RunInputs in = inputs("data.csv", {"A.lst"});
         in.csvFolder = in.listFolder = folder.path();

@@ -77,6 +77,7 @@ TEST(RunMessage, Reasons) {
     } cases[] = {
         {{.kind = Kind::NotAFile}, "通常のファイルではありません"},
         {{.kind = Kind::Changed}, "実行中に変更されました"},
+        {{.kind = Kind::SizeNotKnown}, "/proc などにある、サイズを前もって知ることができないシステムのファイルです"},
         {ErrorCause::other("what an exception said"), "what an exception said"},
         {ErrorCause::out_of_memory(), "メモリが足りません"},
         // The C and C++ runtime's errno values, on every system.

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "extract/line_reader.h"
 #include "extract/output_file.h"
 #include "extract/platform/platform_files.h"
@@ -52,6 +56,42 @@ TEST(PlatformFiles, OutputReplacesAnExistingFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(test::read_file(dir.file("A.csv")), "new\r\n");
     EXPECT_EQ(test::folder_entries(dir.path()), Names{"A.csv"});
 }
+
+#ifndef _WIN32
+// A file made without a name takes the output's own name when it is kept, where
+// no file stands there: a program killed from then on leaves the output whole
+// under its name, never a temporary file. Where an older output stands, it
+// is replaced in one step and its mode stays.
+TEST(PlatformFiles, KeptOutputTakesItsNameAtOnceWhereNoFileStands) {
+    for (const bool olderThere : {false, true}) {
+        SCOPED_TRACE(olderThere ? "an older output stands there" : "no file there");
+        test::TempFolder dir;
+        const std::string target = dir.file("A.csv");
+        if (olderThere) {
+            test::write_file(target, "older\r\n");
+            ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+        }
+        platform::TemporaryFile file(dir.file(".A.csv."), target);
+        if (!file.path().empty()) GTEST_SKIP() << "this file system makes no files without a name";
+        file.write("new\r\n");
+        file.keep();
+        if (!olderThere) {
+            EXPECT_EQ(test::folder_entries(dir.path()), Names{"A.csv"});
+            EXPECT_EQ(test::read_file(target), "new\r\n");
+        }
+        file.close();
+        file.replace_target();
+        EXPECT_EQ(test::folder_entries(dir.path()), Names{"A.csv"});
+        EXPECT_EQ(test::read_file(target), "new\r\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        if (olderThere) {
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        }
+        EXPECT_FALSE(file.remove());  // nothing is left under a temporary name
+    }
+}
+#endif
 
 // Names are UTF-8 inside the program on Windows: a name made with the wrong
 // conversion would show up here as another name.
