@@ -39,23 +39,27 @@ struct CsvSource {
     std::optional<platform::InputFile> opened;
 };
 
-bool is_csv_itself(const std::string& outPath, const CsvSource& csv) {
+bool is_csv_itself(const std::string& outPath, CsvSource& csv) {
     // Another spelling of the same file, or a link to it.
     if (csv.fd < 0 && (outPath == csv.path || platform::same_file(outPath, csv.path))) return true;
     // Standard input redirected from the very file the output would replace.
     if (csv.fd >= 0 && platform::same_file(csv.fd, outPath)) return true;
-    // The CSV through a second mount of its folder, where it has another identity.
+    // The CSV through a second mount of its folder, where it has another
+    // identity: the file the run reads, opened once for every pass.
     try {
-        platform::InputFile open = csv.fd >= 0 ? platform::InputFile::from_stream(csv.fd, csv.path)
-                                               : platform::InputFile::open_regular(csv.path);
-        return same_file_by_content(open, outPath);
+        if (csv.fd >= 0) {
+            platform::InputFile stream = platform::InputFile::from_stream(csv.fd, csv.path);
+            return same_file_by_content(stream, outPath);
+        }
+        if (!csv.opened) csv.opened.emplace(platform::InputFile::open_regular(csv.path));
+        return same_file_by_content(*csv.opened, outPath);
     } catch (const FileError&) {
         return false;  // the run fails on it where it reads it
     }
 }
 
 // The list file's name with ".csv" for ".lst", or "$.csv" when that is the CSV.
-std::string output_path(const std::string& lstPath, const CsvSource& csv) {
+std::string output_path(const std::string& lstPath, CsvSource& csv) {
     if (!has_list_extension(lstPath)) throw FileError({.kind = RunMessage::Kind::NotAListFile, .path = lstPath});
     std::string stem = lstPath.substr(0, lstPath.size() - 4);
     std::string outPath = stem + ".csv";

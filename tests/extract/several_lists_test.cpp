@@ -274,8 +274,11 @@ TEST(SeveralLists, ListsOfBothEncodingsInOneRun) {
 }
 
 // A run of more list files than one pass serves reads the CSV more than once:
-// every pass reads the file the first one opened, even when another file has
-// taken the CSV's name in between (a copy moved over it).
+// every pass reads the file the first one opened, never another file that
+// has taken the CSV's name in between (a copy moved over it). The file the
+// run reads has then lost its name, which changes its status: that pass
+// fails as on a file changed during the run, the outputs before it written
+// (or, on a clock too coarse to tell the change, reads the old file whole).
 TEST(SeveralLists, EveryPassReadsTheFileTheFirstOpened) {
     test::TempFolder dir;
     const std::string oldCsv = crlf_lines({"h", "old,x"}), newCsv = crlf_lines({"h", "new,x", "new,x"});
@@ -298,13 +301,17 @@ TEST(SeveralLists, EveryPassReadsTheFileTheFirstOpened) {
     } observer;
     observer.from = dir.file("new.csv.part");
     observer.to = dir.file("data.csv");
-    ASSERT_EQ(run_extraction(inputs, observer), RunOutcome::Done);
-    ASSERT_EQ(observer.messages.size(), std::size_t{kLists});
-    for (int i = 0; i < kLists; ++i) {
+    const RunOutcome outcome = run_extraction(inputs, observer);
+    const int kFirstPass = outcome == RunOutcome::Done ? kLists : 64;
+    ASSERT_EQ(observer.messages.size(), std::size_t(outcome == RunOutcome::Done ? kLists : kFirstPass + 1));
+    for (int i = 0; i < kFirstPass; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(observer.messages[i], test::written(dir.file("L" + std::to_string(i) + ".csv"), 1));
         EXPECT_EQ(test::read_file(dir.file("L" + std::to_string(i) + ".csv")), oldCsv);
     }
+    if (outcome != RunOutcome::Done)
+        EXPECT_EQ(observer.messages[kFirstPass], test::cannot_read(dir.file("data.csv"), {.kind = ErrorCause::Kind::Changed}));
+    for (int i = kFirstPass; i < kLists; ++i) EXPECT_FALSE(test::exists(dir.file("L" + std::to_string(i) + ".csv")));
     EXPECT_EQ(test::read_file(dir.file("data.csv")), newCsv);
 }
 
