@@ -131,6 +131,21 @@ public:
         assert(check_invariants());
     }
 
+    // Adds what each worker's selectors counted of each row to rowLines (a
+    // count per row of each list file of the pass), once the pass is over.
+    void add_row_hits(std::vector<std::vector<std::int64_t>>& rowLines) const {
+        for (const auto& room : rooms_) {
+            for (std::size_t g = 0; g < groups_.size(); ++g) {
+                const ConditionMatcher& matcher = *groups_[g].matcher;
+                const std::vector<std::int64_t>& hits = room->selectors[g]->row_hits();
+                for (std::uint32_t list = 0; list < matcher.list_count(); ++list) {
+                    std::vector<std::int64_t>& lines = rowLines[groups_[g].passList[list]];
+                    for (std::size_t r = 0; r < lines.size(); ++r) lines[r] += hits[matcher.row_base(list) + r];
+                }
+            }
+        }
+    }
+
 private:
     void submit(Job& job) {
         if (threads_.empty()) {
@@ -361,11 +376,14 @@ unsigned default_worker_count() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-std::vector<std::int64_t> select_and_project(LineReader& reader, const std::vector<const ConditionTable*>& tables,
-                                             const ColumnSelection& columns, PassOutputs& outputs,
-                                             const std::function<void()>& afterBlock, const RunTuning& tuning) {
-    std::vector<std::int64_t> counts(tables.size(), 0);
-    const Projection projection(columns);
+PassCounts select_and_project(LineReader& reader, const std::vector<const ConditionList*>& lists,
+                              const PassShape& shape, PassOutputs& outputs, const std::function<void()>& afterBlock,
+                              const RunTuning& tuning) {
+    PassCounts counts;
+    counts.lines.assign(lists.size(), 0);
+    if (shape.countRows)
+        for (const ConditionList* list : lists) counts.rowLines.emplace_back(list->rows.size(), 0);
+    const Projection projection(shape.columns, shape.quoted);
     const unsigned workers = tuning.workers ? tuning.workers : default_worker_count();
     std::vector<char> firstStorage;
     std::string_view firstBlock;
@@ -374,19 +392,23 @@ std::vector<std::int64_t> select_and_project(LineReader& reader, const std::vect
     // a CSV whose start tells nothing of its encoding.
     std::vector<MatcherGroup> groups;
     for (const Encoding encoding : {Encoding::Cp932, Encoding::Utf8}) {
-        std::vector<const ConditionTable*> ofEncoding;
+        std::vector<const ConditionList*> ofEncoding;
         std::vector<std::uint32_t> passList;
-        for (std::uint32_t list = 0; list < tables.size(); ++list) {
-            if (tables[list]->encoding != encoding) continue;
-            ofEncoding.push_back(tables[list]);
+        for (std::uint32_t list = 0; list < lists.size(); ++list) {
+            if (lists[list]->encoding != encoding) continue;
+            ofEncoding.push_back(lists[list]);
             passList.push_back(list);
         }
         if (ofEncoding.empty()) continue;
-        groups.push_back({std::make_unique<ConditionMatcher>(std::move(ofEncoding), firstBlock), std::move(passList)});
+        groups.push_back({std::make_unique<ConditionMatcher>(std::move(ofEncoding), firstBlock, shape.countRows),
+                          std::move(passList)});
     }
-    BlockPipeline pipeline(groups, tables.size(), projection, workers, tuning.startThread,
-                           std::max<std::size_t>(tuning.blockSize, LineReader::kDefaultBlockSize));
-    pipeline.run(reader, std::move(firstStorage), firstBlock, outputs, afterBlock, counts);
+    {
+        BlockPipeline pipeline(groups, lists.size(), projection, workers, tuning.startThread,
+                               std::max<std::size_t>(tuning.blockSize, LineReader::kDefaultBlockSize));
+        pipeline.run(reader, std::move(firstStorage), firstBlock, outputs, afterBlock, counts.lines);
+        if (shape.countRows) pipeline.add_row_hits(counts.rowLines);
+    }
     return counts;
 }
 

@@ -16,20 +16,35 @@
 
 namespace tovrik {
 
+// What a pass found for each list file it serves.
+struct PassCounts {
+    std::vector<std::int64_t> lines;  // the lines each list file got
+    // When rows are counted: for each list file, for each of its rows, the
+    // lines the row holds in (counted for each row on its own); else empty.
+    std::vector<std::vector<std::int64_t>> rowLines;
+};
+
+// How a pass cuts and what it counts.
+struct PassShape {
+    ColumnSelection columns{};
+    bool quoted = false;     // fields are read quoted (csv_fields.h) when cut
+    bool countRows = false;  // PassCounts::rowLines
+};
+
 // Writes, for each list file the pass serves, the projection of every line
-// from the reader's current position on that its condition table selects,
-// each ending in CR LF, to that list file's output; returns how many lines
-// each list file got (those no longer served included). A line is projected
-// once however many list files take it. The tables are compiled once, with
+// from the reader's current position on that its conditions select, each
+// ending in CR LF, to that list file's output; returns how many lines each
+// list file got (those no longer served included). A line is projected
+// once however many list files take it. The lists are compiled once, with
 // the first block as the sample of the data, those of one encoding together.
 // afterBlock is called after each block has been read. Throws what reading
 // or selecting throws; what writing throws drops list files from the pass
 // (PassOutputs), which ends once none is served. No thread outlives the call.
 // Workers that the system cannot start leave their share to those that did,
 // or, with none, to the calling thread.
-std::vector<std::int64_t> select_and_project(LineReader& reader, const std::vector<const ConditionTable*>& tables,
-                                             const ColumnSelection& columns, PassOutputs& outputs,
-                                             const std::function<void()>& afterBlock, const RunTuning& tuning);
+PassCounts select_and_project(LineReader& reader, const std::vector<const ConditionList*>& lists,
+                              const PassShape& shape, PassOutputs& outputs, const std::function<void()>& afterBlock,
+                              const RunTuning& tuning);
 
 unsigned default_worker_count();
 

@@ -6,33 +6,33 @@
 
 namespace tovrik {
 
-int split_row(std::string_view line, ConditionTable& table, int r) {
-    std::size_t pos = 0;  // where the next piece begins
-    int n = 0;
-    while (n <= S_Max2 - 1) {
-        std::size_t bar = find_char(table.encoding, line, '|', pos);
-        if (bar == std::string_view::npos) break;
-        ++n;
-        table.S_Str[r][n] = std::string(line.substr(pos, bar - pos));
+int add_row(ConditionList& list, std::string_view line, std::int64_t lineNumber, const FindOptions& options) {
+    ConditionRow& row = list.rows.emplace_back();
+    row.lineNumber = lineNumber;
+    if (options.rowCounts) row.asWritten = std::string(line);  // only the report needs it
+    const Condition::Hold hold = options.wholeField ? Condition::Hold::WholeField : Condition::Hold::Anywhere;
+    const std::size_t most = options.noLimits ? std::string_view::npos : static_cast<std::size_t>(S_Max2);
+    for (std::size_t pos = 0;;) {  // where the next piece begins
+        if (row.conditions.size() == most) {
+            // The pieces past the limit. An empty one is not counted: it is
+            // in every line, so leaving it out changes nothing.
+            int leftOut = 0;
+            for (;;) {
+                const std::size_t bar = find_char(list.encoding, line, '|', pos);
+                const std::size_t end = bar == std::string_view::npos ? line.size() : bar;
+                if (end > pos) ++leftOut;
+                if (bar == std::string_view::npos) return leftOut;
+                pos = bar + 1;
+            }
+        }
+        const std::size_t bar = find_char(list.encoding, line, '|', pos);
+        if (bar == std::string_view::npos) {
+            row.conditions.push_back({std::string(line.substr(pos)), hold});
+            return 0;
+        }
+        row.conditions.push_back({std::string(line.substr(pos, bar - pos)), hold});
         pos = bar + 1;
     }
-    int leftOut = 0;
-    if (n < S_Max2) {
-        ++n;
-        table.S_Str[r][n] = std::string(line.substr(pos));
-    } else {
-        // The pieces after the last bar taken. An empty one is not counted:
-        // it is in every line, so leaving it out changes nothing.
-        for (;;) {
-            const std::size_t bar = find_char(table.encoding, line, '|', pos);
-            const std::size_t end = bar == std::string_view::npos ? line.size() : bar;
-            if (end > pos) ++leftOut;
-            if (bar == std::string_view::npos) break;
-            pos = bar + 1;
-        }
-    }
-    table.S_Num[r] = n;
-    return leftOut;
 }
 
 namespace {
@@ -66,53 +66,62 @@ std::int64_t count_rows_left(LineReader& reader) {
 
 }  // namespace
 
-void read_condition_list(const std::string& path, ConditionTable& table, std::optional<Encoding> encoding) {
+void read_condition_list(const std::string& path, ConditionList& list, const ListReading& reading) {
     LineReader reader(path);
     // Read as bytes, UTF-16 text would make conditions that match nothing.
     if (starts_with_utf16_mark(reader.peek_start(2)))
         throw FileError({.kind = RunMessage::Kind::FileIsUtf16, .path = path});
-    const DetectedEncoding detected = reader.tell_encoding(!encoding);
-    table.encoding = encoding.value_or(detected.encoding);
-    table.convertedFromCp932 = false;
-    if (detected.byteOrderMark && table.encoding == Encoding::Utf8) reader.skip_start(kUtf8Bom.size());
-    table.unmatchable.fill(false);
-    table.S_Cnt = 0;
-    table.conditionsNotUsed = 0;
+    const DetectedEncoding detected = reader.tell_encoding(!reading.encoding);
+    list = ConditionList{};
+    list.encoding = reading.encoding.value_or(detected.encoding);
+    list.folding = {.ignoreCase = reading.options.ignoreCase, .ignoreWidth = reading.options.ignoreWidth};
+    list.quoted = reading.options.quoted;
+    if (detected.byteOrderMark && list.encoding == Encoding::Utf8) reader.skip_start(kUtf8Bom.size());
+    const std::size_t most = reading.options.noLimits ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(S_Max1);
     std::string_view line;
-    while (table.S_Cnt <= S_Max1 - 1 && reader.next_line(line)) {
+    std::int64_t lineNumber = 0;
+    while (list.rows.size() < most && reader.next_line(line)) {
+        ++lineNumber;
         if (!line.empty() && line.front() == '\'') continue;
-        ++table.S_Cnt;
-        table.conditionsNotUsed += split_row(line, table, table.S_Cnt);
+        list.conditionsNotUsed += add_row(list, line, lineNumber, reading.options);
     }
-    table.rowsNotUsed = table.S_Cnt == S_Max1 ? count_rows_left(reader) : 0;
+    list.rowsNotUsed = list.rows.size() == most ? count_rows_left(reader) : 0;
 }
 
-bool reads_alike_in_both(const ConditionTable& table) {
-    for (int r = 1; r <= table.S_Cnt; ++r)
-        for (int k = 1; k <= table.S_Num[r]; ++k)
-            for (const char ch : table.S_Str[r][k])
+bool reads_alike_in_both(const ConditionList& list) {
+    for (const ConditionRow& row : list.rows)
+        for (const Condition& condition : row.conditions)
+            for (const char ch : condition.text)
                 if (static_cast<unsigned char>(ch) >= 0x40) return false;
     return true;
 }
 
-int convert_conditions(ConditionTable& table, Encoding to) {
+int convert_conditions(ConditionList& list, Encoding to) {
     int failed = 0;
-    if (table.encoding != to) {
-        table.convertedFromCp932 = table.encoding == Encoding::Cp932;
-        for (int r = 1; r <= table.S_Cnt; ++r) {
-            for (int k = 1; k <= table.S_Num[r]; ++k) {
-                std::optional<std::string> converted = convert_text(table.S_Str[r][k], table.encoding, to);
+    if (list.encoding != to) {
+        list.convertedFromCp932 = list.encoding == Encoding::Cp932;
+        for (ConditionRow& row : list.rows) {
+            for (Condition& condition : row.conditions) {
+                std::optional<std::string> converted = convert_text(condition.text, list.encoding, to);
                 if (converted) {
-                    table.S_Str[r][k] = std::move(*converted);
+                    condition.text = std::move(*converted);
                 } else {
-                    table.unmatchable[r] = true;
+                    row.unmatchable = true;
                     ++failed;
                 }
             }
+            if (std::optional<std::string> written = convert_text(row.asWritten, list.encoding, to))
+                row.asWritten = std::move(*written);
         }
     }
-    table.encoding = to;
+    list.encoding = to;
     return failed;
+}
+
+std::size_t condition_count(const ConditionList& list) {
+    std::size_t count = 0;
+    for (const ConditionRow& row : list.rows) count += row.conditions.size();
+    return count;
 }
 
 }  // namespace tovrik

@@ -12,6 +12,7 @@
 #include "extract/line_reader.h"
 #include "extract/block_pipeline.h"
 #include "extract/pass_outputs.h"
+#include "extract/row_count_report.h"
 #include "extract/platform/open_files_limit.h"
 #include "extract/platform/platform_files.h"
 #include "extract/same_file_by_content.h"
@@ -96,6 +97,11 @@ RunMessage failure_message(const std::string& lstPath) {
     }
 }
 
+// A list entry's full path.
+std::string list_path(const ListEntry& entry, const RunInputs& inputs) {
+    return join_path(entry.folder.empty() ? inputs.listFolder : entry.folder, entry.name);
+}
+
 // Unwinds a pass the observer asked to stop, its output files with it.
 struct RunStopped {};
 
@@ -103,15 +109,21 @@ struct RunStopped {};
 struct ServedList {
     std::string lstPath;
     std::string outPath;
-    std::unique_ptr<ConditionTable> table;
+    std::unique_ptr<ConditionList> list;
     int unconverted = 0;  // conditions the CSV's encoding cannot write
+    std::string reportPath;  // of its row counts, when they are written
+};
+
+// What a pass found, and whether the CSV's outputs start with a byte-order mark.
+struct PassResult {
+    PassCounts counts;
+    bool byteOrderMark = false;
 };
 
 // One pass over the CSV for the list files given, their outputs made (those
 // that could be) in outputs; returns the count of lines for each.
-std::vector<std::int64_t> serve_in_one_pass(CsvSource& source, std::vector<ServedList>& lists,
-                                            PassOutputs& outputs, const RunInputs& inputs, RunObserver& observer,
-                                            const RunTuning& tuning) {
+PassResult serve_in_one_pass(CsvSource& source, std::vector<ServedList>& lists, PassOutputs& outputs,
+                             const RunInputs& inputs, RunObserver& observer, const RunTuning& tuning) {
     const std::string& csvPath = source.path;
     std::optional<LineReader> reader;
     if (source.fd >= 0) {
@@ -126,7 +138,11 @@ std::vector<std::int64_t> serve_in_one_pass(CsvSource& source, std::vector<Serve
         throw FileError({.kind = RunMessage::Kind::FileIsUtf16, .path = csvPath});
     for (const ServedList& list : lists)
         if (!outputs.add(list.outPath)) break;
-    if (outputs.served() == 0) return std::vector<std::int64_t>(lists.size(), 0);
+    PassResult result;
+    if (outputs.served() == 0) {
+        result.counts.lines.assign(lists.size(), 0);
+        return result;
+    }
 
     std::uint64_t nextProgress = 0;
     auto report_progress = [&] {
@@ -146,56 +162,80 @@ std::vector<std::int64_t> serve_in_one_pass(CsvSource& source, std::vector<Serve
     // encoding can change what is selected; a stream that tells nothing
     // within what is held of it takes each list file's encoding, and a list
     // that reads alike in both the first other list's.
-    const auto alike = [](const ServedList& list) { return reads_alike_in_both(*list.table); };
+    const auto alike = [](const ServedList& list) { return reads_alike_in_both(*list.list); };
     const bool allAlike = std::all_of(lists.begin(), lists.end(), alike);
     const DetectedEncoding detected = csv.tell_encoding(!inputs.encoding && !allAlike);
     const auto firstOther = std::find_if_not(lists.begin(), lists.end(), alike);
-    const Encoding othersEncoding = firstOther == lists.end() ? Encoding::Cp932 : firstOther->table->encoding;
-    std::vector<const ConditionTable*> tables;
+    const Encoding othersEncoding = firstOther == lists.end() ? Encoding::Cp932 : firstOther->list->encoding;
+    std::vector<const ConditionList*> conditionLists;
     for (ServedList& list : lists) {
-        const Encoding own = alike(list) && firstOther != lists.end() ? othersEncoding : list.table->encoding;
+        const Encoding own = alike(list) && firstOther != lists.end() ? othersEncoding : list.list->encoding;
         const Encoding encoding = inputs.encoding.value_or(detected.told ? detected.encoding : own);
-        list.unconverted = convert_conditions(*list.table, encoding);
-        tables.push_back(list.table.get());
+        list.unconverted = convert_conditions(*list.list, encoding);
+        conditionLists.push_back(list.list.get());
     }
     // A byte-order mark tells UTF-8 to every list file alike.
-    if (detected.byteOrderMark && tables.front()->encoding == Encoding::Utf8) {
+    if (detected.byteOrderMark && conditionLists.front()->encoding == Encoding::Utf8) {
         csv.skip_start(kUtf8Bom.size());
+        result.byteOrderMark = true;
         for (std::size_t list = 0; list < outputs.served(); ++list) outputs.write(list, kUtf8Bom);
     }
 
-    ColumnSelection columns = inputs.columns;
+    PassShape shape{.columns = inputs.columns, .quoted = inputs.options.quoted, .countRows = inputs.options.rowCounts};
     std::string_view line;
     reading(csvPath, [&] {
         // The names come from the line this pass reads: a stream is read once.
         if (inputs.columnsFromFirstLine)
-            columns = named_columns(csv.peek_line(line) ? column_names_of_line(line).size() : 0);
+            shape.columns =
+                named_columns(csv.peek_line(line) ? column_names_of_line(line, shape.quoted).size() : 0);
         if (inputs.headerOption && csv.next_line(line)) {
             std::string header;
             header.reserve(line.size() + 2);  // no second copy to add the line end
-            append_projection(line, columns, header);
+            Projection(shape.columns, shape.quoted).append(line, header);
             header += "\r\n";
             for (std::size_t list = 0; list < outputs.served(); ++list) outputs.write(list, header);
         }
     });
-    return reading(csvPath,
-                   [&] { return select_and_project(csv, tables, columns, outputs, report_progress, tuning); });
+    result.counts = reading(csvPath, [&] {
+        return select_and_project(csv, conditionLists, shape, outputs, report_progress, tuning);
+    });
+    return result;
+}
+
+// The row counts of a list file, beside its output; the file stands whole
+// or not at all, as an output does.
+void write_row_count_report(const ServedList& list, const PassResult& pass, std::size_t index) {
+    OutputFile report(list.reportPath);
+    report.write(row_count_report(*list.list, pass.counts.rowLines[index], pass.byteOrderMark));
+    report.commit();
 }
 
 // The list files given, in one pass over the CSV; each is told in list order
 // as if handled one after the other: the first that fails ends the run there,
 // those before it written, those after it untouched.
 RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, CsvSource& csv,
-                            const RunInputs& inputs, RunObserver& observer, const RunTuning& tuning) {
+                            const RunInputs& inputs, const std::vector<std::string>& runOutputs,
+                            RunObserver& observer, const RunTuning& tuning) {
     std::vector<ServedList> lists;
     std::optional<RunMessage> failure;  // of the list file after the last in lists
     for (const ListEntry* entry : entries) {
-        std::string lstPath = join_path(entry->folder.empty() ? inputs.listFolder : entry->folder, entry->name);
+        std::string lstPath = list_path(*entry, inputs);
         try {
             std::string outPath = output_path(lstPath, csv);
-            auto table = std::make_unique<ConditionTable>();
-            reading(lstPath, [&] { read_condition_list(lstPath, *table, inputs.encoding); });
-            lists.push_back({std::move(lstPath), std::move(outPath), std::move(table)});
+            std::string reportPath;
+            if (inputs.options.rowCounts) {
+                // The report must neither replace an output of the run nor the CSV.
+                reportPath = row_count_report_path(lstPath);
+                const bool taken = std::any_of(runOutputs.begin(), runOutputs.end(), [&](const std::string& out) {
+                    return out == reportPath || platform::same_file(out, reportPath);
+                });
+                if (taken) throw FileError({.kind = RunMessage::Kind::ReportNameTaken, .path = reportPath});
+                if (is_csv_itself(reportPath, csv))
+                    throw FileError({.kind = RunMessage::Kind::OutputIsTheCsv, .path = reportPath});
+            }
+            auto list = std::make_unique<ConditionList>();
+            reading(lstPath, [&] { read_condition_list(lstPath, *list, {inputs.encoding, inputs.options}); });
+            lists.push_back({std::move(lstPath), std::move(outPath), std::move(list), 0, std::move(reportPath)});
         } catch (const std::exception&) {
             failure = failure_message(lstPath);
             break;
@@ -207,9 +247,9 @@ RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, CsvSou
         // What each output collects before writing, less for many of them.
         PassOutputs outputs(std::clamp<std::size_t>(kOutputBuffersSize / lists.size(), kSmallestOutputBuffer,
                                                      OutputFile::kDefaultBufferSize));
-        std::vector<std::int64_t> counts;
+        PassResult pass;
         try {
-            counts = serve_in_one_pass(csv, lists, outputs, inputs, observer, tuning);
+            pass = serve_in_one_pass(csv, lists, outputs, inputs, observer, tuning);
         } catch (const RunStopped&) {
             return RunOutcome::Stopped;
         } catch (const std::exception&) {
@@ -218,6 +258,16 @@ RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, CsvSou
             return RunOutcome::Failed;
         }
         for (std::size_t list = 0; list < lists.size(); ++list) {
+            // The report first: a list file whose report cannot be written
+            // stops the run before its output replaces the old one.
+            if (inputs.options.rowCounts && list < outputs.served()) {
+                try {
+                    write_row_count_report(lists[list], pass, list);
+                } catch (const std::exception&) {
+                    failure = failure_message(lists[list].lstPath);
+                    break;
+                }
+            }
             if (!outputs.commit(list)) {
                 if (outputs.failed()) {
                     try {
@@ -228,14 +278,18 @@ RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, CsvSou
                 }
                 break;
             }
-            const ConditionTable& table = *lists[list].table;
-            const std::int64_t Out_Cnt = counts[list];
+            const ConditionList& conditions = *lists[list].list;
+            const std::int64_t Out_Cnt = pass.counts.lines[list];
+            std::int64_t rowsFoundNothing = -1;
+            if (inputs.options.rowCounts)
+                rowsFoundNothing = std::count(pass.counts.rowLines[list].begin(), pass.counts.rowLines[list].end(), 0);
             observer.report({.kind = RunMessage::Kind::Written,
                              .path = lists[list].outPath,
                              .count = Out_Cnt,
                              .unconverted = lists[list].unconverted,
-                             .rowsNotUsed = table.rowsNotUsed,
-                             .conditionsNotUsed = table.conditionsNotUsed});
+                             .rowsNotUsed = conditions.rowsNotUsed,
+                             .conditionsNotUsed = conditions.conditionsNotUsed,
+                             .rowsFoundNothing = rowsFoundNothing});
         }
     }
     if (failure) {
@@ -277,6 +331,16 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
         observer.report({.kind = RunMessage::Kind::NoCsvChosen});
         return RunOutcome::Failed;
     }
+    // The names the run's outputs may take, which a row-count report must not.
+    std::vector<std::string> runOutputs;
+    if (inputs.options.rowCounts)
+        for (const ListEntry* entry : chosen) {
+            const std::string lstPath = list_path(*entry, inputs);
+            if (!has_list_extension(lstPath)) continue;
+            const std::string stem = lstPath.substr(0, lstPath.size() - 4);
+            runOutputs.push_back(stem + ".csv");
+            runOutputs.push_back(stem + "$.csv");
+        }
     // A stream is read once, for all its list files; a file once for every
     // kMostListsPerPass of them, which bounds the files open and the memory,
     // each time through the descriptor the first pass opened.
@@ -285,7 +349,7 @@ RunOutcome run_extraction(const RunInputs& inputs, RunObserver& observer, const 
         if (first > 0 && observer.stop_requested()) return RunOutcome::Stopped;
         const std::vector<const ListEntry*> entries(chosen.begin() + static_cast<std::ptrdiff_t>(first),
                                                     chosen.begin() + static_cast<std::ptrdiff_t>(std::min(Lst_Cnt, first + perPass)));
-        const RunOutcome outcome = serve_list_files(entries, csv, inputs, observer, tuning);
+        const RunOutcome outcome = serve_list_files(entries, csv, inputs, runOutputs, observer, tuning);
         if (outcome != RunOutcome::Done) return outcome;
     }
     return RunOutcome::Done;

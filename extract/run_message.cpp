@@ -37,6 +37,8 @@ std::string status_text(const RunMessage& m, const PathShower& showPath) {
         if (m.conditionsNotUsed > 0)
             text += "（条件は1行に" + std::to_string(S_Max2) + "個までのため、" + std::to_string(m.conditionsNotUsed) +
                     "個は使いませんでした）";
+        if (m.rowsFoundNothing >= 0)
+            text += "（該当する行のなかった条件の行 " + std::to_string(m.rowsFoundNothing) + "行）";
         return text;
     }
     case Kind::NoCsvChosen: return "CSVファイルを指定して下さい。";
@@ -48,6 +50,8 @@ std::string status_text(const RunMessage& m, const PathShower& showPath) {
     case Kind::NotAListFile: return path + " はリストファイル（.lst）ではありません。";
     case Kind::OutputIsTheCsv: return path + " はCSVファイルそのものなので、出力しませんでした。";
     case Kind::CannotProcess: return path + " を処理できません（" + reason_text(m.cause) + "）。";
+    case Kind::ReportNameTaken:
+        return path + " は出力するファイルと同じ名前のため、条件の行ごとの件数を書き出せません。";
     case Kind::FileIsUtf16: return path + " はUTF-16で書かれているため読めません。UTF-8かShift JISで保存して下さい。";
     }
     return path;

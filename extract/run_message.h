@@ -38,7 +38,7 @@ struct ErrorCause {
 
 struct RunMessage {
     enum class Kind {
-        Written,             // path: the output; count; unconverted, rowsNotUsed, conditionsNotUsed
+        Written,             // path: the output; count; unconverted, rowsNotUsed, conditionsNotUsed, rowsFoundNothing
         NoCsvChosen,         // no path
         NoListChosen,        // no path
         CannotOpen,          // path, cause
@@ -48,7 +48,8 @@ struct RunMessage {
         NotAListFile,        // path: the list file
         OutputIsTheCsv,      // path: the output the CSV would be
         CannotProcess,       // path: the list file; cause
-        FileIsUtf16,         // path: the list file or the CSV
+        FileIsUtf16,
+        ReportNameTaken,     // path: the row-count report, whose name another output of the run takes         // path: the list file or the CSV
     };
     Kind kind = Kind::Written;
     std::string path;
@@ -59,6 +60,9 @@ struct RunMessage {
     // past the first S_Max2 of a row: read, but not used.
     std::int64_t rowsNotUsed = 0;
     std::int64_t conditionsNotUsed = 0;
+    // With row counts: the rows of the list file that hold in no line; -1
+    // when rows are not counted.
+    std::int64_t rowsFoundNothing = -1;
     bool operator==(const RunMessage&) const = default;
 };
 

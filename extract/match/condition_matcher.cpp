@@ -12,57 +12,136 @@
 
 namespace tovrik {
 
-ConditionMatcher::ConditionMatcher(const ConditionTable& table, std::string_view sample)
-    : ConditionMatcher(std::vector<const ConditionTable*>{&table}, sample) {}
+namespace {
 
-ConditionMatcher::ConditionMatcher(std::vector<const ConditionTable*> tables, std::string_view sample)
-    : tables_(std::move(tables)) {
-    if (!tables_.empty()) encoding_ = tables_.front()->encoding;
-    // Conditions are told apart by their lowest spelling: 山﨑 as ED95 or as
-    // FAB1 is one condition, found as either; a condition of several lists is
-    // one pattern. In UTF-8 one converted from CP932 with a character of two
+// A row as the compiler gathers it: its patterns, its list and its number.
+struct GatheredRow {
+    std::vector<std::uint32_t> ids;
+    std::uint32_t list;
+    std::uint32_t row;
+};
+
+// Keys rows by the pattern of each that the fewest rows share (the longest
+// of those): a row is looked at only when its key was found, so a condition
+// common to many rows (a state, say) costs nothing more than being noted.
+// All rows in one array, those of one key side by side.
+void key_rows(const std::vector<GatheredRow>& rows, const std::vector<std::uint32_t>& sharedBy,
+              const std::vector<std::uint32_t>& lengthOf, std::vector<std::uint32_t>& otherPatterns,
+              std::vector<ConditionMatcher::KeyedRow>& keyedRows, std::vector<std::uint32_t>& start) {
+    std::vector<std::vector<ConditionMatcher::KeyedRow>> keyed(sharedBy.size());
+    for (const GatheredRow& row : rows) {
+        std::uint32_t key = *std::min_element(row.ids.begin(), row.ids.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return sharedBy[a] != sharedBy[b] ? sharedBy[a] < sharedBy[b] : lengthOf[a] > lengthOf[b];
+        });
+        ConditionMatcher::KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns.size()), 0, row.list, row.row, 0};
+        for (std::uint32_t id : row.ids) {
+            keyedRow.signature |= ConditionMatcher::signature_bit(id);
+            if (id != key) otherPatterns.push_back(id);
+        }
+        keyedRow.end = static_cast<std::uint32_t>(otherPatterns.size());
+        keyed[key].push_back(keyedRow);
+    }
+    for (const auto& keyRows : keyed) {
+        start.push_back(static_cast<std::uint32_t>(keyedRows.size()));
+        keyedRows.insert(keyedRows.end(), keyRows.begin(), keyRows.end());
+    }
+    start.push_back(static_cast<std::uint32_t>(keyedRows.size()));
+}
+
+}  // namespace
+
+ConditionMatcher::ConditionMatcher(const ConditionList& list, std::string_view sample, bool countRows)
+    : ConditionMatcher(std::vector<const ConditionList*>{&list}, sample, countRows) {}
+
+std::string ConditionMatcher::key_of(std::string_view text, bool eitherSpelling) const {
+    const std::string spelt = eitherSpelling ? cp932::windows_spelling(text) : std::string(text);
+    if (folding_.any()) return folded(spelt, encoding_, folding_);
+    if (encoding_ == Encoding::Cp932) return cp932::lowest_spelling(spelt);
+    return spelt;
+}
+
+void ConditionMatcher::append_block_copy(std::string_view block, std::string& out) const {
+    if (lowestBlocks_ && encoding_ == Encoding::Utf8) {
+        const std::string windows = cp932::windows_spelling(block);
+        if (folding_.any()) append_folded(windows, encoding_, folding_, out);
+        else out += windows;
+        return;
+    }
+    append_folded(block, encoding_, folding_, out);
+}
+
+std::uint32_t ConditionMatcher::field_pattern(std::string_view fieldText, int spelling, std::string& scratch) const {
+    const auto& patterns = fieldPatterns_[spelling];
+    // Most fields need no copy: in UTF-8, as written and not folded, the text is its key.
+    std::string_view key = fieldText;
+    if (spelling == 1 || folding_.any() || (encoding_ == Encoding::Cp932 && first_non_ascii(fieldText) != std::string_view::npos)) {
+        scratch = key_of(fieldText, spelling == 1);
+        key = scratch;
+    }
+    const auto found = patterns.find(key);
+    return found == patterns.end() ? kNoPattern : found->second;
+}
+
+ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std::string_view sample, bool countRows)
+    : lists_(std::move(lists)), countRows_(countRows) {
+    if (!lists_.empty()) {
+        const ConditionList& first = *lists_.front();
+        encoding_ = first.encoding;
+        folding_ = first.folding;
+        quoted_ = first.quoted;
+        for (const ConditionRow& row : first.rows)
+            for (const Condition& condition : row.conditions)
+                wholeFields_ = wholeFields_ || condition.hold == Condition::Hold::WholeField;
+    }
+    // Conditions are told apart by their key: their lowest spelling in CP932
+    // (山﨑 as ED95 or as FAB1 is one condition, found as either), their
+    // folded one when the lists fold; a condition of several lists is one
+    // pattern. In UTF-8 one converted from CP932 with a character of two
     // Unicode spellings (cp932_unicode.h) is found as either, and is another
     // pattern than the same bytes of a UTF-8 list, which match only themselves.
     const bool cp932 = encoding_ == Encoding::Cp932;
-    std::map<std::pair<bool, std::string>, std::uint32_t> patternIds;  // (every spelling, spelling) of each
+    std::map<std::pair<bool, std::string>, std::uint32_t> patternIds;  // (every spelling, key) of each
     std::vector<const std::string*> conditions;  // of each pattern, as a list writes it first
     std::vector<bool> unicodeSpellings;          // of each pattern: UTF-8, found in either spelling
-    struct Row {
-        std::vector<std::uint32_t> ids;
-        std::uint32_t list;
-    };
-    std::vector<Row> rows;
-    for (std::uint32_t list = 0; list < tables_.size(); ++list) {
-        const ConditionTable& table = *tables_[list];
-        assert(table.encoding == encoding_);
+    std::vector<GatheredRow> rows, countedRows;
+    rowBase_.push_back(0);
+    for (std::uint32_t list = 0; list < lists_.size(); ++list) {
+        const ConditionList& conditionList = *lists_[list];
+        assert(conditionList.encoding == encoding_ && conditionList.folding == folding_ &&
+               conditionList.quoted == quoted_);
+        rowBase_.push_back(rowBase_.back() + static_cast<std::uint32_t>(conditionList.rows.size()));
         const std::size_t rowsBefore = rows.size();
         bool everyLine = false;
-        for (int r = 1; r <= table.S_Cnt && !everyLine; ++r) {
-            if (table.unmatchable[r]) continue;
+        for (std::uint32_t r = 0; r < conditionList.rows.size() && (!everyLine || countRows_); ++r) {
+            const ConditionRow& conditionRow = conditionList.rows[r];
+            if (conditionRow.unmatchable) continue;
             std::vector<std::uint32_t> ids;
-            for (int k = 1; k <= table.S_Num[r]; ++k) {
-                const std::string& condition = table.S_Str[r][k];
-                if (condition.empty()) continue;  // holds in every line that is not empty
+            for (const Condition& condition : conditionRow.conditions) {
+                assert((condition.hold == Condition::Hold::WholeField) == wholeFields_);
+                if (condition.text.empty()) continue;  // holds in every line that is not empty
                 const bool eitherSpelling =
-                    !cp932 && table.convertedFromCp932 && cp932::has_two_spellings(condition);
-                auto [it, added] = patternIds.emplace(
-                    std::pair{cp932 || eitherSpelling,
-                              cp932 ? cp932::lowest_spelling(condition)
-                                    : eitherSpelling ? cp932::windows_spelling(condition) : condition},
-                    static_cast<std::uint32_t>(conditions.size()));
+                    !cp932 && conditionList.convertedFromCp932 && cp932::has_two_spellings(condition.text);
+                auto [it, added] = patternIds.emplace(std::pair{cp932 || eitherSpelling, key_of(condition.text, eitherSpelling)},
+                                                      static_cast<std::uint32_t>(conditions.size()));
                 if (added) {
-                    conditions.push_back(&condition);
+                    conditions.push_back(&condition.text);
                     unicodeSpellings.push_back(eitherSpelling);
                 }
                 if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) ids.push_back(it->second);
             }
+            const std::uint32_t number = rowBase_[list] + r;
             // A row of empty conditions holds for every line that is not
             // empty, and one holding row is enough: the list's other rows
-            // change nothing.
-            everyLine = ids.empty();
-            if (!everyLine) rows.push_back({std::move(ids), list});
+            // change nothing, but for their counts.
+            if (ids.empty()) {
+                everyLine = true;
+                if (countRows_) everyLineRows_.push_back(number);
+                continue;
+            }
+            rows.push_back({std::move(ids), list, number});
         }
         if (everyLine) {
+            countedRows.insert(countedRows.end(), rows.begin() + static_cast<std::ptrdiff_t>(rowsBefore), rows.end());
             rows.resize(rowsBefore);
             everyLineLists_.push_back(list);
         } else if (rows.size() > rowsBefore) {
@@ -72,67 +151,70 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionTable*> tables, st
     patternCount_ = conditions.size();
     if (patternCount_ == 0) return;  // no rows for the finder
 
-    // The finder's literals: each pattern's spellings. Past kMostLiterals, the
-    // lowest spellings alone, found in each block's lowest spelling instead.
-    std::size_t extraBytes = 0;
-    for (std::uint32_t p = 0; p < patternCount_ && !lowestBlocks_; ++p) {
-        const std::string& condition = *conditions[p];
-        const std::size_t most = kMostLiterals - literals_.size(), mostExtraBytes = kMostExtraLiteralBytes - extraBytes;
-        std::vector<std::string> spellings = cp932                ? cp932::spellings(condition, most, mostExtraBytes)
-                                             : unicodeSpellings[p] ? cp932::unicode_spellings(condition, most, mostExtraBytes)
-                                                                   : std::vector<std::string>{condition};
-        lowestBlocks_ = spellings.empty();
-        if (!spellings.empty()) extraBytes += (spellings.size() - 1) * spellings.front().size();
-        for (std::string& spelling : spellings) {
-            literals_.push_back(std::move(spelling));
-            literalPattern_.push_back(p);
+    std::vector<std::uint32_t> lengthOf(patternCount_, 0);
+    if (wholeFields_) {
+        // Looked up field by field, in the key of each spelling they match.
+        for (const auto& [key, p] : patternIds) {
+            fieldPatterns_[unicodeSpellings[p] ? 1 : 0].emplace(key.second, p);
+            lengthOf[p] = static_cast<std::uint32_t>(key.second.size());
         }
-    }
-    if (lowestBlocks_) {
-        literals_.assign(patternCount_, std::string());
-        literalPattern_.resize(patternCount_);
-        for (std::uint32_t p = 0; p < patternCount_; ++p) {
-            literals_[p] = cp932 ? cp932::lowest_spelling(*conditions[p]) : cp932::windows_spelling(*conditions[p]);
-            literalPattern_[p] = p;
+    } else {
+        // The finder's literals: each pattern's spellings, folded when the
+        // lists fold. Past kMostLiterals, the lowest spellings alone, found
+        // in each block's lowest spelling instead.
+        std::size_t extraBytes = 0;
+        for (std::uint32_t p = 0; p < patternCount_ && !lowestBlocks_; ++p) {
+            const std::string& condition = *conditions[p];
+            const std::size_t most = kMostLiterals - std::min(kMostLiterals, literals_.size());
+            const std::size_t mostExtraBytes = kMostExtraLiteralBytes - extraBytes;
+            std::vector<std::string> spellings;
+            if (unicodeSpellings[p]) {
+                spellings = cp932::unicode_spellings(condition, most, mostExtraBytes);
+            } else if (cp932 && !folding_.any()) {
+                spellings = cp932::spellings(condition, most, mostExtraBytes);
+            } else {
+                spellings = {condition};  // folding writes every character one way
+            }
+            lowestBlocks_ = spellings.empty();
+            if (!spellings.empty()) extraBytes += (spellings.size() - 1) * spellings.front().size();
+            if (folding_.any()) {
+                for (std::string& spelling : spellings) spelling = folded(spelling, encoding_, folding_);
+                std::sort(spellings.begin(), spellings.end());
+                spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
+            }
+            for (std::string& spelling : spellings) {
+                literals_.push_back(std::move(spelling));
+                literalPattern_.push_back(p);
+            }
         }
-        // In UTF-8 the block's Windows spelling holds a condition to be
-        // matched as written wherever the line holds either spelling: the
-        // lines of a list with such a condition are checked with the reference.
-        if (!cp932) listsCheckedByReference_.assign(tables_.size(), false);
-        for (const Row& row : rows)
-            for (std::uint32_t id : row.ids)
-                if (!cp932 && !unicodeSpellings[id] && cp932::has_two_spellings(*conditions[id]))
-                    listsCheckedByReference_[row.list] = true;
+        if (lowestBlocks_) {
+            literals_.assign(patternCount_, std::string());
+            literalPattern_.resize(patternCount_);
+            for (std::uint32_t p = 0; p < patternCount_; ++p) {
+                literals_[p] = cp932 ? key_of(*conditions[p], false) : key_of(*conditions[p], true);
+                literalPattern_[p] = p;
+            }
+            // In UTF-8 the block's Windows spelling holds a condition to be
+            // matched as written wherever the line holds either spelling: the
+            // lines of a list with such a condition are checked with the reference.
+            if (!cp932) listsCheckedByReference_.assign(lists_.size(), false);
+            for (const GatheredRow& row : rows)
+                for (std::uint32_t id : row.ids)
+                    if (!cp932 && !unicodeSpellings[id] && cp932::has_two_spellings(*conditions[id]))
+                        listsCheckedByReference_[row.list] = true;
+        }
+        for (std::size_t l = 0; l < literals_.size(); ++l)
+            lengthOf[literalPattern_[l]] = static_cast<std::uint32_t>(literals_[l].size());
     }
     patternIds.clear();
 
-    // A row is looked at only when its key, the pattern of the row that the
-    // fewest rows share, was found: a condition common to many rows (a state,
-    // say) then costs nothing more than being noted.
-    std::vector<std::uint32_t> sharedBy(patternCount_, 0), lengthOf(patternCount_, 0);
-    for (std::size_t l = 0; l < literals_.size(); ++l)
-        lengthOf[literalPattern_[l]] = static_cast<std::uint32_t>(literals_[l].size());
-    for (const Row& row : rows)
+    std::vector<std::uint32_t> sharedBy(patternCount_, 0);
+    for (const GatheredRow& row : rows)
         for (std::uint32_t id : row.ids) ++sharedBy[id];
-    std::vector<std::vector<KeyedRow>> keyed(patternCount_);
-    for (const Row& row : rows) {
-        std::uint32_t key = *std::min_element(row.ids.begin(), row.ids.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return sharedBy[a] != sharedBy[b] ? sharedBy[a] < sharedBy[b] : lengthOf[a] > lengthOf[b];
-        });
-        KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns_.size()), 0, row.list, 0};
-        for (std::uint32_t id : row.ids) {
-            keyedRow.signature |= signature_bit(id);
-            if (id != key) otherPatterns_.push_back(id);
-        }
-        keyedRow.end = static_cast<std::uint32_t>(otherPatterns_.size());
-        keyed[key].push_back(keyedRow);
-    }
-    // All rows in one array, those of one key side by side.
-    for (const auto& keyRows : keyed) {
-        keyedRowsStart_.push_back(static_cast<std::uint32_t>(keyedRows_.size()));
-        keyedRows_.insert(keyedRows_.end(), keyRows.begin(), keyRows.end());
-    }
-    keyedRowsStart_.push_back(static_cast<std::uint32_t>(keyedRows_.size()));
+    key_rows(rows, sharedBy, lengthOf, otherPatterns_, keyedRows_, keyedRowsStart_);
+    key_rows(countedRows, sharedBy, lengthOf, otherPatterns_, countedRows_, countedRowsStart_);
+    if (wholeFields_) return;  // no finder
+
     // Characters are cut alike in the pattern and in a line from the pattern's
     // start on, all but the last one: a lone last byte that could begin a
     // character may join the byte after it in the line.
@@ -147,7 +229,10 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionTable*> tables, st
         endsWhole_.push_back(whole ? 1 : 0);
         lengths_.push_back(static_cast<std::uint32_t>(pattern.size()));
     }
-    finder_ = build_literal_finder(literals_, sample);
+    // The sample as the finder will read the data.
+    std::string sampleCopy;
+    if (reads_block_copy()) append_block_copy(sample, sampleCopy);
+    finder_ = build_literal_finder(literals_, reads_block_copy() ? std::string_view(sampleCopy) : sample);
 }
 
 ConditionMatcher::~ConditionMatcher() = default;

@@ -1,5 +1,5 @@
 #pragma once
-// The condition tables of the list files one pass over the CSV serves
+// The condition lists of the list files one pass over the CSV serves
 // ("lists", numbered from 0), compiled together for the fast selection: the
 // distinct conditions of them all as the literals of one LiteralFinder (a
 // CP932 condition as each of its spellings, cp932.h: a character with two or
@@ -9,32 +9,45 @@
 // searched once however many lists there are. It is built once per pass,
 // never changes after, and is shared by every worker; each worker keeps its
 // own LineSelector.
+//
+// The lists of one matcher share their find options: how lines and
+// conditions are compared (folded or not, conditions.h's Folding), and how
+// conditions hold. Conditions that hold anywhere are found by the finder
+// (in the block's folded copy when the lists fold); whole-field ones are
+// looked up field by field (fieldPatterns), which costs the same however
+// many there are.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "extract/condition_list.h"
 #include "extract/match/literal_finder.h"
+#include "extract/text/folding.h"
 #include "extract/text/text_encoding.h"
 
 namespace tovrik {
 
 class ConditionMatcher {
 public:
-    // The tables, all in one encoding, must outlive the matcher. sample: the
-    // start of the CSV, to judge which bytes are rare; may be empty.
-    explicit ConditionMatcher(std::vector<const ConditionTable*> tables, std::string_view sample = {});
-    // One list file's table.
-    explicit ConditionMatcher(const ConditionTable& table, std::string_view sample = {});
+    // The lists, all in one encoding and of one folding, quoting and hold,
+    // must outlive the matcher. sample: the start of the CSV, to judge which
+    // bytes are rare; may be empty. countRows: every row is looked at in
+    // every line, so that each row's lines can be counted (LineSelector's
+    // row_hits); without it the first row that holds decides a line.
+    explicit ConditionMatcher(std::vector<const ConditionList*> lists, std::string_view sample = {},
+                              bool countRows = false);
+    // One list file's conditions.
+    explicit ConditionMatcher(const ConditionList& list, std::string_view sample = {}, bool countRows = false);
     ~ConditionMatcher();
     ConditionMatcher(const ConditionMatcher&) = delete;
     ConditionMatcher& operator=(const ConditionMatcher&) = delete;
 
-    std::uint32_t list_count() const { return static_cast<std::uint32_t>(tables_.size()); }
-    const ConditionTable& table(std::uint32_t list) const { return *tables_[list]; }
+    std::uint32_t list_count() const { return static_cast<std::uint32_t>(lists_.size()); }
+    const ConditionList& list(std::uint32_t list) const { return *lists_[list]; }
     Encoding encoding() const { return encoding_; }
     // The lists with a row of empty conditions only, in rising order: each
     // selects every line that is not empty.
@@ -77,8 +90,10 @@ public:
     struct KeyedRow {
         std::uint32_t begin, end;
         std::uint32_t list;
+        std::uint32_t row;  // its number over all lists (row_base)
         std::uint64_t signature;
     };
+    static constexpr std::uint32_t kNoPattern = 0xFFFFFFFF;
     // A pattern's bit in a signature: a row can hold only when the signature of
     // the patterns found covers the row's, which one test tells.
     static std::uint64_t signature_bit(std::uint32_t p) { return std::uint64_t{1} << (p & 63); }
@@ -88,6 +103,38 @@ public:
     }
     std::uint32_t other_pattern(std::uint32_t k) const { return otherPatterns_[k]; }
 
+    // Row numbers over all lists: list l's row r is row_base(l) + r.
+    std::uint32_t row_base(std::uint32_t list) const { return rowBase_[list]; }
+    std::uint32_t row_count() const { return rowBase_.back(); }
+    bool counts_rows() const { return countRows_; }
+    // When counting: the rows of empty conditions only, which hold in every
+    // line that is not empty, and the rows of lists with such a row, which
+    // the lines of those lists do not wait for (rows_keyed_by never gives
+    // them) but which are counted all the same: keyed as rows_keyed_by.
+    const std::vector<std::uint32_t>& every_line_rows() const { return everyLineRows_; }
+    const KeyedRow* counted_rows_keyed_by(std::uint32_t p, const KeyedRow*& end) const {
+        end = countedRows_.data() + countedRowsStart_[p + 1];
+        return countedRows_.data() + countedRowsStart_[p];
+    }
+
+    // How lines and conditions are compared, and how conditions hold.
+    const Folding& folding() const { return folding_; }
+    bool quoted() const { return quoted_; }
+    bool whole_fields() const { return wholeFields_; }
+    // Whether the finder reads a copy of each block rather than the block:
+    // its folded copy, or in UTF-8 its Windows spelling (reads_lowest_spelling).
+    bool reads_block_copy() const { return folding_.any() || (lowestBlocks_ && encoding_ == Encoding::Utf8); }
+    // That copy of a block (or of a field's text): its lines are the block's.
+    void append_block_copy(std::string_view block, std::string& out) const;
+
+    // Whole fields: the pattern a field's text is (kNoPattern for none), as
+    // written (spelling 0) or, for conditions converted from CP932 that
+    // match both Unicode spellings, in Windows' spelling (spelling 1, which
+    // only those need: windows_field_patterns). scratch is room for the
+    // text's key.
+    std::uint32_t field_pattern(std::string_view fieldText, int spelling, std::string& scratch) const;
+    bool windows_field_patterns() const { return !fieldPatterns_[1].empty(); }
+
     const LiteralFinder& finder() const { return *finder_; }
 
     // Whether literal l, found starting on a character boundary, surely ends
@@ -96,8 +143,26 @@ public:
     std::size_t literal_length(std::uint32_t l) const { return lengths_[l]; }
 
 private:
-    std::vector<const ConditionTable*> tables_;
+    // The spelling a condition or a field's text is looked for in: eitherSpelling
+    // for a condition converted from CP932 that matches both Unicode spellings.
+    std::string key_of(std::string_view text, bool eitherSpelling) const;
+
+    std::vector<const ConditionList*> lists_;
     Encoding encoding_ = Encoding::Cp932;
+    Folding folding_;
+    bool quoted_ = false;
+    bool wholeFields_ = false;
+    bool countRows_ = false;
+    std::vector<std::uint32_t> rowBase_;  // one per list and one more: the rows of all
+    std::vector<std::uint32_t> everyLineRows_;
+    std::vector<KeyedRow> countedRows_;
+    std::vector<std::uint32_t> countedRowsStart_;
+    // Whole fields: each pattern by its key (key_of), of either spelling.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> fieldPatterns_[2];
     std::vector<std::uint32_t> everyLineLists_;
     std::uint32_t foundListCount_ = 0;
     std::uint32_t foundListsFirst_ = 0;

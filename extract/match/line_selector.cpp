@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "extract/csv_fields.h"
 #include "extract/text/cp932.h"
 #include "extract/text/cp932_unicode.h"
 #include "extract/match/reference_selection.h"
@@ -35,13 +36,12 @@ struct LineSelector::BlockScan {
         if (!boundaries.is_boundary(begin - start) ||
             (!self.matcher_.ends_whole(literal) && !boundaries.is_boundary(finish - start)))
             return 0;  // inside a character of more than one byte
-        self.patternSeenOn_[id] = self.lineNumber_;
-        self.seenInLine_.push_back(id);
-        self.lineSignature_ |= ConditionMatcher::signature_bit(id);
+        self.note_pattern(id);
         // Asking costs a look at the rows of every condition found so far: only
         // a long line, where the rest of it may hold many more occurrences, is
-        // asked before its end, and only while it holds few conditions.
-        if (end - start >= kDecideEarlyFrom && self.seenInLine_.size() <= kDecideEarlyUpTo &&
+        // asked before its end, and only while it holds few conditions. Rows
+        // that are counted are all looked at, at the line's end.
+        if (!countRows && end - start >= kDecideEarlyFrom && self.seenInLine_.size() <= kDecideEarlyUpTo &&
             self.take_holding_lists(selection.lists)) {
             allListsTaken = true;
             return next;
@@ -59,6 +59,7 @@ struct LineSelector::BlockScan {
                 self.take_holding_lists(selection.lists);
             }
         }
+        if (open && countRows) self.count_holding_rows();
         if (self.listsInLine_ > 0)
             selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
         allListsTaken = false;
@@ -86,6 +87,7 @@ struct LineSelector::BlockScan {
     LineEnd lineEnd;
     BlockSelection& selection;
     const bool oneList = self.matcher_.found_list_count() == 1;
+    const bool countRows = self.matcher_.counts_rows();
     // The current line: [start, end) is its text, next where the line after it begins.
     bool open = false;
     bool allListsTaken = false;  // the current line is known to be selected for every list
@@ -94,7 +96,40 @@ struct LineSelector::BlockScan {
 };
 
 LineSelector::LineSelector(const ConditionMatcher& matcher)
-    : matcher_(matcher), patternSeenOn_(matcher.pattern_count(), 0), listTakenOn_(matcher.list_count(), 0) {}
+    : matcher_(matcher), patternSeenOn_(matcher.pattern_count(), 0), listTakenOn_(matcher.list_count(), 0) {
+    if (matcher.counts_rows()) rowHits_.assign(matcher.row_count(), 0);
+}
+
+inline bool LineSelector::note_pattern(std::uint32_t id) {
+    if (patternSeenOn_[id] == lineNumber_) return false;
+    patternSeenOn_[id] = lineNumber_;
+    seenInLine_.push_back(id);
+    lineSignature_ |= ConditionMatcher::signature_bit(id);
+    return true;
+}
+
+void LineSelector::count_holding_rows() {
+    // Each row is keyed by one pattern, so a row that holds is met once.
+    for (std::uint32_t key : seenInLine_) {
+        const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
+        for (const auto* row = matcher_.rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row)
+            if ((row->signature & ~lineSignature_) == 0 && others_in_line(*row)) ++rowHits_[row->row];
+        for (const auto* row = matcher_.counted_rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row)
+            if ((row->signature & ~lineSignature_) == 0 && others_in_line(*row)) ++rowHits_[row->row];
+    }
+}
+
+void LineSelector::decide_line(std::string_view line, bool listsTaken, BlockSelection& selection) {
+    if (!listsTaken) {
+        if (matcher_.found_list_count() == 1) take_the_one_list(selection.lists);
+        else take_holding_lists(selection.lists);
+    }
+    if (matcher_.counts_rows()) count_holding_rows();
+    if (listsInLine_ > 0) selection.lines.push_back({line, static_cast<std::uint32_t>(selection.lists.size())});
+    seenInLine_.clear();
+    lineSignature_ = 0;
+    listsInLine_ = 0;
+}
 
 // Inlined into both loops below, which look at a row's signature first.
 inline bool LineSelector::others_in_line(const ConditionMatcher::KeyedRow& row) const {
@@ -140,10 +175,14 @@ bool LineSelector::take_holding_lists(std::vector<std::uint32_t>& lists) {
 
 void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
     selection.clear();
-    if (matcher_.found_list_count() > 0) {
-        if (!matcher_.reads_lowest_spelling()) {
+    if (matcher_.found_list_count() > 0 || (matcher_.counts_rows() && matcher_.pattern_count() > 0)) {
+        if (matcher_.whole_fields()) {
+            select_by_fields(block, lineEnd, selection);
+        } else if (matcher_.reads_block_copy()) {
+            select_in_block_copy(block, lineEnd, selection);
+        } else if (!matcher_.reads_lowest_spelling()) {
             select_by_matches(block, lineEnd, selection);
-        } else if (matcher_.encoding() == Encoding::Cp932) {
+        } else {
             // The lines are cut alike in both spellings: each selected line of
             // the lowest spelling stands for the line at the same bytes.
             lowestBlock_ = cp932::lowest_spelling(block);
@@ -152,9 +191,12 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelectio
                 const auto at = static_cast<std::size_t>(line.text.data() - lowestBlock_.data());
                 line.text = block.substr(at, line.text.size());
             }
-        } else {
-            select_in_windows_spelling(block, lineEnd, selection);
         }
+    }
+    if (!matcher_.every_line_rows().empty()) {
+        std::int64_t lines = 0;
+        for_each_line(block, lineEnd, [&](std::string_view line) { lines += line.empty() ? 0 : 1; });
+        for (std::uint32_t row : matcher_.every_line_rows()) rowHits_[row] += lines;
     }
     if (!matcher_.every_line_lists().empty()) add_every_line_lists(block, lineEnd, selection);
 #ifndef NDEBUG
@@ -166,7 +208,7 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelectio
         const std::uint32_t* end = fast ? selection.lists.data() + selection.lines[next].listsEnd : begin;
         assert(!fast || begin != end);
         for (std::uint32_t list = 0; list < matcher_.list_count(); ++list)
-            assert((std::count(begin, end, list) == 1) == reference_selects(matcher_.table(list), line));
+            assert((std::count(begin, end, list) == 1) == reference_selects(matcher_.list(list), line));
         if (fast) ++next;
     });
     assert(next == selection.lines.size());
@@ -184,10 +226,11 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
     }
 }
 
-void LineSelector::select_in_windows_spelling(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
-    // The Windows spelling keeps the block's lines, not their lengths (¢ has
-    // two bytes, ￠ three): each selected line stands for the line of its number.
-    lowestBlock_ = cp932::windows_spelling(block);
+void LineSelector::select_in_block_copy(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
+    // The copy keeps the block's lines, not their lengths (¢ has two bytes,
+    // ￠ three; Ａ two, a one): each selected line stands for the line of its number.
+    lowestBlock_.clear();
+    matcher_.append_block_copy(block, lowestBlock_);
     select_by_matches(lowestBlock_, lineEnd, selection);
     blockLines_.clear();
     for_each_line(block, lineEnd, [&](std::string_view line) { blockLines_.push_back(line); });
@@ -206,13 +249,38 @@ void LineSelector::select_in_windows_spelling(std::string_view block, LineEnd li
         const std::string_view line = selection.lines[i].text;
         for (std::uint32_t k = selection.lists_begin(i); k < selection.lines[i].listsEnd; ++k) {
             const std::uint32_t list = selection.lists[k];
-            if (!matcher_.checked_by_reference(list) || reference_selects(matcher_.table(list), line))
+            if (!matcher_.checked_by_reference(list) || reference_selects(matcher_.list(list), line))
                 confirmed.lists.push_back(list);
         }
         if (confirmed.lists.size() > confirmed.lists_begin(confirmed.lines.size()))
             confirmed.lines.push_back({line, static_cast<std::uint32_t>(confirmed.lists.size())});
     }
     std::swap(selection, confirmed);
+}
+
+void LineSelector::select_by_fields(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
+    const bool quoted = matcher_.quoted();
+    const bool windowsSpelling = matcher_.windows_field_patterns();
+    for_each_line(block, lineEnd, [&](std::string_view line) {
+        if (line.empty()) return;  // no condition holds in an empty line
+        ++lineNumber_;
+        for_each_field(line, quoted, [&](std::string_view field) {
+            std::string_view text = field;
+            if (quoted && !field.empty() && field.front() == '"') {
+                fieldText_.clear();
+                append_field_text(field, true, fieldText_);
+                text = fieldText_;
+            }
+            const std::uint32_t id = matcher_.field_pattern(text, 0, fieldKey_);
+            if (id != ConditionMatcher::kNoPattern) note_pattern(id);
+            if (windowsSpelling) {
+                const std::uint32_t other = matcher_.field_pattern(text, 1, fieldKey_);
+                if (other != ConditionMatcher::kNoPattern) note_pattern(other);
+            }
+            return true;
+        });
+        if (!seenInLine_.empty()) decide_line(line, false, selection);
+    });
 }
 
 void LineSelector::add_every_line_lists(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {

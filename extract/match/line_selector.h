@@ -44,13 +44,29 @@ public:
     // Appends the lines of a block that the first list selects, in order.
     void select(std::string_view block, LineEnd lineEnd, std::vector<std::string_view>& selected);
 
+    // When the matcher counts rows: for each row (numbered as the matcher
+    // numbers them), the lines of every block this selector has selected in
+    // that it holds in; empty otherwise.
+    const std::vector<std::int64_t>& row_hits() const { return rowHits_; }
+
 private:
     struct BlockScan;
 
     void select_by_matches(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
     // select_by_matches in the block's Windows spelling (UTF-8 conditions
     // converted from CP932, too many spellings for the finder).
-    void select_in_windows_spelling(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
+    // Selects in the matcher's copy of the block (reads_block_copy), and
+    // gives each selected line of the copy the block's line of its number.
+    void select_in_block_copy(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
+    // Whole-field conditions: each field of each line looked up.
+    void select_by_fields(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
+    // Notes pattern id in the current line; false when it was there already.
+    bool note_pattern(std::uint32_t id);
+    // Decides the current line once its patterns are noted (and counts its
+    // rows when the matcher counts); adds it to the selection when a list takes it.
+    void decide_line(std::string_view line, bool listsTaken, BlockSelection& selection);
+    // Adds one to each row that holds in the current line.
+    void count_holding_rows();
     void add_every_line_lists(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
     // Adds to lists the lists not yet in the current line whose rows hold in
     // it; true once every list the finder decides is in.
@@ -86,9 +102,12 @@ private:
     std::uint32_t listsInLine_ = 0;
     BlockSelection withEveryLine_;   // add_every_line_lists' room
     BlockSelection forFirstList_;    // the room of select for the first list
-    std::string lowestBlock_;  // the block's lowest spelling, when the matcher reads that
-    std::vector<std::string_view> blockLines_;  // select_in_windows_spelling's room: the block's lines
-    BlockSelection confirmed_;                  // and the lines it keeps
+    std::string lowestBlock_;  // the block's lowest spelling or its copy, when the matcher reads that
+    std::vector<std::string_view> blockLines_;  // the block's lines, to stand for those of its copy
+    BlockSelection confirmed_;                  // select_in_block_copy's room
+    std::string fieldText_, fieldKey_;          // select_by_fields' room
+    // One count per row when the matcher counts rows (row_hits); else empty.
+    std::vector<std::int64_t> rowHits_;
 };
 
 }  // namespace tovrik

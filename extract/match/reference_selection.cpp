@@ -1,8 +1,8 @@
 #include "extract/match/reference_selection.h"
 
-#include <string>
 #include <vector>
 
+#include "extract/csv_fields.h"
 #include "extract/text/cp932.h"
 #include "extract/text/cp932_unicode.h"
 #include "extract/text/text_encoding.h"
@@ -26,35 +26,59 @@ bool occurs(std::string_view line, std::string_view condition, const std::vector
     return false;
 }
 
+// The line as the list's rows are tried on it: its compared spelling cut
+// into characters, and its fields' texts in that spelling.
+struct ComparedLine {
+    ComparedLine(const ConditionList& list, std::string_view line) : text(compared_spelling(list, line)) {
+        mark_boundaries(list.encoding, text, boundary);
+        for_each_field(line, list.quoted, [&](std::string_view field) {
+            std::string fieldText;
+            append_field_text(field, list.quoted, fieldText);
+            fields.push_back(compared_spelling(list, fieldText));
+            return true;
+        });
+    }
+    std::string text;
+    std::vector<bool> boundary;
+    std::vector<std::string> fields;
+};
+
+bool row_holds(const ConditionList& list, const ConditionRow& row, const ComparedLine& line) {
+    if (row.unmatchable) return false;
+    for (const Condition& condition : row.conditions) {
+        if (condition.text.empty()) continue;  // the line is not empty
+        const std::string wanted = compared_spelling(list, condition.text);
+        bool found = false;
+        if (condition.hold == Condition::Hold::Anywhere) {
+            found = occurs(line.text, wanted, line.boundary);
+        } else {
+            for (const std::string& field : line.fields) found = found || field == wanted;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool reference_selects(const ConditionTable& table, std::string_view line) {
+std::string compared_spelling(const ConditionList& list, std::string_view text) {
+    std::string spelt = list.encoding == Encoding::Utf8 && list.convertedFromCp932 ? cp932::windows_spelling(text)
+                                                                                    : std::string(text);
+    if (list.folding.any()) return folded(spelt, list.encoding, list.folding);
+    if (list.encoding == Encoding::Cp932) return cp932::lowest_spelling(spelt);
+    return spelt;
+}
+
+bool reference_row_holds(const ConditionList& list, const ConditionRow& row, std::string_view line) {
     if (line.empty()) return false;  // no condition occurs in an empty line, an empty one included
-    // In UTF-8, for conditions converted from CP932, a character of two
-    // Unicode spellings matches either: line and conditions are compared in
-    // their Windows spellings, the line cut into characters as spelt so.
-    const bool windowsSpelling = table.encoding == Encoding::Utf8 && table.convertedFromCp932;
-    const std::string windowsLine = windowsSpelling ? cp932::windows_spelling(line) : std::string();
-    if (windowsSpelling) line = windowsLine;
-    std::vector<bool> boundary;
-    mark_boundaries(table.encoding, line, boundary);
-    // In CP932 a character with several codes matches each: line and
-    // conditions are compared in their lowest spellings, whose characters
-    // are cut at the same bytes.
-    const bool cp932 = table.encoding == Encoding::Cp932;
-    const std::string lowestLine = cp932 ? cp932::lowest_spelling(line) : std::string();
-    if (cp932) line = lowestLine;
-    for (int r = 1; r <= table.S_Cnt; ++r) {
-        if (table.unmatchable[r]) continue;
-        bool holds = true;
-        for (int k = 1; k <= table.S_Num[r] && holds; ++k) {
-            const std::string& condition = table.S_Str[r][k];
-            holds = cp932             ? occurs(line, cp932::lowest_spelling(condition), boundary)
-                    : windowsSpelling ? occurs(line, cp932::windows_spelling(condition), boundary)
-                                      : occurs(line, condition, boundary);
-        }
-        if (holds) return true;
-    }
+    return row_holds(list, row, ComparedLine(list, line));
+}
+
+bool reference_selects(const ConditionList& list, std::string_view line) {
+    if (line.empty()) return false;
+    const ComparedLine compared(list, line);
+    for (const ConditionRow& row : list.rows)
+        if (row_holds(list, row, compared)) return true;
     return false;
 }
 

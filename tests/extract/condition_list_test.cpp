@@ -19,11 +19,11 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 using test::write_file;
 
-Rows rows_of(const ConditionTable& table) {
+Rows rows_of(const ConditionList& table) {
     Rows rows;
-    for (int r = 1; r <= table.S_Cnt; ++r) {
+    for (const ConditionRow& conditionRow : table.rows) {
         std::vector<std::string> row;
-        for (int k = 1; k <= table.S_Num[r]; ++k) row.push_back(table.S_Str[r][k]);
+        for (const Condition& condition : conditionRow.conditions) row.push_back(condition.text);
         rows.push_back(row);
     }
     return rows;
@@ -32,7 +32,7 @@ Rows rows_of(const ConditionTable& table) {
 Rows read_rows(const std::string& fileBytes) {
     test::TempFolder dir;
     write_file(dir.file("c.lst"), fileBytes);
-    auto table = std::make_unique<ConditionTable>();
+    auto table = std::make_unique<ConditionList>();
     read_condition_list(dir.file("c.lst"), *table);
     return rows_of(*table);
 }
@@ -144,7 +144,7 @@ TEST(ConditionList, WhatIsLeftOutIsCounted) {
         SCOPED_TRACE(c.what);
         test::TempFolder dir;
         write_file(dir.file("c.lst"), c.list);
-        auto table = std::make_unique<ConditionTable>();
+        auto table = std::make_unique<ConditionList>();
         read_condition_list(dir.file("c.lst"), *table);
         EXPECT_EQ(table->rowsNotUsed, c.rowsNotUsed);
         EXPECT_EQ(table->conditionsNotUsed, c.conditionsNotUsed);
@@ -156,9 +156,9 @@ TEST(ConditionList, Utf16ListIsRefused) {
     for (const std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
         test::TempFolder dir;
         write_file(dir.file("u.lst"), mark + std::string("a\0\r\0\n\0", 6));
-        auto table = std::make_unique<ConditionTable>();
+        auto table = std::make_unique<ConditionList>();
         try {
-            read_condition_list(dir.file("u.lst"), *table, Encoding::Cp932);
+            read_condition_list(dir.file("u.lst"), *table, {Encoding::Cp932});
             ADD_FAILURE() << "a UTF-16 list file was read";
         } catch (const FileError& e) {
             EXPECT_EQ(e.message(), (RunMessage{.kind = RunMessage::Kind::FileIsUtf16, .path = dir.file("u.lst")}));
@@ -177,7 +177,7 @@ TEST(ConditionList, ReadingAgainReplacesTheRows) {
     test::TempFolder dir;
     write_file(dir.file("long.lst"), test::crlf_lines({"a|b|c", "d", "e|f"}));
     write_file(dir.file("short.lst"), test::crlf_lines({"g"}));
-    auto table = std::make_unique<ConditionTable>();
+    auto table = std::make_unique<ConditionList>();
     read_condition_list(dir.file("long.lst"), *table);
     read_condition_list(dir.file("short.lst"), *table);
     EXPECT_EQ(rows_of(*table), Rows{{"g"}});
@@ -187,7 +187,7 @@ TEST(ConditionList, ReadingAgainReplacesTheRows) {
 
 TEST(ConditionList, MissingFileNamesFileAndReason) {
     test::TempFolder dir;
-    auto table = std::make_unique<ConditionTable>();
+    auto table = std::make_unique<ConditionList>();
     try {
         read_condition_list(dir.file("none.lst"), *table);
         FAIL() << "no error for a missing list file";
@@ -197,7 +197,7 @@ TEST(ConditionList, MissingFileNamesFileAndReason) {
 }
 
 TEST(ConditionList, FixtureWithPo) {
-    auto table = std::make_unique<ConditionTable>();
+    auto table = std::make_unique<ConditionList>();
     read_condition_list(test::fixture_path("po.lst"), *table);
     // ポンプ|東京 and プ|ポート
     EXPECT_EQ(rows_of(*table), (Rows{{"\x83\x7C\x83\x93\x83\x76", "\x93\x8C\x8B\x9E"},

@@ -590,7 +590,7 @@ TEST(ExtractionRunLines, PlainReadingSelectsTheSameLines) {
         test::TempFolder folder;
         test::write_file(folder.file("A.lst"), tc.list);
         test::write_file(folder.file("data.csv"), tc.csv);
-        auto table = std::make_unique<ConditionTable>();
+        auto table = std::make_unique<ConditionList>();
         read_condition_list(folder.file("A.lst"), *table);
         LineReader reader(folder.file("data.csv"));
         std::string chosen;

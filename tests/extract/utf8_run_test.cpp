@@ -42,10 +42,10 @@ struct RandomSelection {
 void expect_fast_selection_as_reference(const RandomSelection& how) {
     std::mt19937 rng(how.seed);
     for (int round = 0; round < 200; ++round) {
-        auto table = std::make_unique<ConditionTable>();
+        auto table = std::make_unique<ConditionList>();
         table->encoding = how.encoding;
         table->convertedFromCp932 = how.convertedFromCp932;
-        for (int r = 1; r <= how.rows; ++r) split_row(test::random_text(rng, 1 + rng() % 3, how.alphabet), *table, ++table->S_Cnt);
+        for (int r = 1; r <= how.rows; ++r) add_row(*table, test::random_text(rng, 1 + rng() % 3, how.alphabet));
         std::string block;
         for (int l = 0; l < how.lines; ++l) block += test::random_text(rng, rng() % (how.longestLine + 1), how.alphabet) + "\r\n";
         std::vector<std::string_view> fast, reference;
@@ -206,8 +206,8 @@ TEST(Cp932Run, CharacterOfSeveralCodesMatchesEachOfThem) {
         EXPECT_EQ(r.status, written("A.csv", static_cast<long>(c.selected.size()))) << c.what;
     }
 
-    auto many = std::make_unique<ConditionTable>();
-    split_row(manyFa11, *many, ++many->S_Cnt);
+    auto many = std::make_unique<ConditionList>();
+    add_row(*many, manyFa11);
     EXPECT_TRUE(ConditionMatcher(*many).reads_lowest_spelling());
 
     // The fast selection and the reference agree on random lines of such codes.
@@ -294,8 +294,8 @@ TEST(Utf8Run, Cp932CharacterOfTwoUnicodeSpellingsMatchesEither) {
                   tooMany ? crlf_lines({"h", "1," + manyUtf8, "4,¢", "5,￠"}) : crlf_lines(mixedLines));
         EXPECT_EQ(read_file(dir.file("B.csv")), crlf_lines({"h", "1," + manyUtf8, "2,〜", "4,¢"}));
     }
-    auto manyTable = std::make_unique<ConditionTable>();
-    split_row(many, *manyTable, ++manyTable->S_Cnt);
+    auto manyTable = std::make_unique<ConditionList>();
+    add_row(*manyTable, many);
     convert_conditions(*manyTable, Encoding::Utf8);
     EXPECT_TRUE(ConditionMatcher(*manyTable).reads_lowest_spelling());
 
@@ -424,9 +424,9 @@ TEST(Utf8Run, FastSelectionMatchesTheReferenceInUtf8) {
     expect_fast_selection_as_reference({.seed = 77, .alphabet = alphabet, .encoding = Encoding::Utf8, .rows = 5, .lines = 50,
                                         .longestLine = 11});
     // 東 is E6 9D B1: its last two bytes are no character of their own.
-    auto table = std::make_unique<ConditionTable>();
+    auto table = std::make_unique<ConditionList>();
     table->encoding = Encoding::Utf8;
-    split_row("\x9D\xB1", *table, ++table->S_Cnt);
+    add_row(*table, "\x9D\xB1");
     EXPECT_FALSE(reference_selects(*table, "東京"));
     EXPECT_TRUE(reference_selects(*table, "\x9D\xB1"));
 }

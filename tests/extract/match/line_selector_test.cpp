@@ -52,7 +52,7 @@ Block random_block(std::mt19937& rng, int lines, LineEnd lineEnd, const std::str
     return block;
 }
 
-std::vector<std::string_view> reference_selection(const ConditionTable& table, const Block& block) {
+std::vector<std::string_view> reference_selection(const ConditionList& table, const Block& block) {
     std::vector<std::string_view> chosen;
     for_each_line(block.text, block.lineEnd, [&](std::string_view line) {
         if (reference_selects(table, line)) chosen.push_back(line);
@@ -60,7 +60,7 @@ std::vector<std::string_view> reference_selection(const ConditionTable& table, c
     return chosen;
 }
 
-std::vector<std::string_view> fast_selection(const ConditionTable& table, const Block& block) {
+std::vector<std::string_view> fast_selection(const ConditionList& table, const Block& block) {
     std::vector<std::string_view> chosen;
     const ConditionMatcher matcher(table);
     LineSelector selector(matcher);
@@ -68,11 +68,10 @@ std::vector<std::string_view> fast_selection(const ConditionTable& table, const 
     return chosen;
 }
 
-void fill_table(ConditionTable& table, std::mt19937& rng, int rows, std::size_t maxRowLength) {
-    table.S_Cnt = rows;
+void fill_table(ConditionList& table, std::mt19937& rng, int rows, std::size_t maxRowLength) {
     // Conditions may hold a CR or an LF: a list file keeps the one its own lines do not end with.
     std::string alphabet = kAlphabet + "|||";
-    for (int r = 1; r <= rows; ++r) split_row(random_text_up_to(rng, maxRowLength, alphabet), table, r);
+    for (int r = 1; r <= rows; ++r) add_row(table, random_text_up_to(rng, maxRowLength, alphabet));
 }
 
 struct RandomCase {
@@ -92,7 +91,7 @@ TEST(LineSelector, PicksWhatThePlainReadingPicks) {
     std::mt19937 rng(20261212);
     for (const RandomCase& c : cases) {
         for (int round = 0; round < 60; ++round) {
-            auto table = std::make_unique<ConditionTable>();
+            auto table = std::make_unique<ConditionList>();
             fill_table(*table, rng, c.rows, c.maxRowLength);
             for (LineEnd lineEnd : {LineEnd::CR, LineEnd::LF}) {
                 Block block = random_block(rng, c.lines, lineEnd);
@@ -111,10 +110,10 @@ TEST(LineSelector, EachListOfSeveralGetsWhatItsPlainReadingPicks) {
     std::mt19937 rng(20261213);
     for (int round = 0; round < 200; ++round) {
         const int listCount = std::uniform_int_distribution<int>(1, 6)(rng);
-        std::vector<std::unique_ptr<ConditionTable>> tables;
-        std::vector<const ConditionTable*> given;
+        std::vector<std::unique_ptr<ConditionList>> tables;
+        std::vector<const ConditionList*> given;
         for (int list = 0; list < listCount; ++list) {
-            tables.push_back(std::make_unique<ConditionTable>());
+            tables.push_back(std::make_unique<ConditionList>());
             // Rows 0 to 8 of a few conditions each; a shared alphabet makes shared conditions.
             fill_table(*tables.back(), rng, std::uniform_int_distribution<int>(0, 8)(rng), 6);
             given.push_back(tables.back().get());
@@ -150,17 +149,15 @@ TEST(LineSelector, EachListOfSeveralGetsWhatItsPlainReadingPicks) {
 }
 
 TEST(LineSelector, BlockWithoutLineEndIsOneLine) {
-    auto table = std::make_unique<ConditionTable>();
-    split_row("A|B", *table, 1);
-    table->S_Cnt = 1;
+    auto table = std::make_unique<ConditionList>();
+    add_row(*table, "A|B");
     Block block{"xxBxxA", LineEnd::Unknown};
     EXPECT_EQ(fast_selection(*table, block), std::vector<std::string_view>{"xxBxxA"});
 }
 
 TEST(LineSelector, ConditionNeverMatchesAcrossLines) {
-    auto table = std::make_unique<ConditionTable>();
-    split_row("b\nc", *table, 1);  // a lone LF is text in a CR file
-    table->S_Cnt = 1;
+    auto table = std::make_unique<ConditionList>();
+    add_row(*table, "b\nc");  // a lone LF is text in a CR file
     Block crFile{"ab\r\ncd\rb\ncd\r", LineEnd::CR};
     EXPECT_EQ(fast_selection(*table, crFile), std::vector<std::string_view>{"b\ncd"});
 }
@@ -174,10 +171,9 @@ namespace {
 // A binary file can hold a long run of lead bytes with a match at every byte;
 // each match must not cost a walk back to the start of the run.
 TEST(LineSelector, LongRunOfLeadBytesStaysLinear) {
-    auto table = std::make_unique<ConditionTable>();
-    split_row("\x81\x81\x81", *table, 1);  // found at every byte of the run, never on a boundary at both ends
-    split_row("\x81\x40", *table, 2);
-    table->S_Cnt = 2;
+    auto table = std::make_unique<ConditionList>();
+    add_row(*table, "\x81\x81\x81");  // found at every byte of the run, never on a boundary at both ends
+    add_row(*table, "\x81\x40");
     const std::string run(400000, '\x81');
     Block evenRun{run + "\x40\r\n", LineEnd::CR};        // pairs off: 81 40 starts inside a character
     Block oddRun{run + "\x81\x40\r\n", LineEnd::CR};    // the last 81 starts a character with 40
@@ -195,10 +191,9 @@ namespace {
 // be found whole, and only whole.
 TEST(LineSelector, ConditionsLongerThanTheMatcherTakes) {
     const std::string longCondition = std::string(20000, 'x') + "y";
-    auto table = std::make_unique<ConditionTable>();
-    split_row(longCondition, *table, 1);
-    split_row(std::string(3000, '\x83') + "A", *table, 2);  // ends on "A" only when the 83s pair off
-    table->S_Cnt = 2;
+    auto table = std::make_unique<ConditionList>();
+    add_row(*table, longCondition);
+    add_row(*table, std::string(3000, '\x83') + "A");  // ends on "A" only when the 83s pair off
     Block block{"a" + longCondition + "b\r\n" +             // holds the condition
                     std::string(20001, 'x') + "\r\n" +      // its start, without the end
                     longCondition.substr(0, 15000) + "\r\n" +
@@ -228,8 +223,8 @@ TEST(LineSelector, ConditionsBeginningWithNulBytes) {
     };
     std::mt19937 rng(7);
     for (const auto& rows : tables) {
-        auto table = std::make_unique<ConditionTable>();
-        for (const std::string& row : rows) split_row(row, *table, ++table->S_Cnt);
+        auto table = std::make_unique<ConditionList>();
+        for (const std::string& row : rows) add_row(*table, row);
         for (int round = 0; round < 40; ++round) {
             Block block = random_block(rng, 300, round % 2 ? LineEnd::CR : LineEnd::LF, withNul);
             SCOPED_TRACE("table " + std::to_string(&rows - tables.data()) + ", round " + std::to_string(round));
@@ -268,8 +263,8 @@ TEST(LineSelector, LongLinesCostTimeInProportion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto table = std::make_unique<ConditionTable>();
-        for (const std::string& row : c.rows) split_row(row, *table, ++table->S_Cnt);
+        auto table = std::make_unique<ConditionList>();
+        for (const std::string& row : c.rows) add_row(*table, row);
         Block block{c.line + "\r\n", LineEnd::CR};
         EXPECT_EQ(fast_selection(*table, block).size(), c.selected ? 1u : 0u);
         EXPECT_EQ(reference_selects(*table, c.line), c.selected);

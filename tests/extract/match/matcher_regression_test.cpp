@@ -57,10 +57,9 @@ TEST(MatcherRegression, FinderReportsAInTheLastBytesAtEveryAlignment) {
 }
 
 TEST(MatcherRegression, SelectorSelectsTheLineAtEveryAlignment) {
-    auto table = std::make_unique<ConditionTable>();
-    table->S_Cnt = 2;
-    split_row("A", *table, 1);
-    split_row("AB", *table, 2);
+    auto table = std::make_unique<ConditionList>();
+    add_row(*table, "A");
+    add_row(*table, "AB");
     const ConditionMatcher matcher(*table);
     LineSelector selector(matcher);
     for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {

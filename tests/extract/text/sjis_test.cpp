@@ -113,10 +113,8 @@ const MatchCase kMatchCases[] = {
 TEST(SjisCharacters, ConditionsMatchOnlyWholeCharacters) {
     for (const MatchCase& tc : kMatchCases) {
         SCOPED_TRACE(tc.what);
-        auto table = std::make_unique<ConditionTable>();
-        table->S_Cnt = 1;
-        table->S_Num[1] = 1;
-        table->S_Str[1][1] = std::string(tc.condition);
+        auto table = std::make_unique<ConditionList>();
+        table->rows.push_back({.conditions = {{std::string(tc.condition)}}});
         EXPECT_EQ(reference_selects(*table, tc.line), tc.matches);
         const ConditionMatcher matcher(*table);
         std::vector<std::string_view> selected;
