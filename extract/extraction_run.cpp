@@ -232,6 +232,8 @@ RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, CsvSou
                 if (taken) throw FileError({.kind = RunMessage::Kind::ReportNameTaken, .path = reportPath});
                 if (is_csv_itself(reportPath, csv))
                     throw FileError({.kind = RunMessage::Kind::OutputIsTheCsv, .path = reportPath});
+                // Told before the output is written, as an output's own name taken by a folder would be.
+                if (platform::is_folder(reportPath)) throw_create_error(reportPath, ErrorCause::errno_value(EISDIR));
             }
             auto list = std::make_unique<ConditionList>();
             reading(lstPath, [&] { read_condition_list(lstPath, *list, {inputs.encoding, inputs.options}); });
@@ -258,16 +260,6 @@ RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, CsvSou
             return RunOutcome::Failed;
         }
         for (std::size_t list = 0; list < lists.size(); ++list) {
-            // The report first: a list file whose report cannot be written
-            // stops the run before its output replaces the old one.
-            if (inputs.options.rowCounts && list < outputs.served()) {
-                try {
-                    write_row_count_report(lists[list], pass, list);
-                } catch (const std::exception&) {
-                    failure = failure_message(lists[list].lstPath);
-                    break;
-                }
-            }
             if (!outputs.commit(list)) {
                 if (outputs.failed()) {
                     try {
@@ -277,6 +269,15 @@ RunOutcome serve_list_files(const std::vector<const ListEntry*>& entries, CsvSou
                     }
                 }
                 break;
+            }
+            // The report beside it; one that cannot be written stops the run there.
+            if (inputs.options.rowCounts) {
+                try {
+                    write_row_count_report(lists[list], pass, list);
+                } catch (const std::exception&) {
+                    failure = failure_message(lists[list].lstPath);
+                    break;
+                }
             }
             const ConditionList& conditions = *lists[list].list;
             const std::int64_t Out_Cnt = pass.counts.lines[list];

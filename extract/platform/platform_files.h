@@ -195,6 +195,9 @@ bool same_file(const std::string& a, const std::string& b);
 // Whether a stream already open (a C runtime descriptor) is the file at path.
 bool same_file(int fd, const std::string& path);
 
+// Whether path names a folder (false when nothing, or a file, stands there).
+bool is_folder(const std::string& path);
+
 // Whether a file name of this many bytes and the given extra ASCII
 // characters fits in one name of the file system.
 bool name_fits(const std::string& name, std::size_t extraAscii);

@@ -334,6 +334,11 @@ bool same_file(int fd, const std::string& path) {
     return sf.st_dev == sp.st_dev && sf.st_ino == sp.st_ino;
 }
 
+bool is_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool name_fits(const std::string& name, std::size_t extraAscii) { return name.size() + extraAscii <= NAME_MAX; }
 
 }  // namespace tovrik::platform

@@ -353,6 +353,8 @@ bool same_file(int fd, const std::string& path) {
 }
 
 // Names hold up to 255 UTF-16 units.
+bool is_folder(const std::string& path) { return attributes_say_folder(path); }
+
 bool name_fits(const std::string& name, std::size_t extraAscii) { return utf16_of(name).size() + extraAscii <= 255; }
 
 }  // namespace tovrik::platform

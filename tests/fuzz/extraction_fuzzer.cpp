@@ -215,6 +215,15 @@ std::string output_name(const FuzzList& list, CsvSource source) {
     return stem + ".csv";
 }
 
+// With row counts, the rows that hold in no line; -1 without.
+std::int64_t rows_found_nothing(const FuzzCase& fuzzCase, const PlainOutput& plain) {
+    if (!fuzzCase.options.rowCounts) return -1;
+    return std::count(plain.rowLines.begin(), plain.rowLines.end(), 0);
+}
+
+// The name of a list's row-count report: NAME_件数.csv beside NAME.lst.
+std::string report_name(const FuzzList& list) { return list.name.substr(0, list.name.size() - 4) + "_件数.csv"; }
+
 // Makes the files of a case: the CSV, each list file as its kind says, and
 // the old outputs.
 void prepare(const Workspace& workspace, const FuzzCase& fuzzCase) {
@@ -311,7 +320,8 @@ Expected expected_run(const Workspace& workspace, const FuzzCase& fuzzCase, bool
                                                .count = plain.count,
                                                .unconverted = plain.unconverted,
                                                .rowsNotUsed = plain.rowsNotUsed,
-                                               .conditionsNotUsed = plain.conditionsNotUsed});
+                                               .conditionsNotUsed = plain.conditionsNotUsed,
+                                               .rowsFoundNothing = rows_found_nothing(fuzzCase, plain)});
         // The count, and the remarks on the conditions the CSV's encoding cannot hold and on what the limits left out.
         std::string text = outPath + "へ " + std::to_string(plain.count) + "件　出力しました。";
         if (plain.unconverted > 0)
@@ -320,7 +330,11 @@ Expected expected_run(const Workspace& workspace, const FuzzCase& fuzzCase, bool
             text += "（条件の行は300行までのため、残りの " + std::to_string(plain.rowsNotUsed) + "行は使いませんでした）";
         if (plain.conditionsNotUsed > 0)
             text += "（条件は1行に10個までのため、" + std::to_string(plain.conditionsNotUsed) + "個は使いませんでした）";
+        if (fuzzCase.options.rowCounts)
+            text += "（該当する行のなかった条件の行 " + std::to_string(rows_found_nothing(fuzzCase, plain)) + "行）";
         expected.statusTexts.push_back(std::move(text));
+        // The row-count report first, as the run writes it, then the output.
+        if (fuzzCase.options.rowCounts) expected.outputs.emplace_back(report_name(list), plain.report);
         expected.outputs.emplace_back(outName, plain.bytes);
     }
     return expected;
@@ -360,6 +374,7 @@ void check(const FuzzCase& fuzzCase) {
     inputs.columnsFromFirstLine = fuzzCase.columnsFromFirstLine;
     inputs.encoding = fuzzCase.encoding;
     inputs.columns = fuzzCase.columns;
+    inputs.options = fuzzCase.options;
     MessageRecorder observer;
     const RunOutcome outcome = run_extraction(inputs, observer, RunTuning{fuzzCase.blockSize, fuzzCase.workers, {}});
 

@@ -88,8 +88,8 @@ FuzzList list_of(const std::uint8_t* from, const std::uint8_t* to, std::size_t p
 }  // namespace
 
 FuzzCase decode_case(const std::uint8_t* data, std::size_t size) {
-    std::uint8_t option[4] = {0, 0, 0, 0};
-    const std::size_t optionCount = std::min<std::size_t>(size, 4);
+    std::uint8_t option[5] = {0, 0, 0, 0, 0};
+    const std::size_t optionCount = std::min<std::size_t>(size, 5);
     std::copy(data, data + optionCount, option);
     const std::uint8_t* body = data + optionCount;
     const std::uint8_t* end = data + size;
@@ -103,6 +103,12 @@ FuzzCase decode_case(const std::uint8_t* data, std::size_t size) {
     const unsigned source = (option[1] >> 5) & 3u;
     fuzzCase.csvSource = source == 1 ? CsvSource::OpenFile : source == 2 ? CsvSource::Pipe : CsvSource::Path;
     fuzzCase.columns = columns_of(option[3]);
+    fuzzCase.options = {.ignoreCase = (option[4] & 1u) != 0,
+                        .ignoreWidth = (option[4] & 2u) != 0,
+                        .wholeField = (option[4] & 4u) != 0,
+                        .quoted = (option[4] & 8u) != 0,
+                        .rowCounts = (option[4] & 16u) != 0,
+                        .noLimits = (option[4] & 32u) != 0};
 
     const unsigned listEnds = option[0] >> 6;
     const std::uint8_t* at = body;
@@ -138,7 +144,13 @@ std::string describe(const FuzzCase& fuzzCase) {
            (fuzzCase.columnsFromFirstLine ? "named by the first line" : columns.empty() ? "none" : columns) +
            ", " + std::to_string(fuzzCase.lists.size()) + " list(s), CSV " + std::to_string(fuzzCase.csv.size()) +
            " bytes read " + source + ", encoding " +
-           (fuzzCase.encoding ? std::string(encoding_name(*fuzzCase.encoding)) + " given" : "of each file");
+           (fuzzCase.encoding ? std::string(encoding_name(*fuzzCase.encoding)) + " given" : "of each file") +
+           [&] {
+               std::string options;
+               for (const FindOptionInfo& option : kFindOptions)
+                   if (fuzzCase.options.*(option.member)) options += " " + std::string(option.flag);
+               return options.empty() ? std::string() : ", options" + options;
+           }();
 }
 
 std::string describe(const FuzzList& list) {

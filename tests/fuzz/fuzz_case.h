@@ -1,5 +1,5 @@
 #pragma once
-// How the fuzz target reads one input: a few option bytes, then the bytes of
+// How the fuzz target reads one input: five option bytes, then the bytes of
 // one to five list files, each ended by a 0xFF byte, and the CSV's bytes.
 //
 //   byte 0   bits 0-1  CSV line ends: 0 as written, 1 each LF becomes CR LF,
@@ -18,6 +18,8 @@
 //   byte 3   bits 6-7  columns: 0 all, 1 the first n modulo 45, 2 column c when
 //                      bit c modulo 6 of n is set, 3 from n modulo 44 to the last
 //            bits 0-5  n
+//   byte 4   the find options, each a bit: 0 letter case ignored, 1 width
+//            ignored, 2 whole fields, 3 quoted fields, 4 row counts, 5 no limits
 //   the rest           the first list file, a 0xFF byte, then up to four more
 //                      lists, each a kind byte, its bytes and a 0xFF byte;
 //                      the CSV is what follows the last list's 0xFF (no 0xFF
@@ -56,6 +58,7 @@
 #include <vector>
 
 #include "extract/csv_columns.h"
+#include "extract/find_options.h"
 #include "extract/text/text_encoding.h"
 
 namespace tovrik::fuzz {
@@ -115,6 +118,7 @@ struct FuzzCase {
     ColumnSelection columns{};
     std::size_t blockSize = 1;
     unsigned workers = 1;
+    FindOptions options;
 };
 
 inline constexpr std::string_view kCsvName = "data.csv";

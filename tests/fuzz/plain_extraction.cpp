@@ -5,6 +5,7 @@
 
 #include "extract/condition_list.h"
 #include "extract/limits.h"
+#include "extract/row_count_report.h"
 #include "extract/text/text_encoding.h"
 #include "tests/fuzz/plain_conditions.h"
 
@@ -96,42 +97,51 @@ EncodedText encoded(std::string_view file, std::optional<Encoding> given, bool p
 }  // namespace
 
 PlainOutput plain_extraction(const FuzzCase& fuzzCase, std::string_view listBytes) {
-    const EncodedText list = encoded(listBytes, fuzzCase.encoding, false, Encoding::Cp932);
+    const EncodedText listFile = encoded(listBytes, fuzzCase.encoding, false, Encoding::Cp932);
     // A CSV from a pipe that tells nothing takes the list file's encoding.
     const EncodedText csv =
-        encoded(fuzzCase.csv, fuzzCase.encoding, fuzzCase.csvSource == CsvSource::Pipe, list.encoding);
+        encoded(fuzzCase.csv, fuzzCase.encoding, fuzzCase.csvSource == CsvSource::Pipe, listFile.encoding);
 
-    auto table = std::make_unique<ConditionTable>();
-    table->encoding = list.encoding;
+    const FindOptions& options = fuzzCase.options;
+    auto list = std::make_unique<ConditionList>();
+    list->encoding = listFile.encoding;
+    list->folding = {.ignoreCase = options.ignoreCase, .ignoreWidth = options.ignoreWidth};
+    list->quoted = options.quoted;
     PlainOutput out;
-    for (std::string_view line : file_lines(list.text)) {
+    std::int64_t lineNumber = 0;
+    for (std::string_view line : file_lines(listFile.text)) {
+        ++lineNumber;
         if (!line.empty() && line.front() == '\'') continue;
-        if (table->S_Cnt == S_Max1) {
+        if (!options.noLimits && list->rows.size() == static_cast<std::size_t>(S_Max1)) {
             ++out.rowsNotUsed;
             continue;
         }
-        ++table->S_Cnt;
-        out.conditionsNotUsed += split_row(line, *table, table->S_Cnt);
+        out.conditionsNotUsed += add_row(*list, line, lineNumber, options);
     }
-    out.unconverted = convert_conditions(*table, csv.encoding);
+    out.unconverted = convert_conditions(*list, csv.encoding);
 
     const std::vector<std::string_view> lines = file_lines(csv.text);
     ColumnSelection columns = fuzzCase.columns;
     if (fuzzCase.columnsFromFirstLine) {
-        const std::size_t named = lines.empty() ? 0 : reference_column_names(lines.front()).size();
+        const std::size_t named = lines.empty() ? 0 : reference_column_names(lines.front(), options.quoted).size();
         for (std::size_t c = 0; c < columns.size(); ++c) columns[c] = c < named;
     }
 
     if (csv.byteOrderMark) out.bytes += kUtf8Bom;
+    out.rowLines.assign(list->rows.size(), 0);
+    const Projection projection(columns, options.quoted);
     bool first = true;
     for (std::string_view line : lines) {
         const bool header = first && fuzzCase.headerOption;
         first = false;
-        if (!header && !plain_selects(*table, line)) continue;
-        out.bytes += projection(line, columns);
+        if (!header)
+            for (std::size_t r = 0; r < list->rows.size(); ++r) out.rowLines[r] += plain_row_holds(*list, list->rows[r], line);
+        if (!header && !plain_selects(*list, line)) continue;
+        projection.append(line, out.bytes);
         out.bytes += "\r\n";
         if (!header) ++out.count;
     }
+    if (options.rowCounts) out.report = row_count_report(*list, out.rowLines, csv.byteOrderMark);
     return out;
 }
 

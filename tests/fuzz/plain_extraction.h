@@ -25,6 +25,8 @@ struct PlainOutput {
     int unconverted = 0;  // conditions the CSV's encoding cannot write
     std::int64_t rowsNotUsed = 0;        // rows past the first 300
     std::int64_t conditionsNotUsed = 0;  // non-empty pieces of a row past its first 10
+    std::vector<std::int64_t> rowLines;  // for each row used, the lines it holds in
+    std::string report;                  // the row-count report, when the case asks for one
 };
 
 // Each file is read in the case's encoding, or the one its bytes show: a
