@@ -60,14 +60,15 @@ std::string ConditionMatcher::key_of(std::string_view text, bool eitherSpelling)
     return spelt;
 }
 
-void ConditionMatcher::append_block_copy(std::string_view block, std::string& out) const {
+bool ConditionMatcher::append_block_copy(std::string_view block, std::string& out, std::vector<FoldShift>* shifts) const {
     if (lowestBlocks_ && encoding_ == Encoding::Utf8) {
         const std::string windows = cp932::windows_spelling(block);
         if (folding_.any()) append_folded(windows, encoding_, folding_, out);
         else out += windows;
-        return;
+        return false;
     }
-    append_folded(block, encoding_, folding_, out);
+    append_folded(block, encoding_, folding_, out, shifts);
+    return true;
 }
 
 std::uint32_t ConditionMatcher::field_pattern(std::string_view fieldText, int spelling, std::string& scratch) const {
@@ -158,7 +159,12 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
             fieldPatterns_[unicodeSpellings[p] ? 1 : 0].emplace(key.second, p);
             lengthOf[p] = static_cast<std::uint32_t>(key.second.size());
         }
-    } else {
+    }
+    // Whole fields read plainly are found first as anywhere in the line: a
+    // field's text is a run of the line's characters (of its folded copy's,
+    // too), so only the lines where a condition occurs are looked at field by
+    // field. Read quoted, a field's text may be no such run ("a""b", "a"b).
+    if (!wholeFields_ || !quoted_) {
         // The finder's literals: each pattern's spellings, folded when the
         // lists fold. Past kMostLiterals, the lowest spellings alone, found
         // in each block's lowest spelling instead.
@@ -213,7 +219,7 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         for (std::uint32_t id : row.ids) ++sharedBy[id];
     key_rows(rows, sharedBy, lengthOf, otherPatterns_, keyedRows_, keyedRowsStart_);
     key_rows(countedRows, sharedBy, lengthOf, otherPatterns_, countedRows_, countedRowsStart_);
-    if (wholeFields_) return;  // no finder
+    if (wholeFields_ && quoted_) return;  // no finder
 
     // Characters are cut alike in the pattern and in a line from the pattern's
     // start on, all but the last one: a lone last byte that could begin a
@@ -226,7 +232,7 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         }
         const auto lastByte = static_cast<unsigned char>(pattern[last]);
         const bool whole = length > 1 || (encoding_ == Encoding::Utf8 ? lastByte < 0x80 : !sjis::is_lead(lastByte));
-        endsWhole_.push_back(whole ? 1 : 0);
+        endsWhole_.push_back(static_cast<std::uint8_t>((whole ? 1 : 0) + (pattern.find(',') != std::string::npos ? 2 : 0)));
         lengths_.push_back(static_cast<std::uint32_t>(pattern.size()));
     }
     // The sample as the finder will read the data.

@@ -121,11 +121,22 @@ public:
     const Folding& folding() const { return folding_; }
     bool quoted() const { return quoted_; }
     bool whole_fields() const { return wholeFields_; }
+    // Whole-field conditions read plainly are found by the finder too: in
+    // the block itself, an occurrence counts only between commas or the
+    // line's ends (checks_field_bounds); in a folded copy, where a comma may
+    // stand for a full-width one, the lines where one occurs are looked at
+    // again field by field (finds_fields_first).
+    bool checks_field_bounds() const { return wholeFields_ && !quoted_ && !reads_block_copy(); }
+    bool finds_fields_first() const { return wholeFields_ && !quoted_ && reads_block_copy(); }
     // Whether the finder reads a copy of each block rather than the block:
     // its folded copy, or in UTF-8 its Windows spelling (reads_lowest_spelling).
     bool reads_block_copy() const { return folding_.any() || (lowestBlocks_ && encoding_ == Encoding::Utf8); }
-    // That copy of a block (or of a field's text): its lines are the block's.
-    void append_block_copy(std::string_view block, std::string& out) const;
+    // That copy of a block: its lines are the block's. Returns whether
+    // shifts tell where each line of the copy stands in the block (as for a
+    // folded copy); else a line stands for the block's line of its number.
+    bool append_block_copy(std::string_view block, std::string& out, std::vector<FoldShift>* shifts = nullptr) const;
+    // Whether some list's lines are checked with the reference (checked_by_reference).
+    bool checks_by_reference() const { return !listsCheckedByReference_.empty(); }
 
     // Whole fields: the pattern a field's text is (kNoPattern for none), as
     // written (spelling 0) or, for conditions converted from CP932 that
@@ -139,7 +150,9 @@ public:
 
     // Whether literal l, found starting on a character boundary, surely ends
     // on one too, whatever byte follows it: its last character is whole.
-    bool ends_whole(std::uint32_t l) const { return endsWhole_[l] != 0; }
+    bool ends_whole(std::uint32_t l) const { return (endsWhole_[l] & 1) != 0; }
+    // Whether literal l can be a whole field read plainly: it holds no comma.
+    bool can_be_field(std::uint32_t l) const { return endsWhole_[l] < 2; }
     std::size_t literal_length(std::uint32_t l) const { return lengths_[l]; }
 
 private:
@@ -175,7 +188,7 @@ private:
     std::vector<KeyedRow> keyedRows_;
     std::vector<std::uint32_t> keyedRowsStart_;  // rows of key p: keyedRowsStart_[p] to [p + 1]
     std::vector<std::uint32_t> otherPatterns_;
-    std::vector<std::uint8_t> endsWhole_;  // of the literals
+    std::vector<std::uint8_t> endsWhole_;  // of the literals: 1 ends whole, and 2 added for a comma within
     std::vector<std::uint32_t> lengths_;   // of the literals, side by side
     std::unique_ptr<LiteralFinder> finder_;
 };

@@ -36,12 +36,15 @@ struct LineSelector::BlockScan {
         if (!boundaries.is_boundary(begin - start) ||
             (!self.matcher_.ends_whole(literal) && !boundaries.is_boundary(finish - start)))
             return 0;  // inside a character of more than one byte
+        if (fieldBounds && (!self.matcher_.can_be_field(literal) || (begin > start && block[begin - 1] != ',') ||
+                            (finish < end && block[finish] != ',')))
+            return 0;  // no whole field
         self.note_pattern(id);
         // Asking costs a look at the rows of every condition found so far: only
         // a long line, where the rest of it may hold many more occurrences, is
         // asked before its end, and only while it holds few conditions. Rows
         // that are counted are all looked at, at the line's end.
-        if (!countRows && end - start >= kDecideEarlyFrom && self.seenInLine_.size() <= kDecideEarlyUpTo &&
+        if (!countRows && !collectSeen && end - start >= kDecideEarlyFrom && self.seenInLine_.size() <= kDecideEarlyUpTo &&
             self.take_holding_lists(selection.lists)) {
             allListsTaken = true;
             return next;
@@ -51,6 +54,14 @@ struct LineSelector::BlockScan {
 
     // Out of line: the finder's loop, into which take() is inlined, stays as small as it can.
     [[gnu::noinline]] void finish_line() {
+        if (collectSeen) {
+            // Only which lines hold any condition: they are looked at again, field by field.
+            if (open && !self.seenInLine_.empty())
+                selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
+            self.seenInLine_.clear();
+            self.lineSignature_ = 0;
+            return;
+        }
         if (open && !allListsTaken) {
             // With one list, straight to its question: this runs for every line.
             if (oneList) {
@@ -87,7 +98,9 @@ struct LineSelector::BlockScan {
     LineEnd lineEnd;
     BlockSelection& selection;
     const bool oneList = self.matcher_.found_list_count() == 1;
-    const bool countRows = self.matcher_.counts_rows();
+    const bool collectSeen = self.matcher_.finds_fields_first();
+    const bool fieldBounds = self.matcher_.checks_field_bounds();
+    const bool countRows = self.matcher_.counts_rows() && !collectSeen;
     // The current line: [start, end) is its text, next where the line after it begins.
     bool open = false;
     bool allListsTaken = false;  // the current line is known to be selected for every list
@@ -176,7 +189,15 @@ bool LineSelector::take_holding_lists(std::vector<std::uint32_t>& lists) {
 void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
     selection.clear();
     if (matcher_.found_list_count() > 0 || (matcher_.counts_rows() && matcher_.pattern_count() > 0)) {
-        if (matcher_.whole_fields()) {
+        if (matcher_.finds_fields_first()) {
+            // The lines where a condition occurs, then each of them field by field.
+            BlockSelection& candidates = candidates_;
+            candidates.clear();
+            if (matcher_.reads_block_copy()) select_in_block_copy(block, lineEnd, candidates);
+            else select_by_matches(block, lineEnd, candidates);
+            selection.clear();
+            for (const BlockSelection::Line& line : candidates.lines) decide_by_fields(line.text, selection);
+        } else if (matcher_.whole_fields() && !matcher_.checks_field_bounds()) {
             select_by_fields(block, lineEnd, selection);
         } else if (matcher_.reads_block_copy()) {
             select_in_block_copy(block, lineEnd, selection);
@@ -230,17 +251,28 @@ void LineSelector::select_in_block_copy(std::string_view block, LineEnd lineEnd,
     // The copy keeps the block's lines, not their lengths (¢ has two bytes,
     // ￠ three; Ａ two, a one): each selected line stands for the line of its number.
     lowestBlock_.clear();
-    matcher_.append_block_copy(block, lowestBlock_);
+    shifts_.clear();
+    const bool byShifts = matcher_.append_block_copy(block, lowestBlock_, &shifts_);
     select_by_matches(lowestBlock_, lineEnd, selection);
-    blockLines_.clear();
-    for_each_line(block, lineEnd, [&](std::string_view line) { blockLines_.push_back(line); });
-    std::size_t number = 0, next = 0;
-    for_each_line(lowestBlock_, lineEnd, [&](std::string_view line) {
-        if (next < selection.lines.size() && selection.lines[next].text.data() == line.data())
-            selection.lines[next++].text = blockLines_[number];
-        ++number;
-    });
-    assert(next == selection.lines.size() && number == blockLines_.size());
+    if (byShifts) {
+        // Where the copy's line starts in the block, and the block's line from there.
+        for (BlockSelection::Line& line : selection.lines) {
+            const std::size_t at = original_offset(shifts_, static_cast<std::size_t>(line.text.data() - lowestBlock_.data()));
+            line.text = block.substr(at, first_line_span(block.substr(at), lineEnd).length);
+        }
+    } else {
+        blockLines_.clear();
+        for_each_line(block, lineEnd, [&](std::string_view line) { blockLines_.push_back(line); });
+        std::size_t number = 0, next = 0;
+        for_each_line(lowestBlock_, lineEnd, [&](std::string_view line) {
+            if (next < selection.lines.size() && selection.lines[next].text.data() == line.data())
+                selection.lines[next++].text = blockLines_[number];
+            ++number;
+        });
+        assert(next == selection.lines.size() && number == blockLines_.size());
+    }
+    // (Lines found for whole fields are looked at field by field instead.)
+    if (!matcher_.checks_by_reference() || matcher_.finds_fields_first()) return;
 
     // A list whose lines are only those that may hold its rows keeps those that do.
     BlockSelection& confirmed = confirmed_;
@@ -259,28 +291,30 @@ void LineSelector::select_in_block_copy(std::string_view block, LineEnd lineEnd,
 }
 
 void LineSelector::select_by_fields(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
+    for_each_line(block, lineEnd, [&](std::string_view line) { decide_by_fields(line, selection); });
+}
+
+void LineSelector::decide_by_fields(std::string_view line, BlockSelection& selection) {
+    if (line.empty()) return;  // no condition holds in an empty line
     const bool quoted = matcher_.quoted();
     const bool windowsSpelling = matcher_.windows_field_patterns();
-    for_each_line(block, lineEnd, [&](std::string_view line) {
-        if (line.empty()) return;  // no condition holds in an empty line
-        ++lineNumber_;
-        for_each_field(line, quoted, [&](std::string_view field) {
-            std::string_view text = field;
-            if (quoted && !field.empty() && field.front() == '"') {
-                fieldText_.clear();
-                append_field_text(field, true, fieldText_);
-                text = fieldText_;
-            }
-            const std::uint32_t id = matcher_.field_pattern(text, 0, fieldKey_);
-            if (id != ConditionMatcher::kNoPattern) note_pattern(id);
-            if (windowsSpelling) {
-                const std::uint32_t other = matcher_.field_pattern(text, 1, fieldKey_);
-                if (other != ConditionMatcher::kNoPattern) note_pattern(other);
-            }
-            return true;
-        });
-        if (!seenInLine_.empty()) decide_line(line, false, selection);
+    ++lineNumber_;
+    for_each_field(line, quoted, [&](std::string_view field) {
+        std::string_view text = field;
+        if (quoted && !field.empty() && field.front() == '"') {
+            fieldText_.clear();
+            append_field_text(field, true, fieldText_);
+            text = fieldText_;
+        }
+        const std::uint32_t id = matcher_.field_pattern(text, 0, fieldKey_);
+        if (id != ConditionMatcher::kNoPattern) note_pattern(id);
+        if (windowsSpelling) {
+            const std::uint32_t other = matcher_.field_pattern(text, 1, fieldKey_);
+            if (other != ConditionMatcher::kNoPattern) note_pattern(other);
+        }
+        return true;
     });
+    if (!seenInLine_.empty()) decide_line(line, false, selection);
 }
 
 void LineSelector::add_every_line_lists(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {

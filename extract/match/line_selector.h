@@ -60,6 +60,8 @@ private:
     void select_in_block_copy(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
     // Whole-field conditions: each field of each line looked up.
     void select_by_fields(std::string_view block, LineEnd lineEnd, BlockSelection& selection);
+    // The same for one line, a line of a block (not its copy).
+    void decide_by_fields(std::string_view line, BlockSelection& selection);
     // Notes pattern id in the current line; false when it was there already.
     bool note_pattern(std::uint32_t id);
     // Decides the current line once its patterns are noted (and counts its
@@ -104,7 +106,9 @@ private:
     BlockSelection forFirstList_;    // the room of select for the first list
     std::string lowestBlock_;  // the block's lowest spelling or its copy, when the matcher reads that
     std::vector<std::string_view> blockLines_;  // the block's lines, to stand for those of its copy
+    std::vector<FoldShift> shifts_;             // where the folded copy's offsets stand in the block
     BlockSelection confirmed_;                  // select_in_block_copy's room
+    BlockSelection candidates_;                 // the lines where a whole-field condition occurs
     std::string fieldText_, fieldKey_;          // select_by_fields' room
     // One count per row when the matcher counts rows (row_hits); else empty.
     std::vector<std::int64_t> rowHits_;

@@ -1,6 +1,8 @@
 #include "extract/text/folding.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "extract/text/cp932.h"
 #include "extract/text/sjis.h"
@@ -112,46 +114,166 @@ char32_t fold_character(char32_t c, const Folding& folding) {
     return c;
 }
 
-void append_folded(std::string_view text, Encoding encoding, const Folding& folding, std::string& out) {
-    out.reserve(out.size() + text.size() + text.size() / 2);
-    const bool cp932 = encoding == Encoding::Cp932;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        if (b0 < 0x80) {  // ASCII, the most of most lines
-            out += folding.ignoreCase && b0 >= 'A' && b0 <= 'Z' ? static_cast<char>(b0 + 0x20) : static_cast<char>(b0);
+namespace {
+
+// What each CP932 code folds to under one folding, worked out once: a code
+// that is a character folds to the lowest code of its folded character; one
+// that is none (or has no code to fold to) stays. Half-width kana (A6-DD)
+// that make one character with the mark after them are noted apart.
+struct Cp932FoldTable {
+    std::vector<std::uint16_t> codes = std::vector<std::uint16_t>(0x10000);  // by lead << 8 | trail, and single bytes
+    // joined[b - 0xA6][mark - 0xDE]: the code of half-width kana b with the
+    // mark DE or DF, 0 when they make no character.
+    std::uint16_t joined[0xDE - 0xA6][2] = {};
+
+    explicit Cp932FoldTable(const Folding& folding) {
+        for (unsigned code = 0; code < 0x10000; ++code) {
+            codes[code] = static_cast<std::uint16_t>(code);
+            if (code >= 0x100 && !(sjis::is_lead(code >> 8) && sjis::is_trail(code & 0xFF))) continue;
+            const char32_t c = cp932::character_of(code);
+            if (c == cp932::kNoCharacter) continue;
+            const char32_t f = fold_character(c, folding);
+            const std::optional<unsigned> to = f == c ? std::optional<unsigned>(code) : cp932::code_of(f);
+            if (to) codes[code] = static_cast<std::uint16_t>(cp932::lowest_code_like(*to));
+        }
+        if (!folding.ignoreWidth) return;
+        for (unsigned b = 0xA6; b < 0xDE; ++b)
+            for (unsigned m = 0; m < 2; ++m)
+                if (const char32_t made = with_mark(fold_character(cp932::character_of(b), folding),
+                                                    m == 0 ? kVoicedMark : kSemiVoicedMark))
+                    if (const std::optional<unsigned> to = cp932::code_of(made))
+                        joined[b - 0xA6][m] = static_cast<std::uint16_t>(cp932::lowest_code_like(*to));
+    }
+};
+
+const Cp932FoldTable& cp932_fold_table(const Folding& folding) {
+    // Each made the first time it is asked for, once for all threads.
+    switch ((folding.ignoreCase ? 1 : 0) + (folding.ignoreWidth ? 2 : 0)) {
+    case 1: {
+        static const Cp932FoldTable table({true, false});
+        return table;
+    }
+    case 2: {
+        static const Cp932FoldTable table({false, true});
+        return table;
+    }
+    case 3: {
+        static const Cp932FoldTable table({true, true});
+        return table;
+    }
+    default: {
+        static const Cp932FoldTable table({false, false});
+        return table;
+    }
+    }
+}
+
+// Writes folded bytes at a cursor into room made beforehand, and notes
+// where the lengths part.
+struct FoldWriter {
+    char* at;
+    char* const begin;
+    std::vector<FoldShift>* shifts;
+    void shift(std::size_t original) {
+        if (shifts) shifts->push_back({static_cast<std::uint32_t>(at - begin), static_cast<std::uint32_t>(original)});
+    }
+};
+
+void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
+    const Cp932FoldTable& table = cp932_fold_table(folding);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned b = p[i];
+        if (b < 0x80) {  // ASCII, the most of most lines
+            *w.at++ = static_cast<char>(table.codes[b]);
             ++i;
             continue;
         }
-        Decoded d = decode(text, i, encoding);
-        if (d.c == cp932::kNoCharacter) {  // no character: its bytes as they are
-            out.append(text.substr(i, d.length));
-            i += d.length;
+        if (i + 1 < n && sjis::is_lead(b) && sjis::is_trail(p[i + 1])) {
+            const unsigned code = table.codes[b << 8 | p[i + 1]];
+            if (code > 0xFF) {
+                *w.at++ = static_cast<char>(code >> 8);
+                *w.at++ = static_cast<char>(code & 0xFF);
+                i += 2;
+            } else {  // a full-width character folded to ASCII
+                *w.at++ = static_cast<char>(code);
+                i += 2;
+                w.shift(i);
+            }
             continue;
         }
-        char32_t c = fold_character(d.c, folding);
+        unsigned code = table.codes[b];
+        std::size_t length = 1;
+        if (b >= 0xA6 && b < 0xDE && i + 1 < n && (p[i + 1] == 0xDE || p[i + 1] == 0xDF))
+            if (const unsigned joined = table.joined[b - 0xA6][p[i + 1] - 0xDE]) {
+                code = joined;
+                length = 2;
+            }
+        if (code > 0xFF) *w.at++ = static_cast<char>(code >> 8);
+        *w.at++ = static_cast<char>(code & 0xFF);
+        i += length;
+        if ((code > 0xFF ? 2u : 1u) != length) w.shift(i);
+    }
+}
+
+void fold_utf8(std::string_view text, const Folding& folding, FoldWriter& w) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned b = p[i];
+        if (b < 0x80) {
+            *w.at++ = static_cast<char>(folding.ignoreCase && b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+            ++i;
+            continue;
+        }
+        const Decoded d = decode(text, i, Encoding::Utf8);
+        char32_t c = d.c;
         std::size_t length = d.length;
-        // A half-width kana and the mark after it are one character when they make one.
-        if (folding.ignoreWidth && d.c >= 0xFF66 && d.c <= 0xFF9D && i + length < text.size()) {
-            const Decoded mark = decode(text, i + length, encoding);
-            if (mark.c == kVoicedMark || mark.c == kSemiVoicedMark) {
-                if (const char32_t joined = with_mark(c, mark.c)) {
-                    c = joined;
-                    length += mark.length;
-                }
+        if (c != cp932::kNoCharacter) {
+            c = fold_character(d.c, folding);
+            if (folding.ignoreWidth && d.c >= 0xFF66 && d.c <= 0xFF9D && i + length < n) {
+                const Decoded mark = decode(text, i + length, Encoding::Utf8);
+                if (mark.c == kVoicedMark || mark.c == kSemiVoicedMark)
+                    if (const char32_t joined = with_mark(c, mark.c)) {
+                        c = joined;
+                        length += mark.length;
+                    }
             }
         }
-        if (!cp932) {
-            if (c == d.c && length == d.length) out.append(text.substr(i, length));
-            else append_utf8(c, out);
-        } else if (c == d.c && length == d.length) {
-            append_code(cp932::lowest_code_like(d.code), out);
-        } else if (const std::optional<unsigned> code = cp932::code_of(c)) {
-            append_code(cp932::lowest_code_like(*code), out);
-        } else {
-            out.append(text.substr(i, length));  // nothing to write it as: kept as it was
+        if (c == d.c && length == d.length) {
+            for (std::size_t k = 0; k < length; ++k) *w.at++ = static_cast<char>(p[i + k]);
+            i += length;
+            continue;
         }
+        std::string bytes;
+        append_utf8(c, bytes);
+        for (const char ch : bytes) *w.at++ = ch;
         i += length;
+        if (bytes.size() != length) w.shift(i);
     }
+}
+
+}  // namespace
+
+void append_folded(std::string_view text, Encoding encoding, const Folding& folding, std::string& out,
+                   std::vector<FoldShift>* shifts) {
+    // Room for the most a fold can grow: a half-width kana of one byte to two
+    // in CP932, ¢ of two to three in UTF-8.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    FoldWriter writer{out.data() + start, out.data() + start, shifts};
+    if (encoding == Encoding::Cp932) fold_cp932(text, folding, writer);
+    else fold_utf8(text, folding, writer);
+    out.resize(static_cast<std::size_t>(writer.at - out.data()));
+}
+
+std::size_t original_offset(const std::vector<FoldShift>& shifts, std::size_t folded) {
+    const auto after = std::upper_bound(shifts.begin(), shifts.end(), folded,
+                                        [](std::size_t at, const FoldShift& s) { return at < s.folded; });
+    if (after == shifts.begin()) return folded;
+    const FoldShift& last = *(after - 1);
+    return last.original + (folded - last.folded);
 }
 
 }  // namespace tovrik

@@ -20,8 +20,10 @@
 // In CP932 every character is written as the lowest of its codes besides
 // (cp932.h): 﨑 as ED95 or FAB1 is one folded character.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extract/text/text_encoding.h"
 
@@ -37,8 +39,23 @@ struct Folding {
 // The character a code point folds to; the code point itself when none.
 char32_t fold_character(char32_t c, const Folding& folding);
 
-// Appends the folded text to out.
-void append_folded(std::string_view text, Encoding encoding, const Folding& folding, std::string& out);
+// Where folded text and the text it was folded from stand side by side: from
+// these offsets on (each counted from the start of its own text) the bytes
+// of both match one for one, up to the next shift. There is one after every
+// character whose folded length differs from its own.
+struct FoldShift {
+    std::uint32_t folded;
+    std::uint32_t original;
+};
+
+// Appends the folded text to out; with shifts, adds the places where the
+// lengths part (offsets from where text and the appended text begin).
+void append_folded(std::string_view text, Encoding encoding, const Folding& folding, std::string& out,
+                   std::vector<FoldShift>* shifts = nullptr);
+
+// The offset in the original text of a folded offset that starts a
+// character (or a line), by the shifts append_folded gave.
+std::size_t original_offset(const std::vector<FoldShift>& shifts, std::size_t folded);
 
 inline std::string folded(std::string_view text, Encoding encoding, const Folding& folding) {
     std::string out;
