@@ -90,9 +90,12 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         encoding_ = first.encoding;
         folding_ = first.folding;
         quoted_ = first.quoted;
-        for (const ConditionRow& row : first.rows)
-            for (const Condition& condition : row.conditions)
-                wholeFields_ = wholeFields_ || condition.hold == Condition::Hold::WholeField;
+        // How conditions hold is one for all the lists, told by any condition
+        // (a list may have none).
+        for (const ConditionList* list : lists_)
+            for (const ConditionRow& row : list->rows)
+                for (const Condition& condition : row.conditions)
+                    wholeFields_ = wholeFields_ || condition.hold == Condition::Hold::WholeField;
     }
     // Conditions are told apart by their key: their lowest spelling in CP932
     // (山﨑 as ED95 or as FAB1 is one condition, found as either), their
