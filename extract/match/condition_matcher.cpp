@@ -171,10 +171,13 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         // The finder's literals: each pattern's spellings, folded when the
         // lists fold. Past kMostLiterals, the lowest spellings alone, found
         // in each block's lowest spelling instead.
-        std::size_t extraBytes = 0;
+        std::size_t extraBytes = 0, extraLiterals = 0;
         for (std::uint32_t p = 0; p < patternCount_ && !lowestBlocks_; ++p) {
             const std::string& condition = *conditions[p];
-            const std::size_t most = kMostLiterals - std::min(kMostLiterals, literals_.size());
+            // A condition of one spelling always has room: only the other
+            // spellings count toward the bound, so a list of 100,000 plain
+            // codes is found as it is written.
+            const std::size_t most = 1 + kMostLiterals - std::min(kMostLiterals, extraLiterals);
             const std::size_t mostExtraBytes = kMostExtraLiteralBytes - extraBytes;
             std::vector<std::string> spellings;
             if (unicodeSpellings[p]) {
@@ -185,7 +188,10 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
                 spellings = {condition};  // folding writes every character one way
             }
             lowestBlocks_ = spellings.empty();
-            if (!spellings.empty()) extraBytes += (spellings.size() - 1) * spellings.front().size();
+            if (!spellings.empty()) {
+                extraBytes += (spellings.size() - 1) * spellings.front().size();
+                extraLiterals += spellings.size() - 1;
+            }
             if (folding_.any()) {
                 for (std::string& spelling : spellings) spelling = folded(spelling, encoding_, folding_);
                 std::sort(spellings.begin(), spellings.end());

@@ -58,8 +58,9 @@ public:
     // The first of those lists (the only one when there is one).
     std::uint32_t found_lists_first() const { return foundListsFirst_; }
 
-    // Most literals the finder is given: a list of 3,000 conditions, each with
-    // a character of three codes, stays below it.
+    // Most literals the finder is given besides one for each condition (its
+    // other spellings): a list of 3,000 conditions, each with a character of
+    // three codes, stays below it.
     static constexpr std::size_t kMostLiterals = 16384;
     // Most bytes of the spellings besides the conditions as written.
     static constexpr std::size_t kMostExtraLiteralBytes = std::size_t{8} << 20;
