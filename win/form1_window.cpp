@@ -527,13 +527,13 @@ void Form1Window::showModel(unsigned parts) {
     if (parts & Model::Folders) showFolders();
     const bool sameFolder = shownFolder_ == model_.folder();
     if (parts & (Model::CsvFiles | Model::ListFiles)) shownFolder_ = model_.folder();
-    if (parts & Model::CsvFiles) {
+    if (parts & (Model::CsvFiles | Model::CsvChoice)) {
         const HWND file1 = control(form::File1);
         const int top = sameFolder ? ListBox_GetTopIndex(file1) : 0;
         showFiles(file1, model_.csvFiles(), true);
         ListBox_SetTopIndex(file1, top);
     }
-    if (parts & Model::ListFiles) {
+    if (parts & (Model::ListFiles | Model::ListChoices)) {
         const HWND file2 = control(form::File2);
         const int top = sameFolder ? ListBox_GetTopIndex(file2) : 0;
         showFiles(file2, model_.listFiles(), false);

@@ -259,8 +259,8 @@ void Form1::showModel(unsigned parts) {
     const QByteArray folder = QByteArray::fromStdString(model_.folder());
     if (parts & form::Form1Model::Folders) Dir1->showEntries(folder, model_.folderEntries(), model_.currentFolderRow());
     if (parts & form::Form1Model::Drive) Drive1->showDrives(model_.drives(), model_.drive());
-    if (parts & form::Form1Model::CsvFiles) File1->showEntries(folder, model_.csvFiles());
-    if (parts & form::Form1Model::ListFiles) File2->showEntries(folder, model_.listFiles());
+    if (parts & (form::Form1Model::CsvFiles | form::Form1Model::CsvChoice)) File1->showEntries(folder, model_.csvFiles());
+    if (parts & (form::Form1Model::ListFiles | form::Form1Model::ListChoices)) File2->showEntries(folder, model_.listFiles());
     if (parts & form::Form1Model::Columns) {
         for (std::size_t c = 0; c < km.size(); ++c) {
             const form::ColumnBox& box = model_.columns()[c];
