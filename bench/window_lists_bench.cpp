@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
     const double open = timed([&] {
         form = new tovrik::window::Form1(nullptr, QStringLiteral("/proc/self/mounts"), QFile::encodeName(dir.path()));
         form->show();
-        QTest::qWaitForWindowExposed(form);
+        if (!QTest::qWaitForWindowExposed(form)) std::fprintf(stderr, "the window was not shown\n");
     });
     auto* file2 = form->File2;
     file2->setFocus();

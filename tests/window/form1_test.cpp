@@ -180,7 +180,7 @@ void Form1Test::openingAFolderWithEnterMakesItCurrent() {
     QVERIFY(click_entry(form.File2, QStringLiteral("n.lst")));
     QTest::keyClick(form.Dir1, Qt::Key_Return);
     QCOMPARE(form.Dir1->path(), in(dir, QStringLiteral("next")));
-    QCOMPARE(form.File2->selectedItems().size(), 1);
+    QCOMPARE(form.File2->chosenNames().size(), 1);
 }
 
 // Each choice reaches the model at once; the list keeps where a Shift range
@@ -193,8 +193,7 @@ void Form1Test::shiftAndControlClicksChooseListFilesAsAListDoes() {
     Form1 form;
     QVERIFY(show_on_folder(form, dir.path()));
     auto chosen = [&form] {
-        QStringList names;
-        for (const QListWidgetItem* item : form.File2->selectedItems()) names.append(item->text());
+        QStringList names = form.File2->chosenNames();
         names.sort();
         return names;
     };
@@ -454,8 +453,7 @@ void Form1Test::pathsAtStartAndFilesDroppedChooseTheirFiles() {
     QVERIFY(write_file_named(tokyo, "x\r\n"));
     const auto removeName = qScopeGuard([&] { std::remove(tokyo.constData()); });
     auto chosenLists = [](const Form1& form) {
-        QStringList names;
-        for (const QListWidgetItem* item : form.File2->selectedItems()) names.append(item->text());
+        QStringList names = form.File2->chosenNames();
         names.sort();
         return names;
     };
@@ -560,7 +558,7 @@ void Form1Test::startWithTwoListsWritesBothAndShowsTheLaterStatus() {
     QVERIFY(click_entry(form.File2, QStringLiteral("C.lst")));
     QVERIFY(click_entry(form.File2, QStringLiteral("A.lst"), Qt::ShiftModifier));
     QVERIFY(click_entry(form.File2, QStringLiteral("C.lst"), Qt::ControlModifier));
-    QCOMPARE(form.File2->selectedItems().size(), 2);
+    QCOMPARE(form.File2->chosenNames().size(), 2);
 
     QTest::mouseClick(form.Command1, Qt::LeftButton);
 
@@ -820,16 +818,15 @@ void Form1Test::runRefreshesBothListsAndKeepsTheChoices() {
     // The outputs show at once, in name order, and the CSV stays chosen.
     QCOMPARE(form.File1->names(), (QStringList{"l27.csv", "l29.csv", "orders.csv"}));
     QCOMPARE(form.File1->chosenName(), QStringLiteral("orders.csv"));
-    QCOMPARE(form.File1->selectedItems().size(), 1);
+    QCOMPARE(form.File1->chosenNames().size(), 1);
     // The boxes are not named afresh: what the user unticked stays unticked.
     QVERIFY(!form.km[0]->isChecked());
     QVERIFY(form.km[1]->isChecked());
-    QStringList chosenLists;
-    for (const QListWidgetItem* item : form.File2->selectedItems()) chosenLists.append(item->text());
+    QStringList chosenLists = form.File2->chosenNames();
     chosenLists.sort();
     QCOMPARE(chosenLists, (QStringList{"l27.lst", "l29.lst"}));
     QCOMPARE(form.File2->verticalScrollBar()->value(), scrolled);
-    QCOMPARE(form.File2->currentItem()->text(), QStringLiteral("l29.lst"));
+    QCOMPARE(form.File2->currentName(), QStringLiteral("l29.lst"));
 
     // A second run takes the same choices.
     QVERIFY(QFile::remove(in(dir, QStringLiteral("l27.csv"))));
