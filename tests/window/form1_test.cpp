@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include "window/auto_size_label.h"
@@ -86,6 +87,8 @@ private slots:
     void statusLineWidensToItsText();
     void longRunShowsProgressWithBusyCursorAndDropsInput();
     void runRefreshesBothListsAndKeepsTheChoices();
+    void folderIsReadAgainKeepingTheChoices_data();
+    void folderIsReadAgainKeepingTheChoices();
     void shiftAndControlClicksChooseListFilesAsAListDoes();
     void endButtonClosesTheWindow();
     void enterOnTheFocusedButtonPressesIt_data();
@@ -833,6 +836,53 @@ void Form1Test::runRefreshesBothListsAndKeepsTheChoices() {
     QTest::mouseClick(form.Command1, Qt::LeftButton);
     QCOMPARE(read_file(in(dir, QStringLiteral("l27.csv"))), QByteArray("city,item\r\nTokyo,pump\r\n"));
     QCOMPARE(form.File1->names(), (QStringList{"l27.csv", "l29.csv", "orders.csv"}));
+}
+
+void Form1Test::folderIsReadAgainKeepingTheChoices_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("F5") << "F5";
+    QTest::newRow("a click on the open folder") << "click";
+    QTest::newRow("the folder's change notice") << "notice";
+}
+
+void Form1Test::folderIsReadAgainKeepingTheChoices() {
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(in(dir, QStringLiteral("orders.csv")), "id,city\r\n"));
+    for (const char* name : {"a.lst", "b.lst", "c.lst"}) QVERIFY(write_file(in(dir, QString::fromLatin1(name)), "x\r\n"));
+    Form1 form;
+    QVERIFY(show_on_folder(form, dir.path()));
+    QVERIFY(click_entry(form.File1, QStringLiteral("orders.csv")));
+    form.km[1]->setChecked(false);
+    QVERIFY(click_entry(form.File2, QStringLiteral("a.lst")));
+    QVERIFY(click_entry(form.File2, QStringLiteral("c.lst"), Qt::ControlModifier));
+
+    // Another program saves one list file, removes another and writes a CSV.
+    QVERIFY(write_file(in(dir, QStringLiteral("0new.lst")), "x\r\n"));
+    QVERIFY(QFile::remove(in(dir, QStringLiteral("c.lst"))));
+    QVERIFY(write_file(in(dir, QStringLiteral("more.csv")), "m\r\n"));
+    const QStringList lists{"0new.lst", "a.lst", "b.lst"};
+    if (how == "F5") {
+        QTest::keyClick(form.File2, Qt::Key_F5);
+        QCOMPARE(form.File2->names(), lists);
+    } else if (how == "click") {
+        QTreeWidgetItem* open = form.Dir1->currentItem();
+        QVERIFY(open);
+        QTest::mouseClick(form.Dir1->viewport(), Qt::LeftButton, {}, form.Dir1->visualItemRect(open).center());
+        QCOMPARE(form.File2->names(), lists);
+    } else {
+        QTRY_COMPARE(form.File2->names(), lists);
+    }
+    QCOMPARE(form.File1->names(), (QStringList{"more.csv", "orders.csv"}));
+    QCOMPARE(form.File1->chosenName(), QStringLiteral("orders.csv"));
+    QCOMPARE(form.File2->chosenNames(), QStringList{"a.lst"});
+    QVERIFY(form.km[0]->isChecked());
+    QVERIFY(!form.km[1]->isChecked());
+
+    // The run takes what the lists show.
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    QCOMPARE(read_file(in(dir, QStringLiteral("a.csv"))), QByteArray("id\r\n"));
 }
 
 void Form1Test::enterOnTheFocusedButtonPressesIt_data() {
