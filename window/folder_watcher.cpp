@@ -38,7 +38,8 @@ void FolderWatcher::watch(const QByteArray& folder) {
         if (folderFd_ < 0) return;
         path = QStringLiteral("/proc/self/fd/%1").arg(folderFd_);
     }
-    watcher_.addPath(path);
+    // What came or went between the window's listing and this watch is read once now.
+    if (watcher_.addPath(path)) settle_.start();
 }
 
 void FolderWatcher::stopWatching() {
