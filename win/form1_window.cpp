@@ -11,6 +11,7 @@
 
 #include "extract/text/utf16.h"
 #include "form/form1_layout.h"
+#include "form/path_elision.h"
 #include "win/dpi.h"
 #include "win/focus_frame.h"
 #include "win/japanese_font.h"
@@ -815,14 +816,16 @@ void Form1Window::drawStatus() {
     if (statusHeldBack_) KillTimer(hwnd_, kStatusTimer);
     statusHeldBack_ = false;
     statusDrawnAt_ = std::chrono::steady_clock::now();
-    statusText_ = wide_of(model_.status());
+    const form::StatusLine& status = model_.statusLine();
+    statusText_ = wide_of(status.text);
     const HWND label1 = control(form::Label1);
     const form::TwipsRect place = kControls[form::Label1].place;
     HDC dc = GetDC(label1);
     const HGDIOBJ before = SelectObject(dc, font(kControls[form::Label1].font));
     const int least = twips_to_pixels(place.width, dpi_);
     const int most = twips_to_pixels(form::kLabel1RightEdge - place.left, dpi_);
-    const std::wstring shown = elide_path(dc, statusText_, most);
+    const std::wstring shown =
+        elide_status(dc, statusText_, form::utf16_length(status.text, status.pathStart), form::utf16_length(status.text, status.pathEnd), most);
     const int width = std::clamp(text_width(dc, shown) + 2, least, most);
     SelectObject(dc, before);
     ReleaseDC(label1, dc);

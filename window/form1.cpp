@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "form/path_elision.h"
 #include "window/auto_size_label.h"
 #include "window/column_check_box.h"
 #include "window/command_button.h"
@@ -291,7 +292,11 @@ void Form1::showModel(unsigned parts) {
             km[c]->setChecked(box.ticked);
         }
     }
-    if (parts & form::Form1Model::Status) Label1->setAutoSizedText(from_utf8(model_.status()));
+    if (parts & form::Form1Model::Status) {
+        const form::StatusLine& line = model_.statusLine();
+        Label1->setAutoSizedText(from_utf8(line.text), static_cast<qsizetype>(form::utf16_length(line.text, line.pathStart)),
+                                 static_cast<qsizetype>(form::utf16_length(line.text, line.pathEnd)));
+    }
 }
 
 void Form1::showEvent(QShowEvent* event) {
