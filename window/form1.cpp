@@ -107,14 +107,15 @@ QWidget* Form1::makeControl(const ControlLayout& layout) {
 }
 
 void Form1::createControls() {
+    // Every control draws its focus mark as the Win32 window does: a dotted frame.
+    auto* formStyle = new Form1Style;
+    formStyle->setParent(this);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         controls_[i] = makeControl(kControls[i]);
         controls_[i]->setObjectName(from_utf8(kControls[i].name));
+        controls_[i]->setStyle(formStyle);
         if (i == form::Frame1) {
             // The column boxes are Frame1's, made with it: they lie above it and below the status line.
-            auto* formStyle = new Form1Style;
-            formStyle->setParent(this);
-            controls_[i]->setStyle(formStyle);
             for (int c = 0; c <= Km_Max; ++c) {
                 km[c] = new ColumnCheckBox(controls_[i]);
                 km[c]->setStyle(formStyle);
