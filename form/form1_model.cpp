@@ -22,14 +22,19 @@ bool ends_with_ignoring_case(const std::string& name, const std::string& suffix)
     });
 }
 
-void sort_as_shown(std::vector<FileListEntry>& entries) {
-    std::sort(entries.begin(), entries.end(), [](const FileListEntry& a, const FileListEntry& b) {
-        if (a.shown != b.shown) return shown_before(a.shown, b.shown);
-        return a.name < b.name;
-    });
+void sort_as_shown(std::vector<FileListEntry>& entries) { std::sort(entries.begin(), entries.end(), listed_before); }
+
+bool same_names(const std::vector<FileListEntry>& a, const std::vector<FileListEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const FileListEntry& x, const FileListEntry& y) { return x.name == y.name; });
 }
 
 }  // namespace
+
+bool listed_before(const FileListEntry& a, const FileListEntry& b) {
+    if (a.shown != b.shown) return shown_before(a.shown, b.shown);
+    return a.name < b.name;
+}
 
 std::vector<FileListEntry> files_with_extension(const std::vector<FolderEntry>& entries, const std::string& extension) {
     std::vector<FileListEntry> files;
@@ -64,13 +69,13 @@ public:
         : model_(model), repaint_(repaint), started_(std::chrono::steady_clock::now()) {}
 
     void report(const RunMessage& message) override {
-        model_.setStatus(run_message_text(message, model_.fs_.separator()));
+        model_.setStatus(run_message_line(message, model_.fs_.separator()));
         if (late()) repaint();
     }
 
     void progress(const RunProgress& progress) override {
         if (!late()) return;
-        model_.setStatus(progress_text(progress, model_.fs_.separator()));
+        model_.setStatus(progress_line(progress, model_.fs_.separator()));
         repaint();
     }
 
@@ -92,7 +97,7 @@ Form1Model::Form1Model(const FileSystem& fs) : fs_(fs), drives_(fs.drives()) {}
 void Form1Model::load(const std::string& startFolder) {
     if (running_) return;
     // The limits Km_Max, S_Max1 and S_Max2 are fixed constants of the program (extract/limits.h).
-    setStatus(std::string());
+    setStatus({});
     openFolder(startFolder.empty() ? fs_.programFolder() : startFolder);
     if (folder_.empty()) {
         // No folder could be shown: the drive list still shows a drive.
@@ -114,7 +119,7 @@ bool Form1Model::openFolder(const std::string& folder) {
     if (running_) return false;
     const std::string target = fs_.cleanAbsolutePath(folder);
     if (!showFolder(target)) {
-        setStatus(cannot_open_folder_text(target, fs_.separator()));
+        setStatus(cannot_open_folder_line(target, fs_.separator()), StatusSubject::FailedFolder);
         return false;
     }
     return true;
@@ -176,7 +181,7 @@ void Form1Model::chooseDrive(const std::string& drive) {
     // A current folder removed meanwhile gives way to the drive's root.
     if (!fs_.folderIsReadable(folder)) folder = drive;
     if (!showFolder(fs_.cleanAbsolutePath(folder))) {
-        setStatus(cannot_open_folder_text(folder, fs_.separator()));
+        setStatus(cannot_open_folder_line(folder, fs_.separator()), StatusSubject::FailedFolder);
         // The drive list goes back to the drive of the folder still shown.
         drive_ = folder_.empty() ? (all.empty() ? drive : all.front()) : drive_of_folder(fs_, all, folder_);
         notify(Drive);
@@ -184,98 +189,214 @@ void Form1Model::chooseDrive(const std::string& drive) {
 }
 
 bool Form1Model::showFolder(const std::string& target) {
-    if (target == folder_) return true;  // the same folder again is no change
+    if (target == folder_) {  // the same folder again is no change
+        clearFailedChoice();
+        return true;
+    }
     if (!fs_.folderIsReadable(target)) return false;
 
-    const std::vector<std::string>& all = drives_;
-    const std::string drive = drive_of_folder(fs_, all, target);
+    const std::vector<FolderEntry> entries = fs_.entries(target);
+    int currentRow = -1;
+    folderEntries_ = folderEntriesOf(target, entries, currentRow);
+    currentFolderRow_ = currentRow;
+    if (!folder_.empty()) folderChoices_[folder_] = choicesMade();
 
+    folder_ = target;
+    drive_ = drive_of_folder(fs_, drives_, target);
+    driveFolders_[drive_] = target;
+    csvFiles_ = files_with_extension(entries, ".csv");
+    chosenCsvRow_ = -1;
+    listFiles_ = files_with_extension(entries, ".lst");
+    unsigned parts = Drive | Folders | CsvFiles | ListFiles;
+    // Back in a folder left before, its choices that still exist are made again.
+    if (const auto left = folderChoices_.find(target); left != folderChoices_.end()) parts |= restoreChoices(left->second);
+    clearFailedChoice();
+    notify(parts);
+    return true;
+}
+
+std::vector<FolderListEntry> Form1Model::folderEntriesOf(const std::string& folder, const std::vector<FolderEntry>& entries,
+                                                         int& currentRow) const {
+    const std::string drive = drive_of_folder(fs_, drives_, folder);
     // The chain from the drive's root down to the folder, then its subfolders.
     std::vector<std::string> chain;
-    for (std::string step = target;; step = parent_folder(fs_, step)) {
+    for (std::string step = folder;; step = parent_folder(fs_, step)) {
         chain.insert(chain.begin(), step);
         if (step == drive || step == fs_.rootOf(step)) break;
     }
-    folderEntries_.clear();
+    std::vector<FolderListEntry> rows;
     const char separator = fs_.separator();
     for (std::size_t level = 0; level < chain.size(); ++level) {
         const std::string& step = chain[level];
         const std::string shownPath = display_path(step, separator);
-        folderEntries_.push_back({step, level == 0 ? shownPath : display_name(last_name(fs_, step)), shownPath,
-                                  static_cast<int>(level), true});
+        rows.push_back({step, level == 0 ? shownPath : display_name(last_name(fs_, step)), shownPath,
+                        static_cast<int>(level), true});
     }
-    const std::vector<FolderEntry> entries = fs_.entries(target);
     for (const FileListEntry& sub : subfolders(entries)) {
-        const std::string path = path_in_folder(fs_, target, sub.name);
-        folderEntries_.push_back({path, sub.shown, display_path(path, separator), static_cast<int>(chain.size()), false});
+        const std::string path = path_in_folder(fs_, folder, sub.name);
+        rows.push_back({path, sub.shown, display_path(path, separator), static_cast<int>(chain.size()), false});
     }
-    currentFolderRow_ = static_cast<int>(chain.size()) - 1;
-
-    folder_ = target;
-    drive_ = drive;
-    driveFolders_[drive] = target;
-    listFiles(entries, false);
-    notify(Drive | Folders | CsvFiles | ListFiles);
-    return true;
+    currentRow = static_cast<int>(chain.size()) - 1;
+    return rows;
 }
 
-void Form1Model::listFiles(const std::vector<FolderEntry>& entries, bool keepChoices) {
-    auto relist = [&](std::vector<FileListEntry>& files, const char* extension) {
-        std::set<std::string> chosen;
-        if (keepChoices) {
-            for (const FileListEntry& file : files) {
-                if (file.chosen) chosen.insert(file.name);
-            }
+Form1Model::FolderChoices Form1Model::choicesMade() const {
+    FolderChoices choices;
+    if (chosenCsvRow_ >= 0) {
+        choices.csv = csvFiles_[static_cast<std::size_t>(chosenCsvRow_)].name;
+        choices.columns = columns_;
+    }
+    for (const FileListEntry& entry : listFiles_) {
+        if (entry.chosen) choices.lists.push_back(entry.name);
+    }
+    return choices;
+}
+
+unsigned Form1Model::restoreChoices(const FolderChoices& choices) {
+    unsigned parts = 0;
+    const std::set<std::string> lists(choices.lists.begin(), choices.lists.end());
+    for (FileListEntry& entry : listFiles_) {
+        entry.chosen = lists.count(entry.name) > 0;
+        if (entry.chosen) parts |= ListChoices;
+    }
+    for (std::size_t row = 0; row < csvFiles_.size() && !choices.csv.empty(); ++row) {
+        if (csvFiles_[row].name != choices.csv) continue;
+        csvFiles_[row].chosen = true;
+        chosenCsvRow_ = static_cast<int>(row);
+        columns_ = choices.columns;
+        parts |= CsvChoice | Columns | renameColumns();
+    }
+    return parts;
+}
+
+unsigned Form1Model::relistFiles(const std::vector<FolderEntry>& entries) {
+    unsigned parts = 0;
+    const std::string chosenCsv = chosenCsvRow_ >= 0 ? csvFiles_[static_cast<std::size_t>(chosenCsvRow_)].name : std::string();
+    std::vector<FileListEntry> csvs = files_with_extension(entries, ".csv");
+    if (!same_names(csvs, csvFiles_)) {
+        parts |= CsvFiles;
+        csvFiles_ = std::move(csvs);
+        chosenCsvRow_ = -1;
+        for (std::size_t row = 0; row < csvFiles_.size() && !chosenCsv.empty(); ++row) {
+            if (csvFiles_[row].name != chosenCsv) continue;
+            csvFiles_[row].chosen = true;
+            chosenCsvRow_ = static_cast<int>(row);
         }
-        files = files_with_extension(entries, extension);
-        for (FileListEntry& file : files) file.chosen = chosen.count(file.name) > 0;
-    };
-    relist(csvFiles_, ".csv");
-    relist(listFiles_, ".lst");
+    }
+    std::vector<FileListEntry> lists = files_with_extension(entries, ".lst");
+    if (!same_names(lists, listFiles_)) {
+        parts |= ListFiles;
+        std::set<std::string> chosen;
+        for (const FileListEntry& file : listFiles_) {
+            if (file.chosen) chosen.insert(file.name);
+        }
+        for (FileListEntry& file : lists) file.chosen = chosen.count(file.name) > 0;
+        listFiles_ = std::move(lists);
+    }
+    return parts;
 }
 
-int Form1Model::chosenCsvRow() const {
-    for (std::size_t row = 0; row < csvFiles_.size(); ++row) {
-        if (csvFiles_[row].chosen) return static_cast<int>(row);
+unsigned Form1Model::renameColumns() {
+    if (chosenCsvRow_ < 0) return 0;
+    ColumnNames first;
+    try {
+        first = read_column_names(join_path(folder_, csvFiles_[static_cast<std::size_t>(chosenCsvRow_)].name));
+    } catch (const FileError&) {
+        return 0;  // not readable now (another program writes it): the boxes stay as they are
     }
-    return -1;
+    const std::array<ColumnBox, Km_Max + 1> before = columns_;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        ColumnBox& box = columns_[c];
+        const bool named = c < first.names.size();
+        if (named) {
+            box.caption = decode_for_display(first.names[c].text, first.encoding);
+            box.cut = first.names[c].cut;
+        } else {
+            box.caption.clear();
+            box.cut = false;
+        }
+        if (named != box.named) box.ticked = named;  // a column named anew is ticked, one gone unticked
+        box.named = named;
+    }
+    return columns_ == before ? 0u : unsigned{Columns};
 }
+
+void Form1Model::refresh() {
+    if (running_ || folder_.empty()) return;
+    if (!fs_.folderIsReadable(folder_)) {
+        // Gone, or no longer readable: the nearest folder above it that can be read.
+        std::string up = folder_;
+        while (!fs_.folderIsReadable(up) && parent_folder(fs_, up) != up) up = parent_folder(fs_, up);
+        showFolder(up);
+        return;
+    }
+    const std::vector<FolderEntry> entries = fs_.entries(folder_);
+    int currentRow = -1;
+    std::vector<FolderListEntry> folders = folderEntriesOf(folder_, entries, currentRow);
+    unsigned parts = 0;
+    const bool sameFolders = std::equal(folders.begin(), folders.end(), folderEntries_.begin(), folderEntries_.end(),
+                                        [](const FolderListEntry& a, const FolderListEntry& b) { return a.path == b.path; });
+    if (!sameFolders) {
+        folderEntries_ = std::move(folders);
+        currentFolderRow_ = currentRow;
+        parts |= Folders;
+    }
+    parts |= relistFiles(entries);
+    parts |= renameColumns();
+    if (parts) notify(parts);
+}
+
+void Form1Model::reportNoJapaneseFont() { setStatus({no_japanese_font_text(), 0, 0}); }
 
 void Form1Model::chooseCsv(int row) {
     if (running_) return;
-    for (FileListEntry& entry : csvFiles_) entry.chosen = false;
-    // A CSV unchosen is no CSV chosen: the boxes keep what they show.
+    if (chosenCsvRow_ >= 0) csvFiles_[static_cast<std::size_t>(chosenCsvRow_)].chosen = false;
+    chosenCsvRow_ = -1;
+    // A CSV unchosen is no CSV chosen: the boxes keep what they show, and a
+    // message that the one chosen before cannot be read is no longer true.
     if (row < 0 || row >= static_cast<int>(csvFiles_.size())) {
-        notify(CsvFiles);
+        if (statusSubject_ == StatusSubject::FailedCsv) setStatus({});
+        notify(CsvChoice);
         return;
     }
     FileListEntry& csv = csvFiles_[static_cast<std::size_t>(row)];
     csv.chosen = true;
+    chosenCsvRow_ = row;
 
     columns_ = {};
     ColumnNames first;
     try {
         first = read_column_names(join_path(folder_, csv.name));
+        clearFailedChoice();
     } catch (const FileError& e) {
-        setStatus(run_message_text(e.message(), fs_.separator()));
+        setStatus(run_message_line(e.message(), fs_.separator()), StatusSubject::FailedCsv);
     }
     for (std::size_t c = 0; c < first.names.size() && c < columns_.size(); ++c) {
         // The CSV's own bytes, in its own encoding, decoded only to be shown.
-        columns_[c] = {decode_for_display(first.names[c].text, first.encoding), first.names[c].cut, true};
+        columns_[c] = {decode_for_display(first.names[c].text, first.encoding), first.names[c].cut, true, true};
     }
-    notify(CsvFiles | Columns);
+    notify(CsvChoice | Columns);
 }
 
 void Form1Model::setListChosen(int row, bool chosen) {
     if (running_ || row < 0 || row >= static_cast<int>(listFiles_.size())) return;
     listFiles_[static_cast<std::size_t>(row)].chosen = chosen;
-    notify(ListFiles);
+    notify(ListChoices);
+}
+
+void Form1Model::setListRangeChosen(int first, int last, bool chosen) {
+    if (running_) return;
+    first = std::max(first, 0);
+    last = std::min(last, static_cast<int>(listFiles_.size()) - 1);
+    if (first > last) return;
+    for (int row = first; row <= last; ++row) listFiles_[static_cast<std::size_t>(row)].chosen = chosen;
+    notify(ListChoices);
 }
 
 void Form1Model::setListsChosen(const std::vector<bool>& chosen) {
     if (running_) return;
     for (std::size_t row = 0; row < listFiles_.size(); ++row) listFiles_[row].chosen = row < chosen.size() && chosen[row];
-    notify(ListFiles);
+    notify(ListChoices);
 }
 
 void Form1Model::setColumnTicked(int column, bool ticked) {
@@ -292,7 +413,7 @@ void Form1Model::setHeaderOption(bool on) {
 RunInputs Form1Model::runInputs() const {
     RunInputs inputs;
     inputs.csvFolder = folder_;
-    const int csvRow = chosenCsvRow();
+    const int csvRow = chosenCsvRow_;
     if (csvRow >= 0) inputs.csvFileName = csvFiles_[static_cast<std::size_t>(csvRow)].name;
     inputs.listFolder = folder_;
     for (const FileListEntry& entry : listFiles_) inputs.listEntries.push_back({entry.name, entry.chosen});
@@ -314,20 +435,27 @@ RunOutcome Form1Model::start(const std::function<void()>& repaint) {
             outcome = run_extraction(inputs, status);
         } catch (const std::exception& failure) {
             // Nothing may escape into the view's event handling; the user reads what went wrong.
-            setStatus(failure.what());
+            setStatus({failure.what(), 0, 0});
         }
     }
     running_ = false;
     stopRequested_ = false;
+    notify(Running);
     // The outputs are new files of the folder: the lists show them, the choices stay.
-    listFiles(fs_.entries(folder_), true);
-    notify(Running | CsvFiles | ListFiles);
+    refresh();
     return outcome;
 }
 
-void Form1Model::setStatus(const std::string& text) {
-    status_ = text;
+void Form1Model::setStatus(const StatusLine& line, StatusSubject subject) {
+    status_ = line;
+    statusSubject_ = subject;
     notify(Status);
+}
+
+void Form1Model::clearFailedChoice() {
+    // A folder shown or a CSV read: the message that a folder, a drive or a
+    // CSV could not be opened speaks of a choice that no longer stands.
+    if (statusSubject_ != StatusSubject::Other) setStatus({});
 }
 
 void Form1Model::notify(unsigned parts) {

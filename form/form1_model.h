@@ -2,9 +2,11 @@
 // What the main window Form1 does, without any toolkit: the drive, the folder
 // and the files shown, the CSV and list files chosen, the column boxes named
 // from the CSV's first line and ticked, the header option, the run with its
-// status and progress texts, and the lists shown again after it. A view (the
-// Qt window, the Win32 window) draws the controls from this model and passes
-// the user's input to it; the model tells the view what changed.
+// status and progress texts, and the lists read again (after a run, on the
+// user's asking, when files come and go) with the choices that still stand.
+// A view (the Qt window, the Win32 window) draws the controls from this model
+// and passes the user's input and the system's change notices to it; the
+// model tells the view what changed.
 //
 // Paths and names are the file system's bytes (see form/file_system.h); the
 // texts to show (shown, captions, status) are UTF-8.
@@ -19,6 +21,7 @@
 #include "extract/extraction_run.h"
 #include "extract/limits.h"
 #include "form/file_system.h"
+#include "form/status_texts.h"
 
 namespace tovrik::form {
 
@@ -41,10 +44,16 @@ struct FileListEntry {
 
 // A column box of Frame1: box c stands for CSV column c.
 struct ColumnBox {
-    std::string caption;  // the column's name from the CSV's first line, as shown; empty: none
+    std::string caption;  // the column's name from the CSV's first line, as shown; empty: none (or an empty name)
     bool cut = false;     // the name goes on beyond the caption
     bool ticked = false;
+    bool named = false;   // the CSV's first line has this column (its name may be empty); false: caption empty
+    bool operator==(const ColumnBox&) const = default;
 };
+
+// The order of File1's and File2's entries: as shown, then by the file
+// system's bytes (two names may show alike).
+bool listed_before(const FileListEntry& a, const FileListEntry& b);
 
 // Of a folder's entries (one listing serves all three lists): the files
 // whose names end in the extension (".csv"), in any letter case, sorted as
@@ -60,13 +69,15 @@ class Form1Model {
 public:
     // What changed, for the view to draw again.
     enum Part : unsigned {
-        Drive = 1u << 0,      // the drive shown
-        Folders = 1u << 1,    // Dir1's entries and current folder
-        CsvFiles = 1u << 2,   // File1's entries or choice
-        ListFiles = 1u << 3,  // File2's entries or choices
-        Columns = 1u << 4,    // the column boxes' captions and ticks
-        Status = 1u << 5,     // the status line
-        Running = 1u << 6,    // a run began or ended
+        Drive = 1u << 0,        // the drive shown
+        Folders = 1u << 1,      // Dir1's entries and current folder
+        CsvFiles = 1u << 2,     // File1's entries (and its choice with them)
+        ListFiles = 1u << 3,    // File2's entries (and their choices with them)
+        Columns = 1u << 4,      // the column boxes' captions and ticks
+        Status = 1u << 5,       // the status line
+        Running = 1u << 6,      // a run began or ended
+        CsvChoice = 1u << 7,    // File1's choice alone; its entries are as they were
+        ListChoices = 1u << 8,  // File2's choices alone; its entries are as they were
     };
     using Listener = std::function<void(unsigned parts)>;
 
@@ -103,16 +114,35 @@ public:
     // The user chose a CSV in File1 (row -1: none). Choosing one names the column
     // boxes from its first line and ticks the named ones; unchoosing changes nothing else.
     void chooseCsv(int row);
-    // The user chose or unchose list files in File2.
+    // The user chose or unchose list files in File2: one row, the rows first
+    // to last (a view's selection range: the work is the range's, not the
+    // list's), or every row.
     void setListChosen(int row, bool chosen);
+    void setListRangeChosen(int first, int last, bool chosen);
     void setListsChosen(const std::vector<bool>& chosen);
     void setColumnTicked(int column, bool ticked);
     void setHeaderOption(bool on);
 
+    // The shown folder is read again: on F5, a click on the open folder, and
+    // when the system tells of files made, removed or renamed in it. Dir1's
+    // subfolders and both file lists show what is there now; every choice
+    // that still exists stays: the chosen CSV, the chosen list files, and the
+    // column boxes of the CSV, its first line read again (a box keeps its
+    // tick while its column is named; a column named anew is ticked, one no
+    // longer named unticked and blank). A folder gone meanwhile gives way to
+    // the nearest one above it that can be read. Only the parts that changed
+    // are told; during a run nothing happens (the run reads the lists again
+    // at its end).
+    void refresh();
+
+    // No font with Japanese letters is installed: the status line says so,
+    // in English words too, which any font can show.
+    void reportNoJapaneseFont();
+
     // Start: runs the extraction on what is chosen; the status line shows each
     // status and, once the run is older than the progress delay, its progress,
     // repaint being called after each such change so that the view shows it.
-    // The file lists are listed again afterwards, their choices kept.
+    // The folder is read again afterwards (refresh), its choices kept.
     RunOutcome start(const std::function<void()>& repaint = {});
     // The user closes the window during a run (repaint is how the view hears
     // of it): the run stops after the block it is at, gives RunOutcome::Stopped
@@ -133,18 +163,43 @@ public:
     int currentFolderRow() const { return currentFolderRow_; }
     const std::vector<FileListEntry>& csvFiles() const { return csvFiles_; }
     const std::vector<FileListEntry>& listFiles() const { return listFiles_; }
-    int chosenCsvRow() const;
+    int chosenCsvRow() const { return chosenCsvRow_; }
     const std::array<ColumnBox, Km_Max + 1>& columns() const { return columns_; }
     bool headerOption() const { return headerOption_; }
-    const std::string& status() const { return status_; }
+    const std::string& status() const { return status_.text; }
+    // The status with the place of the path it names, for a view to shorten
+    // the path before the words that say why.
+    const StatusLine& statusLine() const { return status_; }
     bool running() const { return running_; }
 
 private:
     class RunStatus;
 
+    // What the user chose in a folder, kept while other folders are shown.
+    struct FolderChoices {
+        std::string csv;                       // the chosen CSV's name; empty: none
+        std::vector<std::string> lists;        // the chosen list files' names
+        std::array<ColumnBox, Km_Max + 1> columns{};  // the boxes as they were, when csv is not empty
+    };
+    // What the status line's text is about: a later choice that succeeds
+    // makes a failed choice's message untrue, and clears it.
+    enum class StatusSubject { Other, FailedFolder, FailedCsv };
+
     bool showFolder(const std::string& target);
-    void listFiles(const std::vector<FolderEntry>& entries, bool keepChoices);
-    void setStatus(const std::string& text);
+    // Dir1's entries for the folder: the chain down from its drive's root, then its subfolders.
+    std::vector<FolderListEntry> folderEntriesOf(const std::string& folder, const std::vector<FolderEntry>& entries,
+                                                 int& currentRow) const;
+    // Lists both file lists from the folder's entries; the choices of names
+    // still listed stay. Gives the parts that changed.
+    unsigned relistFiles(const std::vector<FolderEntry>& entries);
+    unsigned restoreChoices(const FolderChoices& choices);
+    FolderChoices choicesMade() const;
+    // Reads the chosen CSV's first line again: a box keeps its tick while its
+    // column is named. Gives Columns when the boxes changed.
+    unsigned renameColumns();
+    void setStatus(const StatusLine& line, StatusSubject subject = StatusSubject::Other);
+    // A choice succeeded: the message of a failed choice goes.
+    void clearFailedChoice();
     void notify(unsigned parts);
 
     const FileSystem& fs_;
@@ -154,14 +209,17 @@ private:
     std::vector<std::string> drives_;  // as last read
     std::string drive_;
     std::map<std::string, std::string> driveFolders_;  // each drive's current folder: the last one shown on it
+    std::map<std::string, FolderChoices> folderChoices_;  // the choices of each folder left, by its path
     std::string folder_;
     std::vector<FolderListEntry> folderEntries_;
     int currentFolderRow_ = -1;
-    std::vector<FileListEntry> csvFiles_;
-    std::vector<FileListEntry> listFiles_;
+    std::vector<FileListEntry> csvFiles_;  // sorted by listed_before; at most one chosen
+    int chosenCsvRow_ = -1;                 // the row of csvFiles_ chosen, -1: none
+    std::vector<FileListEntry> listFiles_;  // sorted by listed_before
     std::array<ColumnBox, Km_Max + 1> columns_{};
     bool headerOption_ = true;
-    std::string status_;
+    StatusLine status_;
+    StatusSubject statusSubject_ = StatusSubject::Other;
     bool running_ = false;
     bool stopRequested_ = false;
 };

@@ -68,7 +68,81 @@ std::u16string elide_start(std::u16string_view text, int width, const TextWidth&
     return shortened(keep);
 }
 
+// The text's start and "…", as much of it as fits.
+std::u16string elide_end(std::u16string_view text, int width, const TextWidth& measure) {
+    const auto shortened = [&](std::size_t keep) { return concat(start_of(text, keep), kEllipsis, {}); };
+    const std::size_t keep =
+        largest_fitting(text.size(), [&](std::size_t n) { return measure(shortened(n)) <= width; });
+    return shortened(keep);
+}
+
 }  // namespace
+
+std::u16string elide_status(std::u16string_view text, std::size_t pathStart, std::size_t pathEnd, char16_t separator,
+                            int width, const TextWidth& measure) {
+    if (measure(text) <= width) return std::u16string(text);
+    if (pathStart >= pathEnd || pathEnd > text.size()) return elide_path(text, separator, width, measure);
+    const std::u16string_view before = text.substr(0, pathStart);
+    const std::u16string_view path = text.substr(pathStart, pathEnd - pathStart);
+    const std::u16string_view after = text.substr(pathEnd);
+    const auto whole = [&](std::u16string_view shownPath) { return concat(before, shownPath, after); };
+
+    const std::size_t first = path.find(separator);
+    const std::size_t last = path.rfind(separator);
+    std::u16string_view head, name = path;  // head: the path to its first separator, which stays
+    if (first != std::u16string_view::npos) {
+        head = path.substr(0, first + 1);
+        name = path.substr(last + 1);
+    }
+    // The folders between the first and the last separator lose their middle.
+    if (first != std::u16string_view::npos && last > first) {
+        const std::u16string_view middle = path.substr(first + 1, last - first - 1);
+        const std::u16string_view tail = path.substr(last);
+        const auto folders = [&](std::size_t n) {
+            return concat(head, concat(start_of(middle, n / 2), kEllipsis, end_of(middle, n - n / 2)), tail);
+        };
+        if (measure(whole(folders(0))) <= width) {
+            const std::size_t keep =
+                largest_fitting(middle.size(), [&](std::size_t n) { return measure(whole(folders(n))) <= width; });
+            return whole(folders(keep));
+        }
+    }
+    // Then the last name loses its middle, its start and its end (the extension) staying.
+    const std::u16string lead = last > first && first != std::u16string_view::npos
+                                    ? concat(head, kEllipsis, std::u16string(1, separator))
+                                    : std::u16string(head);
+    const auto named = [&](std::size_t n) {
+        if (n >= name.size()) return concat(lead, name, {});
+        return concat(lead, concat(start_of(name, n / 2), kEllipsis, end_of(name, n - n / 2)), {});
+    };
+    if (measure(whole(named(0))) <= width) {
+        const std::size_t keep = largest_fitting(name.size(), [&](std::size_t n) { return measure(whole(named(n))) <= width; });
+        return whole(named(keep));
+    }
+    // Then the path is a "…".
+    const std::u16string bare = whole(kEllipsis);
+    if (measure(bare) <= width) return bare;
+    // Last, the words are too wide by themselves: they lose their end (the
+    // advice after the reason), the path keeping a third of the width for its
+    // last name when that shows enough of it to tell the file.
+    std::u16string shownPath(kEllipsis);
+    const std::size_t nameKept =
+        largest_fitting(name.size(), [&](std::size_t n) { return measure(named(n)) <= width / 3; });
+    if (nameKept >= kLeastStartKept && measure(named(nameKept)) <= width / 3) shownPath = named(nameKept);
+    const std::u16string start = concat(before, shownPath, {});
+    const int room = width - measure(start);
+    if (room <= measure(kEllipsis)) return elide_end(bare, width, measure);
+    return start + elide_end(after, room, measure);
+}
+
+std::size_t utf16_length(std::string_view utf8, std::size_t bytes) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < bytes && i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;  // a character beyond the BMP is a surrogate pair
+    }
+    return units;
+}
 
 std::u16string elide_path(std::u16string_view text, char16_t separator, int width, const TextWidth& measure) {
     if (measure(text) <= width) return std::u16string(text);

@@ -25,4 +25,21 @@ using TextWidth = std::function<int(std::u16string_view)>;
 // BMP is never split.
 std::u16string elide_path(std::u16string_view text, char16_t separator, int width, const TextWidth& measure);
 
+// A status line whose path stands at [pathStart, pathEnd) (UTF-16 units of
+// text; equal: no path, shortened as elide_path does): the words around the
+// path say what happened and why, so they stay whole while the path gives
+// way: first its folders lose their middle ("C:\…\ソファー.csv を作成できません
+// （他のプログラムが使用中です。…）。"), then its last name, which keeps its
+// start and its end ("C:\…\ソ…ー.csv を…"), then the whole path is a "…".
+// Only when the words alone are too wide do they lose their end, which is
+// the advice that follows the reason; the path then keeps a third of the
+// width for its last name ("C:\…\ソファ…csv を作成できません（他のプログラム
+// が使用中です…"), or is a "…" when that shows fewer than 4 of its characters.
+std::u16string elide_status(std::u16string_view text, std::size_t pathStart, std::size_t pathEnd, char16_t separator,
+                            int width, const TextWidth& measure);
+
+// The UTF-16 units of the first bytes of a UTF-8 text: where a byte offset of
+// it stands in the text as the views hold it.
+std::size_t utf16_length(std::string_view utf8, std::size_t bytes);
+
 }  // namespace tovrik::form

@@ -11,6 +11,7 @@
 
 #include "extract/text/utf16.h"
 #include "form/form1_layout.h"
+#include "form/path_elision.h"
 #include "win/dpi.h"
 #include "win/focus_frame.h"
 #include "win/japanese_font.h"
@@ -149,9 +150,18 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         createControls();
         makeFonts();
         placeControls();
+        watcher_ = std::make_unique<FolderWatcher>(hwnd_, kFolderChanged);
         model_.setListener([this](unsigned parts) { showModel(parts); });
         model_.load();
         if (!startPaths_.empty()) model_.openPaths(startPaths_);
+        return 0;
+    case kFolderChanged:
+        // A burst of notices (a program saving a file, a copy of many) is read once.
+        if (wParam == 0) {
+            SetTimer(hwnd_, kSettleTimer, kSettleTime, nullptr);
+        } else {
+            model_.refresh();
+        }
         return 0;
     case WM_DROPFILES:
         openDroppedFiles(reinterpret_cast<HDROP>(wParam));
@@ -172,6 +182,11 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // Enter on an entry of Dir1 opens it, as a double-click does.
         if (reinterpret_cast<HWND>(lParam) == control(form::Dir1) && LOWORD(wParam) == VK_RETURN) {
             openDir1Entry();
+            return -2;
+        }
+        // Ctrl+A in File2 chooses every list file: one range, however many rows.
+        if (reinterpret_cast<HWND>(lParam) == control(form::File2) && LOWORD(wParam) == 'A' && GetKeyState(VK_CONTROL) < 0) {
+            chooseAllListFiles();
             return -2;
         }
         // With nothing chosen in File2 since it was listed, its focus mark
@@ -223,6 +238,10 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
         if (wParam == kStatusTimer) drawStatus();  // the latest status, held back during a run
+        if (wParam == kSettleTimer) {
+            KillTimer(hwnd_, kSettleTimer);
+            model_.refresh();  // during a run nothing: the run reads the folder again at its end
+        }
         return 0;
     case WM_SETCURSOR:
         if (model_.running()) {
@@ -426,14 +445,38 @@ void Form1Window::onCommand(int id, int code) {
     } else if (id == id_of(form::Dir1) && code == LBN_DBLCLK) {
         openDir1Entry();
     } else if (id == id_of(form::File1) && code == LBN_SELCHANGE) {
+        forwardingChoices_ = true;
         model_.chooseCsv(ListBox_GetCurSel(control(form::File1)));
+        forwardingChoices_ = false;
     } else if (id == id_of(form::File2) && code == LBN_SELCHANGE) {
         file2Untouched_ = false;
+        // The chosen rows in one message, not one message a row.
         const HWND file2 = control(form::File2);
-        std::vector<bool> chosen;
-        for (int row = 0; row < ListBox_GetCount(file2); ++row) chosen.push_back(ListBox_GetSel(file2, row) > 0);
+        std::vector<int> rows(static_cast<std::size_t>(std::max(0, ListBox_GetSelCount(file2))));
+        if (!rows.empty()) rows.resize(static_cast<std::size_t>(std::max(0, ListBox_GetSelItems(file2, static_cast<int>(rows.size()), rows.data()))));
+        std::vector<bool> chosen(model_.listFiles().size());
+        for (const int row : rows) {
+            if (row >= 0 && row < static_cast<int>(chosen.size())) chosen[static_cast<std::size_t>(row)] = true;
+        }
+        forwardingChoices_ = true;
         model_.setListsChosen(chosen);
+        forwardingChoices_ = false;
     }
+}
+
+void Form1Window::chooseAllListFiles() {
+    const HWND file2 = control(form::File2);
+    const int count = ListBox_GetCount(file2);
+    if (count <= 0) return;
+    SendMessageW(file2, LB_SELITEMRANGEEX, 0, count - 1);
+    onCommand(id_of(form::File2), LBN_SELCHANGE);
+}
+
+bool Form1Window::takeWindowKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_F5) return false;
+    if (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd)) return false;
+    model_.refresh();
+    return true;
 }
 
 void Form1Window::openDir1Entry() {
@@ -525,6 +568,7 @@ void Form1Window::showModel(unsigned parts) {
     using Model = form::Form1Model;
     if (parts & Model::Drive) showDrives();
     if (parts & Model::Folders) showFolders();
+    if (parts & (Model::Folders | Model::Drive)) watcher_->watch(wide_of(model_.folder()));
     const bool sameFolder = shownFolder_ == model_.folder();
     if (parts & (Model::CsvFiles | Model::ListFiles)) shownFolder_ = model_.folder();
     if (parts & Model::CsvFiles) {
@@ -532,12 +576,16 @@ void Form1Window::showModel(unsigned parts) {
         const int top = sameFolder ? ListBox_GetTopIndex(file1) : 0;
         showFiles(file1, model_.csvFiles(), true);
         ListBox_SetTopIndex(file1, top);
+    } else if ((parts & Model::CsvChoice) && !forwardingChoices_) {
+        showChoices(control(form::File1), model_.csvFiles(), true);
     }
     if (parts & Model::ListFiles) {
         const HWND file2 = control(form::File2);
         const int top = sameFolder ? ListBox_GetTopIndex(file2) : 0;
         showFiles(file2, model_.listFiles(), false);
         ListBox_SetTopIndex(file2, top);
+    } else if ((parts & Model::ListChoices) && !forwardingChoices_) {
+        showChoices(control(form::File2), model_.listFiles(), false);
     }
     if (parts & Model::Columns) showColumns();
     if (parts & Model::Status) showStatus();
@@ -614,7 +662,16 @@ LRESULT CALLBACK Form1Window::folderListProcedure(HWND list, UINT message, WPARA
     // WM_VKEYTOITEM, which opens the folder): the dialog manager would
     // otherwise take it first, for the default button.
     if (message == WM_GETDLGCODE && wParam == VK_RETURN) return DefSubclassProc(list, message, wParam, lParam) | DLGC_WANTMESSAGE;
-    if (message == WM_MOUSEMOVE) reinterpret_cast<Form1Window*>(window)->showFolderTip(lParam);
+    auto* self = reinterpret_cast<Form1Window*>(window);
+    if (message == WM_MOUSEMOVE) self->showFolderTip(lParam);
+    if (message == WM_LBUTTONDOWN) {
+        // A click on the open folder, highlighted already, reads it again
+        // (posted: the list is in the middle of its own click).
+        const auto found = static_cast<DWORD>(SendMessageW(list, LB_ITEMFROMPOINT, 0, lParam));
+        const int row = HIWORD(found) == 0 ? LOWORD(found) : -1;
+        if (row >= 0 && row == self->model_.currentFolderRow() && ListBox_GetCurSel(list) == row)
+            PostMessageW(self->hwnd_, kFolderChanged, 1, 0);
+    }
     return DefSubclassProc(list, message, wParam, lParam);
 }
 
@@ -666,53 +723,56 @@ void Form1Window::drawDriveRow(const DRAWITEMSTRUCT& row) {
     SelectObject(row.hDC, before);
 }
 
-namespace {
-
-// Whether the list box shows exactly these entries, in this order.
-bool shows_entries(HWND list, const std::vector<form::FileListEntry>& entries) {
-    if (ListBox_GetCount(list) != static_cast<int>(entries.size())) return false;
-    for (std::size_t row = 0; row < entries.size(); ++row) {
-        const int length = ListBox_GetTextLen(list, static_cast<int>(row));
-        std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-        ListBox_GetText(list, static_cast<int>(row), text.data());
-        text.resize(static_cast<std::size_t>(std::max(length, 0)));
-        if (text != wide_of(entries[row].shown)) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 void Form1Window::showFiles(HWND list, const std::vector<form::FileListEntry>& entries, bool single) {
+    std::vector<std::string>& shownNames = single ? file1Names_ : file2Names_;
+    const bool sameNames = std::equal(shownNames.begin(), shownNames.end(), entries.begin(), entries.end(),
+                                      [](const std::string& name, const form::FileListEntry& e) { return name == e.name; });
     // A choice alone changes only the selection: the list stays, and with it
     // where a Shift range starts and the focus.
-    if (shows_entries(list, entries)) {
-        for (std::size_t row = 0; row < entries.size(); ++row) {
-            const int at = static_cast<int>(row);
-            if (single) {
-                if (entries[row].chosen && ListBox_GetCurSel(list) != at) ListBox_SetCurSel(list, at);
-            } else if ((ListBox_GetSel(list, at) > 0) != entries[row].chosen) {
-                ListBox_SetSel(list, entries[row].chosen ? TRUE : FALSE, at);
-            }
-        }
-        if (single && std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.chosen; }))
-            ListBox_SetCurSel(list, -1);
+    if (sameNames) {
+        showChoices(list, entries, single);
         return;
     }
+    // The same folder listed anew: the focus mark stays on its file.
+    const int caret = ListBox_GetCaretIndex(list);
+    const std::string caretName = caret >= 0 && caret < static_cast<int>(shownNames.size()) ? shownNames[static_cast<std::size_t>(caret)] : std::string();
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     ListBox_ResetContent(list);
+    shownNames.clear();
+    shownNames.reserve(entries.size());
+    // Room for every row at once, rather than growing row by row.
+    SendMessageW(list, LB_INITSTORAGE, entries.size(), static_cast<LPARAM>(entries.size() * 32 * sizeof(wchar_t)));
     if (list == control(form::File2)) file2Untouched_ = std::none_of(entries.begin(), entries.end(), [](const auto& e) { return e.chosen; });
+    int caretRow = -1;
     for (std::size_t row = 0; row < entries.size(); ++row) {
         ListBox_AddString(list, wide_of(entries[row].shown).c_str());
-        if (!entries[row].chosen) continue;
-        if (single) {
-            ListBox_SetCurSel(list, static_cast<int>(row));
-        } else {
-            ListBox_SetSel(list, TRUE, static_cast<int>(row));
-        }
+        shownNames.push_back(entries[row].name);
+        if (!caretName.empty() && entries[row].name == caretName) caretRow = static_cast<int>(row);
     }
+    showChoices(list, entries, single);
+    if (caretRow >= 0 && !single) ListBox_SetCaretIndex(list, caretRow);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
+}
+
+void Form1Window::showChoices(HWND list, const std::vector<form::FileListEntry>& entries, bool single) {
+    if (single) {
+        const int chosen = model_.chosenCsvRow();
+        if (ListBox_GetCurSel(list) != chosen) ListBox_SetCurSel(list, chosen);
+        return;
+    }
+    // Unchosen all, then each run of chosen rows as one range: a few messages however many rows.
+    SendMessageW(list, LB_SETSEL, FALSE, -1);
+    for (std::size_t row = 0; row < entries.size();) {
+        if (!entries[row].chosen) {
+            ++row;
+            continue;
+        }
+        std::size_t last = row;
+        while (last + 1 < entries.size() && entries[last + 1].chosen) ++last;
+        SendMessageW(list, LB_SELITEMRANGEEX, row, static_cast<LPARAM>(last));
+        row = last + 1;
+    }
 }
 
 void Form1Window::showColumns() {
@@ -756,14 +816,16 @@ void Form1Window::drawStatus() {
     if (statusHeldBack_) KillTimer(hwnd_, kStatusTimer);
     statusHeldBack_ = false;
     statusDrawnAt_ = std::chrono::steady_clock::now();
-    statusText_ = wide_of(model_.status());
+    const form::StatusLine& status = model_.statusLine();
+    statusText_ = wide_of(status.text);
     const HWND label1 = control(form::Label1);
     const form::TwipsRect place = kControls[form::Label1].place;
     HDC dc = GetDC(label1);
     const HGDIOBJ before = SelectObject(dc, font(kControls[form::Label1].font));
     const int least = twips_to_pixels(place.width, dpi_);
     const int most = twips_to_pixels(form::kLabel1RightEdge - place.left, dpi_);
-    const std::wstring shown = elide_path(dc, statusText_, most);
+    const std::wstring shown =
+        elide_status(dc, statusText_, form::utf16_length(status.text, status.pathStart), form::utf16_length(status.text, status.pathEnd), most);
     const int width = std::clamp(text_width(dc, shown) + 2, least, most);
     SelectObject(dc, before);
     ReleaseDC(label1, dc);

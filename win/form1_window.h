@@ -7,12 +7,14 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "extract/limits.h"
 #include "form/form1_layout.h"
 #include "form/form1_model.h"
+#include "win/folder_watcher.h"
 #include "win/shell_pictures.h"
 
 namespace tovrik::win {
@@ -37,6 +39,9 @@ public:
     // Makes the window and shows it; false when Windows cannot.
     bool create(HINSTANCE instance, int show);
     HWND handle() const { return hwnd_; }
+    // A key of the whole window, taken before the focused control sees it:
+    // F5 reads the folder again. True when taken.
+    bool takeWindowKey(const MSG& message);
 
 private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -69,6 +74,8 @@ private:
     void showDrives();
     void showFolders();
     void showFiles(HWND list, const std::vector<form::FileListEntry>& entries, bool single);
+    void showChoices(HWND list, const std::vector<form::FileListEntry>& entries, bool single);
+    void chooseAllListFiles();
     void showColumns();
     void showStatus();
     void drawStatus();
@@ -92,12 +99,24 @@ private:
     // During a run the status line is drawn at most every kStatusInterval.
     static constexpr std::chrono::milliseconds kStatusInterval{250};
     static constexpr UINT_PTR kStatusTimer = 1;
+    // The folder watcher's message: wParam 0 for a change notice, read after
+    // kSettleTime without another (a burst of them is read once), 1 to read it at once.
+    static constexpr UINT kFolderChanged = WM_APP + 1;
+    static constexpr UINT_PTR kSettleTimer = 2;
+    static constexpr UINT kSettleTime = 150;  // milliseconds
     static constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     // WS_EX_ACCEPTFILES: files dropped on the window or any of its controls come as WM_DROPFILES.
     static constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
     std::chrono::steady_clock::time_point statusDrawnAt_{};
     bool statusHeldBack_ = false;  // the model's status is newer than the one drawn; kStatusTimer runs
     std::string shownFolder_;   // the folder the file lists show
+    std::unique_ptr<FolderWatcher> watcher_;  // on the folder the model shows
+    // The names File1 and File2 show, in their rows' order: a change of
+    // choices alone is told apart from new rows without asking the lists.
+    std::vector<std::string> file1Names_, file2Names_;
+    // The user's choice in File1 or File2 is being passed to the model: the
+    // lists show it already and are not set from the model again.
+    bool forwardingChoices_ = false;
     bool closing_ = false;          // the user closed the window during a run
     bool sessionEnding_ = false;    // the user logs off or shuts down during a run: the run stops, the program ends
     bool endPressed_ = false;       // during a run, the left button went down on 終了

@@ -34,6 +34,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (!form.create(instance, show)) return 1;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.takeWindowKey(message)) continue;
         // Tab and the arrow keys move the focus between the controls.
         if (IsDialogMessageW(form.handle(), &message)) continue;
         TranslateMessage(&message);

@@ -19,6 +19,17 @@ std::wstring whole_start(const std::wstring& text, std::size_t n) {
     return text.substr(0, n);
 }
 
+std::wstring elide_status(HDC dc, const std::wstring& text, std::size_t pathStart, std::size_t pathEnd, int width) {
+    const std::u16string shown = form::elide_status(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()), pathStart, pathEnd, u'\\', width,
+        [dc](std::u16string_view piece) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(piece.data()), static_cast<int>(piece.size()), &size);
+            return static_cast<int>(size.cx);
+        });
+    return std::wstring(reinterpret_cast<const wchar_t*>(shown.data()), shown.size());
+}
+
 std::wstring elide_path(HDC dc, const std::wstring& text, int width) {
     static_assert(sizeof(wchar_t) == sizeof(char16_t));
     const std::u16string shown = form::elide_path(

@@ -18,6 +18,9 @@ std::wstring whole_start(const std::wstring& text, std::size_t n);
 // The text as it is when it fits the width, else shortened in its path's
 // middle (form::elide_path, "\\" separating the path's names).
 std::wstring elide_path(HDC dc, const std::wstring& text, int width);
+// A status line whose path stands at [pathStart, pathEnd): its words stay
+// whole, the path gives way first (form::elide_status).
+std::wstring elide_status(HDC dc, const std::wstring& text, std::size_t pathStart, std::size_t pathEnd, int width);
 
 // As much of the text's start as fits the width, with "…" after it (always so when cut).
 std::wstring elide_end(HDC dc, const std::wstring& text, bool cut, int width);

@@ -24,8 +24,10 @@ void AutoSizeLabel::setMaximumTextWidth(int width) {
     fitWidth();
 }
 
-void AutoSizeLabel::setAutoSizedText(const QString& text) {
+void AutoSizeLabel::setAutoSizedText(const QString& text, qsizetype pathStart, qsizetype pathEnd) {
     fullText_ = text;
+    pathStart_ = pathStart;
+    pathEnd_ = pathEnd;
     fitWidth();
 }
 
@@ -43,7 +45,9 @@ void AutoSizeLabel::fitWidth() {
     QString shown = fullText_;
     int wanted = width_for(shown);
     if (maximumTextWidth_ > 0 && wanted > maximumTextWidth_) {
-        shown = elide_path_in_text(fullText_, fontMetrics(), maximumTextWidth_ - frame - 1);
+        shown = pathStart_ < pathEnd_
+                    ? elide_status_text(fullText_, pathStart_, pathEnd_, fontMetrics(), maximumTextWidth_ - frame - 1)
+                    : elide_path_in_text(fullText_, fontMetrics(), maximumTextWidth_ - frame - 1);
         wanted = std::min(width_for(shown), maximumTextWidth_);
     }
     setText(shown);

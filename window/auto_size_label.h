@@ -21,7 +21,9 @@ public:
     void setMaximumTextWidth(int width);
 
     // Shows the text as it is (no markup, no shortcuts) and widens to fit it.
-    void setAutoSizedText(const QString& text);
+    // A text wider than the room is shortened in its path, which stands at
+    // [pathStart, pathEnd) when the caller knows where (its words then stay whole).
+    void setAutoSizedText(const QString& text, qsizetype pathStart = 0, qsizetype pathEnd = 0);
 
     // The last text given, whole, however it is shown.
     QString fullText() const { return fullText_; }
@@ -33,6 +35,7 @@ private:
     void fitWidth();
 
     QString fullText_;
+    qsizetype pathStart_ = 0, pathEnd_ = 0;  // the path's place in fullText_; equal: not known
     int minimumTextWidth_ = 0;
     int maximumTextWidth_ = 0;
 };

@@ -3,30 +3,27 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QSet>
 #include <QSignalBlocker>
 
-#include <string>
-
 #include "window/file_name_display.h"
-#include "window/tool_tip_text.h"
 
 namespace tovrik::window {
 
 namespace {
 
-constexpr int kFileNameRole = Qt::UserRole;
-
-QByteArray bytes_of(const QListWidgetItem* item) {
-    return item->data(kFileNameRole).toByteArray();
+QList<QPair<int, int>> row_ranges(const QItemSelection& selection) {
+    QList<QPair<int, int>> ranges;
+    for (const QItemSelectionRange& range : selection) ranges.append({range.top(), range.bottom()});
+    return ranges;
 }
-
-QString from_utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
-FileListBox::FileListBox(QAbstractItemView::SelectionMode mode, QWidget* parent) : QListWidget(parent) {
+FileListBox::FileListBox(QAbstractItemView::SelectionMode mode, QWidget* parent) : QListView(parent) {
+    setModel(&rows_);
     setSelectionMode(mode);
+    // Every row one line high: the view lays out tens of thousands of rows without measuring each.
+    setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideMiddle);  // the start and the extension of a long name stay
 }
@@ -38,56 +35,85 @@ QString FileListBox::path() const {
 void FileListBox::showEntries(const QByteArray& folder, const std::vector<form::FileListEntry>& entries) {
     const QSignalBlocker quiet(this);
     const bool again = folder == folder_;
-    const QByteArray current = again && currentItem() ? bytes_of(currentItem()) : QByteArray();
+    const QModelIndex currentIndex = this->currentIndex();
+    const QByteArray current = again && currentIndex.isValid() ? currentIndex.data(FileListModel::FileNameRole).toByteArray() : QByteArray();
     const int scrolled = verticalScrollBar()->value();
 
     folder_ = folder;
-    clear();
-    for (const form::FileListEntry& file : entries) {
-        auto* item = new QListWidgetItem(from_utf8(file.shown), this);
-        item->setData(kFileNameRole, QByteArray::fromStdString(file.name));
-        item->setToolTip(plain_tool_tip(item->text()));
+    rows_.setEntries(entries);
+    if (!current.isEmpty()) {
+        for (std::size_t row = 0; row < entries.size(); ++row) {
+            if (QByteArray::fromStdString(entries[row].name) != current) continue;
+            selectionModel()->setCurrentIndex(rows_.index(static_cast<int>(row)), QItemSelectionModel::NoUpdate);
+            break;
+        }
     }
-    for (int row = 0; row < count(); ++row) {
-        QListWidgetItem* entry = item(row);
-        if (again && bytes_of(entry) == current) setCurrentItem(entry, QItemSelectionModel::NoUpdate);
-        entry->setSelected(entries[static_cast<std::size_t>(row)].chosen);
-    }
+    showChoices(entries);
     if (again) verticalScrollBar()->setValue(scrolled);
+}
+
+void FileListBox::showChoices(const std::vector<form::FileListEntry>& entries) {
+    const QSignalBlocker quiet(this);
+    // The chosen rows as ranges: one selection call however many rows.
+    QItemSelection chosen;
+    for (std::size_t row = 0; row < entries.size();) {
+        if (!entries[row].chosen) {
+            ++row;
+            continue;
+        }
+        std::size_t last = row;
+        while (last + 1 < entries.size() && entries[last + 1].chosen) ++last;
+        chosen.select(rows_.index(static_cast<int>(row)), rows_.index(static_cast<int>(last)));
+        row = last + 1;
+    }
+    selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
 }
 
 void FileListBox::focusInEvent(QFocusEvent* event) {
     const bool hadCurrent = currentIndex().isValid();
-    QListWidget::focusInEvent(event);
-    firstRowUnchosen_ = !hadCurrent && currentIndex().isValid() && selectedItems().isEmpty();
+    QListView::focusInEvent(event);
+    firstRowUnchosen_ = !hadCurrent && currentIndex().isValid() && !selectionModel()->hasSelection();
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event) {
     // With no row current, ↓ goes to the first one.
     const bool plainDown = event->key() == Qt::Key_Down && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (firstRowUnchosen_ && plainDown) selectionModel()->clearCurrentIndex();
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 void FileListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     firstRowUnchosen_ = false;
-    QListWidget::currentChanged(current, previous);
+    QListView::currentChanged(current, previous);
 }
 
 void FileListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     firstRowUnchosen_ = false;
-    QListWidget::selectionChanged(selected, deselected);
+    QListView::selectionChanged(selected, deselected);
+    if (!selected.isEmpty() || !deselected.isEmpty()) emit rangesChosen(row_ranges(selected), row_ranges(deselected));
 }
 
 QStringList FileListBox::names() const {
     QStringList all;
-    for (int row = 0; row < count(); ++row) all.append(item(row)->text());
+    for (int row = 0; row < rows_.rowCount(); ++row) all.append(rows_.index(row).data().toString());
     return all;
 }
 
+QStringList FileListBox::chosenNames() const {
+    QStringList chosen;
+    for (int row = 0; row < rows_.rowCount(); ++row) {
+        if (selectionModel()->isRowSelected(row)) chosen.append(rows_.index(row).data().toString());
+    }
+    return chosen;
+}
+
 QString FileListBox::chosenName() const {
-    const QList<QListWidgetItem*> chosen = selectedItems();
-    return chosen.isEmpty() ? QString() : chosen.first()->text();
+    const QStringList chosen = chosenNames();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QString FileListBox::currentName() const {
+    return currentIndex().isValid() ? currentIndex().data().toString() : QString();
 }
 
 }  // namespace tovrik::window

@@ -57,6 +57,9 @@ FolderListBox::FolderListBox(QWidget* parent) : QTreeWidget(parent) {
     setItemDelegate(new FolderEntryDelegate(this));
     connect(this, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { emit folderOpened(folderBytesOf(item)); });
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (folderBytesOf(item) == folder_) emit currentFolderClicked();
+    });
 }
 
 QString FolderListBox::path() const {

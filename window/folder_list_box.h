@@ -2,7 +2,8 @@
 // Dir1: a classic folder list. It draws the model's folder entries
 // (form/form1_model.h): the folders from the drive's root down to the current
 // folder, then the current folder's subfolders, each level indented further.
-// Double-click or Enter on an entry asks for it to be made current.
+// Double-click or Enter on an entry asks for it to be made current; a click
+// on the current folder asks for it to be read again.
 // Folders are kept as the file system's bytes, so one named in Shift JIS is
 // listed, shown decoded as the file lists show such names, and opened.
 
@@ -43,6 +44,8 @@ protected:
 signals:
     // The user opened an entry; the owner decides whether it can be shown.
     void folderOpened(const QByteArray& folder);
+    // The user clicked the current (open) folder.
+    void currentFolderClicked();
 
 private:
     void fitIndentation();

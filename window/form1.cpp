@@ -12,18 +12,22 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 #include <string_view>
 #include <vector>
 
+#include "form/path_elision.h"
 #include "window/auto_size_label.h"
 #include "window/column_check_box.h"
 #include "window/command_button.h"
 #include "window/drive_list_box.h"
 #include "window/file_list_box.h"
 #include "window/folder_list_box.h"
+#include "window/folder_watcher.h"
 #include "window/form1_style.h"
 #include "window/japanese_font.h"
 #include "window/run_input_block.h"
@@ -60,9 +64,12 @@ Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& s
     applyColours();
     applyFonts();
     setFocusOrder();
+    watcher_ = new FolderWatcher(this);
     connectHandlers();
     model_.setListener([this](unsigned parts) { showModel(parts); });
     model_.load(startFolder.toStdString());
+    // Every text would be boxes: the status line says so in words any font shows.
+    if (!japanese_font_installed()) model_.reportNoJapaneseFont();
 }
 
 QWidget* Form1::makeControl(const ControlLayout& layout) {
@@ -100,14 +107,15 @@ QWidget* Form1::makeControl(const ControlLayout& layout) {
 }
 
 void Form1::createControls() {
+    // Every control draws its focus mark as the Win32 window does: a dotted frame.
+    auto* formStyle = new Form1Style;
+    formStyle->setParent(this);
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         controls_[i] = makeControl(kControls[i]);
         controls_[i]->setObjectName(from_utf8(kControls[i].name));
+        controls_[i]->setStyle(formStyle);
         if (i == form::Frame1) {
             // The column boxes are Frame1's, made with it: they lie above it and below the status line.
-            auto* formStyle = new Form1Style;
-            formStyle->setParent(this);
-            controls_[i]->setStyle(formStyle);
             for (int c = 0; c <= Km_Max; ++c) {
                 km[c] = new ColumnCheckBox(controls_[i]);
                 km[c]->setStyle(formStyle);
@@ -201,16 +209,23 @@ void Form1::connectHandlers() {
     connect(Dir1, &FolderListBox::folderOpened, this, [this](const QByteArray& folder) {
         if (!model_.openFolder(folder.toStdString())) Dir1->showCurrentFolder();
     });
-    // A choice made with the mouse or the keys; drawing the list from the model stays quiet.
-    connect(File1, &QListWidget::itemSelectionChanged, this, [this] {
-        const QList<QListWidgetItem*> chosen = File1->selectedItems();
-        model_.chooseCsv(chosen.isEmpty() ? -1 : File1->row(chosen.first()));
+    // The folder read again: on F5, a click on the open folder, and when files come and go in it.
+    connect(Dir1, &FolderListBox::currentFolderClicked, this, [this] { model_.refresh(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] { model_.refresh(); });
+    connect(watcher_, &FolderWatcher::folderChanged, this, [this] { model_.refresh(); });
+    // A choice made with the mouse or the keys, passed on as the ranges that
+    // changed; drawing the list from the model stays quiet.
+    connect(File1, &FileListBox::rangesChosen, this, [this] {
+        const QScopedValueRollback forwarding(forwardingChoices_, true);
+        const QModelIndexList chosen = File1->selectionModel()->selectedIndexes();  // one row at most
+        model_.chooseCsv(chosen.isEmpty() ? -1 : chosen.first().row());
     });
-    connect(File2, &QListWidget::itemSelectionChanged, this, [this] {
-        std::vector<bool> chosen;
-        for (int row = 0; row < File2->count(); ++row) chosen.push_back(File2->item(row)->isSelected());
-        model_.setListsChosen(chosen);
-    });
+    connect(File2, &FileListBox::rangesChosen, this,
+            [this](const QList<QPair<int, int>>& chosen, const QList<QPair<int, int>>& unchosen) {
+                const QScopedValueRollback forwarding(forwardingChoices_, true);
+                for (const auto& [first, last] : unchosen) model_.setListRangeChosen(first, last, false);
+                for (const auto& [first, last] : chosen) model_.setListRangeChosen(first, last, true);
+            });
     connect(Check1, &QCheckBox::toggled, this, [this](bool on) { model_.setHeaderOption(on); });
     for (int c = 0; c <= Km_Max; ++c) {
         connect(km[c], &QCheckBox::toggled, this, [this, c](bool on) { model_.setColumnTicked(c, on); });
@@ -259,8 +274,17 @@ void Form1::showModel(unsigned parts) {
     const QByteArray folder = QByteArray::fromStdString(model_.folder());
     if (parts & form::Form1Model::Folders) Dir1->showEntries(folder, model_.folderEntries(), model_.currentFolderRow());
     if (parts & form::Form1Model::Drive) Drive1->showDrives(model_.drives(), model_.drive());
-    if (parts & form::Form1Model::CsvFiles) File1->showEntries(folder, model_.csvFiles());
-    if (parts & form::Form1Model::ListFiles) File2->showEntries(folder, model_.listFiles());
+    if (parts & (form::Form1Model::Folders | form::Form1Model::Drive)) watcher_->watch(folder);
+    if (parts & form::Form1Model::CsvFiles) {
+        File1->showEntries(folder, model_.csvFiles());
+    } else if ((parts & form::Form1Model::CsvChoice) && !forwardingChoices_) {
+        File1->showChoices(model_.csvFiles());
+    }
+    if (parts & form::Form1Model::ListFiles) {
+        File2->showEntries(folder, model_.listFiles());
+    } else if ((parts & form::Form1Model::ListChoices) && !forwardingChoices_) {
+        File2->showChoices(model_.listFiles());
+    }
     if (parts & form::Form1Model::Columns) {
         for (std::size_t c = 0; c < km.size(); ++c) {
             const form::ColumnBox& box = model_.columns()[c];
@@ -269,7 +293,11 @@ void Form1::showModel(unsigned parts) {
             km[c]->setChecked(box.ticked);
         }
     }
-    if (parts & form::Form1Model::Status) Label1->setAutoSizedText(from_utf8(model_.status()));
+    if (parts & form::Form1Model::Status) {
+        const form::StatusLine& line = model_.statusLine();
+        Label1->setAutoSizedText(from_utf8(line.text), static_cast<qsizetype>(form::utf16_length(line.text, line.pathStart)),
+                                 static_cast<qsizetype>(form::utf16_length(line.text, line.pathEnd)));
+    }
 }
 
 void Form1::showEvent(QShowEvent* event) {

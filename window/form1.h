@@ -27,6 +27,7 @@ class AutoSizeLabel;
 class DriveListBox;
 class FileListBox;
 class FolderListBox;
+class FolderWatcher;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -84,6 +85,10 @@ private:
     void Command2_Click();
 
     form::Form1Model model_;
+    FolderWatcher* watcher_ = nullptr;  // on the folder the model shows
+    // The user's choice in File1 or File2 is being passed to the model: the
+    // lists show it already and are not set from the model again.
+    bool forwardingChoices_ = false;
     std::array<QWidget*, form::kControlCount> controls_{};  // by form::Control, as form/form1_layout.h lists them
 };
 

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionGroupBox>
 #include <QWidget>
 
@@ -16,6 +18,46 @@ int Form1Style::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
         return std::max(1, std::min(standard, widget->height() - 2));
     }
     return standard;
+}
+
+void Form1Style::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+    if (element == PE_IndicatorCheckBox && (option->state & State_HasFocus)) {
+        // The box's own edge stays as it is; the dotted frame around its caption is the mark.
+        QStyleOptionButton plain;
+        plain.QStyleOption::operator=(*option);
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+        return;
+    }
+    if (element != PE_FrameFocusRect) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const QColor text = option->palette.color(widget ? widget->foregroundRole() : QPalette::WindowText);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(text, 1, Qt::DotLine));
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void Form1Style::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
+    // A push button's bevel without the style's focus outline; the dotted frame inside its face instead.
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element == CE_PushButtonBevel && button && (option->state & State_HasFocus)) {
+        QStyleOptionButton plain(*button);
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(*button);
+        focus.rect = option->rect.adjusted(4, 4, -4, -4);
+        drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 void Form1Style::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,

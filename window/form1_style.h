@@ -3,7 +3,9 @@
 // indicators shrink to fit boxes lower than the style's indicator (the column
 // boxes are 12 pixels high at 96 DPI), and a group box is drawn as a classic
 // frame: an etched line that shows on the window's grey, broken by the
-// caption near its top left corner.
+// caption near its top left corner. The focus mark is a plain dotted frame in
+// the text's colour, as Windows draws it, not the style's blue outline,
+// which on the grey form looked like a stray line.
 
 #include <QProxyStyle>
 
@@ -16,6 +18,10 @@ public:
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
 };

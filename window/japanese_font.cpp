@@ -34,6 +34,14 @@ QString japanese_ui_family() {
     return kPreferredFamilies.first();  // none installed: let font matching do its best
 }
 
+bool japanese_font_installed() {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : kPreferredFamilies) {
+        if (installed.contains(family, Qt::CaseInsensitive)) return true;
+    }
+    return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
+}
+
 QFont japanese_ui_font(double pointSize) {
     QFont font(japanese_ui_family());
     font.setPointSizeF(pointSize);

@@ -13,4 +13,8 @@ QString japanese_ui_family();
 
 QFont japanese_ui_font(double pointSize);
 
+// Whether any installed font has Japanese letters; without one every text of
+// the window shows as boxes.
+bool japanese_font_installed();
+
 }  // namespace tovrik::window

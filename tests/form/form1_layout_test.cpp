@@ -142,5 +142,51 @@ TEST(PathElision, ShortensThePathsMiddleKeepingItsStartLastNameAndTheRest) {
     }
 }
 
+// A status line keeps the words that say what happened and why; its path gives way first.
+TEST(PathElision, AStatusLineKeepsItsWordsWholeAndShortensItsPathFirst) {
+    const std::u16string why = u" を作成できません（他のプログラムが使用中です。閉じてから、もう一度開始して下さい）。";
+    const std::u16string path = u"C:\\data\\受注\\ソファー.csv";
+    struct Case {
+        const char* what;
+        std::u16string path;
+        int characters;  // the width, in characters
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"fits", path, 62, path + why},
+        {"the folders lose their middle", path, 60, u"C:\\da…受注\\ソファー.csv" + why},
+        {"then the last name keeps its start and its end", path, 54, u"C:\\…\\ソフ…csv" + why},
+        {"at a drive's root the last name goes at once", u"C:\\ソファー.csv", 50, u"C:\\ソ…sv" + why},
+        {"then the path is a …", path, 45, u"…" + why},
+        // Words too wide by themselves lose their end, the advice; the last
+        // name keeps a third of the width, or is a … when too little of it shows there.
+        {"words too wide: their end goes, the name keeps a third", path, 36,
+         u"C:\\…\\ソファ…csv を作成できません（他のプログラムが使用中です…"},
+        {"words too wide and too little room for the name", path, 20, u"… を作成できません（他のプログラムが…"},
+        {"words too wide, the name whole in its third", u"C:\\d\\東京.csv", 36, u"C:\\…\\東京.csv を作成できません（他のプログラムが使用中です。…"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string text = c.path + why;
+        const std::u16string shown = elide_status(text, 0, c.path.size(), u'\\', 10 * c.characters, ten_each);
+        EXPECT_EQ(utf8(shown), utf8(c.shown));
+        EXPECT_LE(ten_each(shown), 10 * c.characters);
+    }
+    // Words before the path stay too; a text without a path is shortened as any text with a path in it.
+    const std::u16string folder = u"フォルダ /home/user/data/gone を開けません。";
+    EXPECT_EQ(utf8(elide_status(folder, 5, 25, u'/', 10 * 20, ten_each)), utf8(u"フォルダ /…/gone を開けません。"));
+    const std::u16string plain = u"リストファイルを指定して下さい。";
+    EXPECT_EQ(elide_status(plain, 0, 0, u'/', 80, ten_each), elide_path(plain, u'/', 80, ten_each));
+}
+
+TEST(PathElision, Utf16LengthOfUtf8Bytes) {
+    const std::string text = "東京/a\xF0\xA0\xAE\xB7" "b";  // 𠮷: four bytes, two UTF-16 units
+    EXPECT_EQ(utf16_length(text, 0), 0u);
+    EXPECT_EQ(utf16_length(text, 6), 2u);
+    EXPECT_EQ(utf16_length(text, 8), 4u);
+    EXPECT_EQ(utf16_length(text, 12), 6u);
+    EXPECT_EQ(utf16_length(text, text.size()), 7u);
+}
+
 }  // namespace
 }  // namespace tovrik::form

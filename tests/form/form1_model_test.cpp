@@ -10,7 +10,9 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -426,6 +428,230 @@ TEST(Form1Model, StoppingARunRemovesTheOutputsBeingWrittenAndKeepsTheOldOnes) {
     EXPECT_EQ(model.start(), RunOutcome::Done);
     EXPECT_EQ(read_file(dir.file("a.csv")).size(), csv.size());
     EXPECT_EQ(read_file(dir.file("b.csv")).size(), csv.size());
+}
+
+std::vector<bool> ticks(const Form1Model& model, int columns) {
+    std::vector<bool> ticked;
+    for (int c = 0; c < columns; ++c) ticked.push_back(model.columns()[static_cast<std::size_t>(c)].ticked);
+    return ticked;
+}
+
+// A folder with orders.csv chosen (its column b unticked), a.lst and b.lst
+// chosen, then changed on disk as another program would change it and read
+// again: what is there shows, the choices that still exist stay, and only
+// the parts that changed are told.
+TEST(Form1Model, RefreshShowsWhatIsThereNowAndKeepsTheChoicesThatStillExist) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempFolder&)> change;
+        std::vector<std::string> lists;        // listed after the refresh
+        std::vector<std::string> chosenLists;  // chosen after it
+        std::vector<std::string> chosenCsv;
+        std::vector<std::string> captions;     // of the first four boxes
+        std::vector<bool> ticked;              // of the first four boxes
+        unsigned told;
+    };
+    const std::vector<std::string> abc = {"a", "b", "c", ""};
+    const std::vector<bool> bUnticked = {true, false, true, false};
+    const Case cases[] = {
+        {"nothing changed", [](const TempFolder&) {}, {"a.lst", "b.lst", "c.lst"}, {"a.lst", "b.lst"}, {"orders.csv"}, abc,
+         bUnticked, 0},
+        {"a list file saved meanwhile", [](const TempFolder& d) { write_file(d.file("new.lst"), "x\r\n"); },
+         {"a.lst", "b.lst", "c.lst", "new.lst"}, {"a.lst", "b.lst"}, {"orders.csv"}, abc, bUnticked, Form1Model::ListFiles},
+        {"a chosen list file removed", [](const TempFolder& d) { test::remove_file(d.file("b.lst")); }, {"a.lst", "c.lst"},
+         {"a.lst"}, {"orders.csv"}, abc, bUnticked, Form1Model::ListFiles},
+        {"a chosen list file renamed", [](const TempFolder& d) {
+             std::filesystem::rename(test::fs_path(d.file("a.lst")), test::fs_path(d.file("z.lst")));
+         },
+         {"b.lst", "c.lst", "z.lst"}, {"b.lst"}, {"orders.csv"}, abc, bUnticked, Form1Model::ListFiles},
+        // The boxes keep what they show, as when the CSV is unchosen.
+        {"the chosen CSV removed", [](const TempFolder& d) { test::remove_file(d.file("orders.csv")); },
+         {"a.lst", "b.lst", "c.lst"}, {"a.lst", "b.lst"}, {}, abc, bUnticked, Form1Model::CsvFiles},
+        {"a CSV written beside it", [](const TempFolder& d) { write_file(d.file("more.csv"), "m\r\n"); },
+         {"a.lst", "b.lst", "c.lst"}, {"a.lst", "b.lst"}, {"orders.csv"}, abc, bUnticked, Form1Model::CsvFiles},
+        {"a column named anew is ticked", [](const TempFolder& d) { write_file(d.file("orders.csv"), "a,b,c,d\r\n"); },
+         {"a.lst", "b.lst", "c.lst"}, {"a.lst", "b.lst"}, {"orders.csv"}, {"a", "b", "c", "d"}, {true, false, true, true},
+         Form1Model::Columns},
+        {"a column renamed keeps its tick", [](const TempFolder& d) { write_file(d.file("orders.csv"), "a,B2,c\r\n"); },
+         {"a.lst", "b.lst", "c.lst"}, {"a.lst", "b.lst"}, {"orders.csv"}, {"a", "B2", "c", ""}, bUnticked,
+         Form1Model::Columns},
+        {"columns no longer named go blank and unticked", [](const TempFolder& d) { write_file(d.file("orders.csv"), "a\r\n"); },
+         {"a.lst", "b.lst", "c.lst"}, {"a.lst", "b.lst"}, {"orders.csv"}, {"a", "", "", ""}, {true, false, false, false},
+         Form1Model::Columns},
+        {"a subfolder made", [](const TempFolder& d) { test::make_folder(d.file("sub")); }, {"a.lst", "b.lst", "c.lst"},
+         {"a.lst", "b.lst"}, {"orders.csv"}, abc, bUnticked, Form1Model::Folders},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        write_file(dir.file("orders.csv"), "a,b,c\r\n1,2,3\r\n");
+        for (const char* name : {"a.lst", "b.lst", "c.lst"}) write_file(dir.file(name), "x\r\n");
+        Form1Model model;
+        ASSERT_TRUE(model.openFolder(dir.path()));
+        model.chooseCsv(row_of(model.csvFiles(), "orders.csv"));
+        model.setColumnTicked(1, false);
+        model.setListRangeChosen(0, 1, true);
+        unsigned told = 0;
+        model.setListener([&](unsigned parts) { told |= parts; });
+
+        c.change(dir);
+        model.refresh();
+        EXPECT_EQ(shown(model.listFiles()), c.lists);
+        EXPECT_EQ(chosen(model.listFiles()), c.chosenLists);
+        EXPECT_EQ(chosen(model.csvFiles()), c.chosenCsv);
+        EXPECT_EQ(model.chosenCsvRow(), c.chosenCsv.empty() ? -1 : row_of(model.csvFiles(), c.chosenCsv.front()));
+        std::vector<std::string> captions;
+        for (int col = 0; col < 4; ++col) captions.push_back(model.columns()[static_cast<std::size_t>(col)].caption);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(ticks(model, 4), c.ticked);
+        EXPECT_EQ(told, c.told);
+        // What a run is given is what the lists show.
+        EXPECT_EQ(model.runInputs().csvFileName, c.chosenCsv.empty() ? "" : c.chosenCsv.front());
+    }
+}
+
+TEST(Form1Model, RefreshOfAFolderRemovedShowsTheNearestFolderAboveIt) {
+    TempFolder dir;
+    test::make_folder(dir.file("a"));
+    test::make_folder(dir.file("a/b"));
+    write_file(dir.file("a/x.lst"), "x\r\n");
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.file("a/b")));
+    std::filesystem::remove_all(test::fs_path(dir.file("a/b")));
+    model.refresh();
+    EXPECT_EQ(model.folder(), dir.file("a"));
+    EXPECT_EQ(shown(model.listFiles()), std::vector<std::string>{"x.lst"});
+    EXPECT_EQ(model.status(), "");
+}
+
+TEST(Form1Model, AFolderLeftAndShownAgainHasItsChoicesThatStillExist) {
+    TempFolder dir;
+    test::make_folder(dir.file("other"));
+    write_file(dir.file("orders.csv"), "a,b,c\r\n");
+    write_file(dir.file("other/p.csv"), "p,q\r\n");
+    for (const char* name : {"a.lst", "b.lst", "c.lst"}) write_file(dir.file(name), "x\r\n");
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    model.chooseCsv(row_of(model.csvFiles(), "orders.csv"));
+    model.setColumnTicked(2, false);
+    model.setListsChosen({true, false, true});
+
+    ASSERT_TRUE(model.openFolder(dir.file("other")));
+    EXPECT_EQ(chosen(model.listFiles()), std::vector<std::string>{});
+    model.chooseCsv(0);
+    EXPECT_EQ(model.columns()[0].caption, "p");
+    test::remove_file(dir.file("c.lst"));  // gone while the other folder was shown
+
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    EXPECT_EQ(chosen(model.csvFiles()), std::vector<std::string>{"orders.csv"});
+    EXPECT_EQ(chosen(model.listFiles()), std::vector<std::string>{"a.lst"});
+    EXPECT_EQ(model.columns()[0].caption, "a");
+    EXPECT_EQ(ticks(model, 4), (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(model.runInputs().csvFileName, "orders.csv");
+
+    // And the other folder's CSV, once more.
+    ASSERT_TRUE(model.openFolder(dir.file("other")));
+    EXPECT_EQ(chosen(model.csvFiles()), std::vector<std::string>{"p.csv"});
+    EXPECT_EQ(model.columns()[1].caption, "q");
+}
+
+TEST(Form1Model, ListFilesChosenByRangesChangeOnlyTheirRows) {
+    TempFolder dir;
+    for (int i = 0; i < 6; ++i) write_file(dir.file("l" + std::to_string(i) + ".lst"), "x\r\n");
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    unsigned told = 0;
+    model.setListener([&](unsigned parts) { told |= parts; });
+    model.setListRangeChosen(-3, 2, true);  // clipped to the rows there are
+    model.setListRangeChosen(4, 99, true);
+    model.setListRangeChosen(1, 1, false);
+    model.setListRangeChosen(3, 2, true);  // empty: nothing
+    EXPECT_EQ(chosen(model.listFiles()), (std::vector<std::string>{"l0.lst", "l2.lst", "l4.lst", "l5.lst"}));
+    EXPECT_EQ(told, Form1Model::ListChoices);
+}
+
+// A message that a choice failed stays only until a later choice succeeds; a
+// run's result stays.
+TEST(Form1Model, AFailedChoicesMessageGoesWhenALaterChoiceSucceeds) {
+    struct Case {
+        const char* what;
+        std::function<void(Form1Model&, const TempFolder&)> fail;
+        std::function<void(Form1Model&, const TempFolder&)> then;
+        enum { Cleared, Kept, Replaced } status;  // what the first message becomes
+    };
+    auto choose = [](const char* name) {
+        return [name](Form1Model& model, const TempFolder&) { model.chooseCsv(row_of(model.csvFiles(), name)); };
+    };
+    auto chooseGone = [](Form1Model& model, const TempFolder& d) {
+        write_file(d.file("gone.csv"), "g\r\n");
+        model.refresh();
+        test::remove_file(d.file("gone.csv"));
+        model.chooseCsv(row_of(model.csvFiles(), "gone.csv"));
+    };
+    auto unreadyDrive = [](Form1Model& model, const TempFolder& d) { model.chooseDrive(d.file("unplugged")); };
+    auto missingFolder = [](Form1Model& model, const TempFolder& d) { model.openFolder(d.file("missing")); };
+    auto openSub = [](Form1Model& model, const TempFolder& d) { model.openFolder(d.file("sub")); };
+    auto run = [](Form1Model& model, const TempFolder&) {
+        model.chooseCsv(row_of(model.csvFiles(), "orders.csv"));
+        model.setListChosen(0, true);
+        model.start();
+    };
+    const Case cases[] = {
+        {"a CSV that cannot be opened, then one named", chooseGone, choose("orders.csv"), Case::Cleared},
+        {"a CSV that cannot be opened, then none", chooseGone, [](Form1Model& m, const TempFolder&) { m.chooseCsv(-1); },
+         Case::Cleared},
+        {"a CSV that cannot be opened, then a UTF-16 one", chooseGone, choose("utf16.csv"), Case::Replaced},
+        {"a drive not ready, then a CSV named", unreadyDrive, choose("orders.csv"), Case::Cleared},
+        {"a drive not ready, then a folder", unreadyDrive, openSub, Case::Cleared},
+        {"a folder that cannot be opened, then a CSV named", missingFolder, choose("orders.csv"), Case::Cleared},
+        {"a run's result, then a CSV named", run, choose("orders.csv"), Case::Kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        test::make_folder(dir.file("sub"));
+        write_file(dir.file("orders.csv"), "no,city\r\n1,x\r\n");
+        write_file(dir.file("utf16.csv"), std::string("\xFF\xFEn\0o\0\r\0\n\0", 10));
+        write_file(dir.file("a.lst"), "x\r\n");
+        FileSystemWithDrives fs({native_file_system().rootOf(dir.path()), dir.path(), dir.file("unplugged")});
+        Form1Model model(fs);
+        ASSERT_TRUE(model.openFolder(dir.path()));
+        c.fail(model, dir);
+        const std::string failed = model.status();
+        ASSERT_NE(failed, "");
+        c.then(model, dir);
+        switch (c.status) {
+        case Case::Cleared: EXPECT_EQ(model.status(), ""); break;
+        case Case::Kept: EXPECT_EQ(model.status(), failed); break;
+        case Case::Replaced:
+            EXPECT_NE(model.status(), failed);
+            EXPECT_NE(model.status(), "");
+            break;
+        }
+    }
+}
+
+TEST(StatusLine, KnowsWhereThePathItNamesStands) {
+    struct Case {
+        StatusLine line;
+        std::string path;  // "" for none
+    };
+    const std::string output = "/d/" + Tokyo + ".csv";
+    const Case cases[] = {
+        {run_message_line({.kind = RunMessage::Kind::CannotCreate, .path = output, .cause = ErrorCause::errno_value(EACCES)}),
+         "/d/東京.csv"},
+        {run_message_line({.kind = RunMessage::Kind::Written, .path = output, .count = 3}), "/d/東京.csv"},
+        {cannot_open_folder_line("/d/" + Tokyo), "/d/東京"},
+        {progress_line({"/d/a.lst", 1, 2, 3}), "/d/a.lst"},
+        {run_message_line({.kind = RunMessage::Kind::NoCsvChosen}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.text);
+        EXPECT_EQ(c.line.text.substr(c.line.pathStart, c.line.pathEnd - c.line.pathStart), c.path);
+        if (c.path.empty()) {
+            EXPECT_EQ(c.line.pathStart, c.line.pathEnd);
+        }
+    }
 }
 
 TEST(Form1Model, DrivesAreReadWhenMadeAndWhenTheDriveListOpensNotOnAFolderChange) {

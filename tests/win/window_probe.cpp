@@ -311,6 +311,51 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 3 && std::wcscmp(argv[1], L"dpi") == 0) {
         return change_dpi(window, _wtoi(argv[2])) ? 0 : 2;
     }
+    if (argc >= 3 && std::wcscmp(argv[1], L"selcount") == 0) {  // how many rows of a list are chosen
+        const HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        if (!list) return 2;
+        write_out(std::to_wstring(SendMessageW(list, LB_GETSELCOUNT, 0, 0)));
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"sel-point") == 0) {  // the middle of a list's chosen row, in the window's inner area
+        const HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        if (!list) return 2;
+        RECT row{};
+        if (SendMessageW(list, LB_GETITEMRECT, SendMessageW(list, LB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(&row)) == LB_ERR)
+            return 2;
+        POINT middle{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+        MapWindowPoints(list, window, &middle, 1);
+        write_out(std::to_wstring(middle.x) + L" " + std::to_wstring(middle.y));
+        return 0;
+    }
+    // Once the file GO is there (made just before the input is sent), the
+    // milliseconds until the list has COUNT rows chosen: the time the window
+    // takes to answer, measured in one process (starting one under wine takes
+    // far longer than the answer).
+    if (argc >= 5 && std::wcscmp(argv[1], L"time-selcount") == 0) {
+        const HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        if (!list) return 2;
+        const LRESULT wanted = _wtoi(argv[3]);
+        for (int waited = 0; GetFileAttributesW(argv[4]) == INVALID_FILE_ATTRIBUTES; ++waited) {
+            if (waited > 60000) return 2;
+            Sleep(1);
+        }
+        LARGE_INTEGER frequency, began, now;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&began);
+        for (;;) {
+            DWORD_PTR chosen = 0;
+            SendMessageTimeoutW(list, LB_GETSELCOUNT, 0, 0, SMTO_NORMAL, 120000, &chosen);
+            QueryPerformanceCounter(&now);
+            const long long ms = (now.QuadPart - began.QuadPart) * 1000 / frequency.QuadPart;
+            if (static_cast<LRESULT>(chosen) == wanted) {
+                write_out(std::to_wstring(ms));
+                return 0;
+            }
+            if (ms > 120000) return 1;
+            Sleep(1);
+        }
+    }
     if (argc >= 2 && std::wcscmp(argv[1], L"layout") == 0) {
         namespace form = tovrik::form;
         HDC screen = GetDC(nullptr);

@@ -60,6 +60,8 @@ class Form1LayoutTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void focusMarkIsADottedFrameNotABlueOutline_data();
+    void focusMarkIsADottedFrameNotABlueOutline();
     void windowHasCaptionIconAndFixedInnerArea();
     void controlsStandWhereTheTwipsPutThem_data();
     void controlsStandWhereTheTwipsPutThem();
@@ -215,4 +217,37 @@ void Form1LayoutTest::tabMovesFocusInTheDesignedOrder() {
 }
 
 QTEST_MAIN(Form1LayoutTest)
+void Form1LayoutTest::focusMarkIsADottedFrameNotABlueOutline_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("開   始") << "Command1";
+    QTest::newRow("Check1 on the grey") << "Check1";
+}
+
+// The focused control shows a frame of dots in its text's colour, as the Win32
+// window does, and none of the style's blue: nothing blue is drawn on it, and
+// its picture differs from the one without the focus.
+void Form1LayoutTest::focusMarkIsADottedFrameNotABlueOutline() {
+    QFETCH(QString, control);
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.setAttribute(Qt::WA_KeyboardFocusChange);
+    auto* widget = form.findChild<QWidget*>(control);
+    QVERIFY(widget);
+    form.Command2->setFocus(Qt::TabFocusReason);
+    const QImage plain = widget->grab().toImage();
+    widget->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(widget->hasFocus());
+    const QImage focused = widget->grab().toImage();
+    QVERIFY(focused != plain);
+    int blue = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor c = focused.pixelColor(x, y);
+            if (c.blue() > c.red() + 40 && c.blue() > c.green() + 20) ++blue;
+        }
+    }
+    QCOMPARE(blue, 0);
+}
+
 #include "form1_layout_test.moc"

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include "window/auto_size_label.h"
@@ -86,6 +87,8 @@ private slots:
     void statusLineWidensToItsText();
     void longRunShowsProgressWithBusyCursorAndDropsInput();
     void runRefreshesBothListsAndKeepsTheChoices();
+    void folderIsReadAgainKeepingTheChoices_data();
+    void folderIsReadAgainKeepingTheChoices();
     void shiftAndControlClicksChooseListFilesAsAListDoes();
     void endButtonClosesTheWindow();
     void enterOnTheFocusedButtonPressesIt_data();
@@ -180,7 +183,7 @@ void Form1Test::openingAFolderWithEnterMakesItCurrent() {
     QVERIFY(click_entry(form.File2, QStringLiteral("n.lst")));
     QTest::keyClick(form.Dir1, Qt::Key_Return);
     QCOMPARE(form.Dir1->path(), in(dir, QStringLiteral("next")));
-    QCOMPARE(form.File2->selectedItems().size(), 1);
+    QCOMPARE(form.File2->chosenNames().size(), 1);
 }
 
 // Each choice reaches the model at once; the list keeps where a Shift range
@@ -193,8 +196,7 @@ void Form1Test::shiftAndControlClicksChooseListFilesAsAListDoes() {
     Form1 form;
     QVERIFY(show_on_folder(form, dir.path()));
     auto chosen = [&form] {
-        QStringList names;
-        for (const QListWidgetItem* item : form.File2->selectedItems()) names.append(item->text());
+        QStringList names = form.File2->chosenNames();
         names.sort();
         return names;
     };
@@ -454,8 +456,7 @@ void Form1Test::pathsAtStartAndFilesDroppedChooseTheirFiles() {
     QVERIFY(write_file_named(tokyo, "x\r\n"));
     const auto removeName = qScopeGuard([&] { std::remove(tokyo.constData()); });
     auto chosenLists = [](const Form1& form) {
-        QStringList names;
-        for (const QListWidgetItem* item : form.File2->selectedItems()) names.append(item->text());
+        QStringList names = form.File2->chosenNames();
         names.sort();
         return names;
     };
@@ -560,7 +561,7 @@ void Form1Test::startWithTwoListsWritesBothAndShowsTheLaterStatus() {
     QVERIFY(click_entry(form.File2, QStringLiteral("C.lst")));
     QVERIFY(click_entry(form.File2, QStringLiteral("A.lst"), Qt::ShiftModifier));
     QVERIFY(click_entry(form.File2, QStringLiteral("C.lst"), Qt::ControlModifier));
-    QCOMPARE(form.File2->selectedItems().size(), 2);
+    QCOMPARE(form.File2->chosenNames().size(), 2);
 
     QTest::mouseClick(form.Command1, Qt::LeftButton);
 
@@ -820,22 +821,68 @@ void Form1Test::runRefreshesBothListsAndKeepsTheChoices() {
     // The outputs show at once, in name order, and the CSV stays chosen.
     QCOMPARE(form.File1->names(), (QStringList{"l27.csv", "l29.csv", "orders.csv"}));
     QCOMPARE(form.File1->chosenName(), QStringLiteral("orders.csv"));
-    QCOMPARE(form.File1->selectedItems().size(), 1);
+    QCOMPARE(form.File1->chosenNames().size(), 1);
     // The boxes are not named afresh: what the user unticked stays unticked.
     QVERIFY(!form.km[0]->isChecked());
     QVERIFY(form.km[1]->isChecked());
-    QStringList chosenLists;
-    for (const QListWidgetItem* item : form.File2->selectedItems()) chosenLists.append(item->text());
+    QStringList chosenLists = form.File2->chosenNames();
     chosenLists.sort();
     QCOMPARE(chosenLists, (QStringList{"l27.lst", "l29.lst"}));
     QCOMPARE(form.File2->verticalScrollBar()->value(), scrolled);
-    QCOMPARE(form.File2->currentItem()->text(), QStringLiteral("l29.lst"));
+    QCOMPARE(form.File2->currentName(), QStringLiteral("l29.lst"));
 
     // A second run takes the same choices.
     QVERIFY(QFile::remove(in(dir, QStringLiteral("l27.csv"))));
     QTest::mouseClick(form.Command1, Qt::LeftButton);
     QCOMPARE(read_file(in(dir, QStringLiteral("l27.csv"))), QByteArray("city,item\r\nTokyo,pump\r\n"));
     QCOMPARE(form.File1->names(), (QStringList{"l27.csv", "l29.csv", "orders.csv"}));
+}
+
+void Form1Test::folderIsReadAgainKeepingTheChoices_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("F5") << "F5";
+    QTest::newRow("a click on the open folder") << "click";
+    QTest::newRow("the folder's change notice") << "notice";
+}
+
+void Form1Test::folderIsReadAgainKeepingTheChoices() {
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(write_file(in(dir, QStringLiteral("orders.csv")), "id,city\r\n"));
+    for (const char* name : {"a.lst", "b.lst", "c.lst"}) QVERIFY(write_file(in(dir, QString::fromLatin1(name)), "x\r\n"));
+    Form1 form;
+    QVERIFY(show_on_folder(form, dir.path()));
+    QVERIFY(click_entry(form.File1, QStringLiteral("orders.csv")));
+    form.km[1]->setChecked(false);
+    QVERIFY(click_entry(form.File2, QStringLiteral("a.lst")));
+    QVERIFY(click_entry(form.File2, QStringLiteral("c.lst"), Qt::ControlModifier));
+
+    // Another program saves one list file, removes another and writes a CSV.
+    QVERIFY(write_file(in(dir, QStringLiteral("0new.lst")), "x\r\n"));
+    QVERIFY(QFile::remove(in(dir, QStringLiteral("c.lst"))));
+    QVERIFY(write_file(in(dir, QStringLiteral("more.csv")), "m\r\n"));
+    const QStringList lists{"0new.lst", "a.lst", "b.lst"};
+    if (how == "F5") {
+        QTest::keyClick(form.File2, Qt::Key_F5);
+        QCOMPARE(form.File2->names(), lists);
+    } else if (how == "click") {
+        QTreeWidgetItem* open = form.Dir1->currentItem();
+        QVERIFY(open);
+        QTest::mouseClick(form.Dir1->viewport(), Qt::LeftButton, {}, form.Dir1->visualItemRect(open).center());
+        QCOMPARE(form.File2->names(), lists);
+    } else {
+        QTRY_COMPARE(form.File2->names(), lists);
+    }
+    QCOMPARE(form.File1->names(), (QStringList{"more.csv", "orders.csv"}));
+    QCOMPARE(form.File1->chosenName(), QStringLiteral("orders.csv"));
+    QCOMPARE(form.File2->chosenNames(), QStringList{"a.lst"});
+    QVERIFY(form.km[0]->isChecked());
+    QVERIFY(!form.km[1]->isChecked());
+
+    // The run takes what the lists show.
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+    QCOMPARE(read_file(in(dir, QStringLiteral("a.csv"))), QByteArray("id\r\n"));
 }
 
 void Form1Test::enterOnTheFocusedButtonPressesIt_data() {

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -90,11 +90,12 @@ QString shown_caption(const QAbstractButton* button) {
     return QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
-bool click_entry(QListWidget* list, const QString& name, Qt::KeyboardModifiers keys) {
-    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+bool click_entry(QAbstractItemView* list, const QString& name, Qt::KeyboardModifiers keys) {
+    const QModelIndexList found =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 2, Qt::MatchExactly);
     if (found.size() != 1) return false;
-    list->scrollToItem(found.first());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, list->visualItemRect(found.first()).center());
+    list->scrollTo(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, list->visualRect(found.first()).center());
     return true;
 }
 

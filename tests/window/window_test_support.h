@@ -9,7 +9,6 @@
 
 class QAbstractButton;
 class QAbstractItemView;
-class QListWidget;
 class QTreeWidget;
 
 namespace tovrik::testing {
@@ -38,7 +37,7 @@ QString tool_tip_shown(const QString& toolTip);
 QString shown_caption(const QAbstractButton* button);
 
 // Clicks the named entry of a file list, with the given keys held down.
-bool click_entry(QListWidget* list, const QString& name, Qt::KeyboardModifiers keys = Qt::NoModifier);
+bool click_entry(QAbstractItemView* list, const QString& name, Qt::KeyboardModifiers keys = Qt::NoModifier);
 
 // Double-clicks the named entry of the folder list.
 bool double_click_folder(QTreeWidget* folders, const QString& text);
