@@ -86,6 +86,7 @@ void read_condition_list(const std::string& path, ConditionList& list, const Lis
         list.conditionsNotUsed += add_row(list, line, lineNumber, reading.options);
     }
     list.rowsNotUsed = list.rows.size() == most ? count_rows_left(reader) : 0;
+    list.rows.shrink_to_fit();  // a list of 100,000 rows held through the pass, without room to spare
 }
 
 bool reads_alike_in_both(const ConditionList& list) {

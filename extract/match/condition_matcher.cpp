@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "extract/text/cp932.h"
@@ -104,7 +104,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     // Unicode spellings (cp932_unicode.h) is found as either, and is another
     // pattern than the same bytes of a UTF-8 list, which match only themselves.
     const bool cp932 = encoding_ == Encoding::Cp932;
-    std::map<std::pair<bool, std::string>, std::uint32_t> patternIds;  // (every spelling, key) of each
+    // Each pattern by its key, after a byte that tells whether it matches every spelling.
+    std::unordered_map<std::string, std::uint32_t> patternIds;
     std::vector<const std::string*> conditions;  // of each pattern, as a list writes it first
     std::vector<bool> unicodeSpellings;          // of each pattern: UTF-8, found in either spelling
     std::vector<GatheredRow> rows, countedRows;
@@ -125,7 +126,7 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
                 if (condition.text.empty()) continue;  // holds in every line that is not empty
                 const bool eitherSpelling =
                     !cp932 && conditionList.convertedFromCp932 && cp932::has_two_spellings(condition.text);
-                auto [it, added] = patternIds.emplace(std::pair{cp932 || eitherSpelling, key_of(condition.text, eitherSpelling)},
+                auto [it, added] = patternIds.emplace((cp932 || eitherSpelling ? "1" : "0") + key_of(condition.text, eitherSpelling),
                                                       static_cast<std::uint32_t>(conditions.size()));
                 if (added) {
                     conditions.push_back(&condition.text);
@@ -159,8 +160,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     if (wholeFields_) {
         // Looked up field by field, in the key of each spelling they match.
         for (const auto& [key, p] : patternIds) {
-            fieldPatterns_[unicodeSpellings[p] ? 1 : 0].emplace(key.second, p);
-            lengthOf[p] = static_cast<std::uint32_t>(key.second.size());
+            fieldPatterns_[unicodeSpellings[p] ? 1 : 0].emplace(key.substr(1), p);
+            lengthOf[p] = static_cast<std::uint32_t>(key.size() - 1);
         }
     }
     // Whole fields read plainly are found first as anywhere in the line: a
@@ -221,13 +222,17 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         for (std::size_t l = 0; l < literals_.size(); ++l)
             lengthOf[literalPattern_[l]] = static_cast<std::uint32_t>(literals_[l].size());
     }
-    patternIds.clear();
+    std::unordered_map<std::string, std::uint32_t>().swap(patternIds);
 
     std::vector<std::uint32_t> sharedBy(patternCount_, 0);
     for (const GatheredRow& row : rows)
         for (std::uint32_t id : row.ids) ++sharedBy[id];
     key_rows(rows, sharedBy, lengthOf, otherPatterns_, keyedRows_, keyedRowsStart_);
     key_rows(countedRows, sharedBy, lengthOf, otherPatterns_, countedRows_, countedRowsStart_);
+    // What gathered the rows goes before the finder is built: with 100,000
+    // rows it is as large as the finder.
+    std::vector<GatheredRow>().swap(rows);
+    std::vector<GatheredRow>().swap(countedRows);
     if (wholeFields_ && quoted_) return;  // no finder
 
     // Characters are cut alike in the pattern and in a line from the pattern's
