@@ -26,11 +26,29 @@ bool occurs(std::string_view line, std::string_view condition, const std::vector
     return false;
 }
 
+// Whether a list's texts are compared as written (no copy needed).
+bool compared_as_written(const ConditionList& list) {
+    return !list.folding.any() && list.encoding == Encoding::Utf8 && !list.convertedFromCp932;
+}
+
 // The line as the list's rows are tried on it: its compared spelling cut
-// into characters, and its fields' texts in that spelling.
+// into characters, and, when a condition is to be a whole field, its
+// fields' texts in that spelling. Nothing is copied that need not be: a
+// line may be hundreds of MB long.
 struct ComparedLine {
-    ComparedLine(const ConditionList& list, std::string_view line) : text(compared_spelling(list, line)) {
+    ComparedLine(const ConditionList& list, std::string_view line) {
+        if (compared_as_written(list)) {
+            text = line;
+        } else {
+            copy = compared_spelling(list, line);
+            text = copy;
+        }
         mark_boundaries(list.encoding, text, boundary);
+        bool wholeFields = false;
+        for (const ConditionRow& row : list.rows)
+            for (const Condition& condition : row.conditions)
+                wholeFields = wholeFields || condition.hold == Condition::Hold::WholeField;
+        if (!wholeFields) return;
         for_each_field(line, list.quoted, [&](std::string_view field) {
             std::string fieldText;
             append_field_text(field, list.quoted, fieldText);
@@ -38,7 +56,8 @@ struct ComparedLine {
             return true;
         });
     }
-    std::string text;
+    std::string copy;
+    std::string_view text;
     std::vector<bool> boundary;
     std::vector<std::string> fields;
 };
@@ -62,11 +81,15 @@ bool row_holds(const ConditionList& list, const ConditionRow& row, const Compare
 }  // namespace
 
 std::string compared_spelling(const ConditionList& list, std::string_view text) {
-    std::string spelt = list.encoding == Encoding::Utf8 && list.convertedFromCp932 ? cp932::windows_spelling(text)
-                                                                                    : std::string(text);
-    if (list.folding.any()) return folded(spelt, list.encoding, list.folding);
-    if (list.encoding == Encoding::Cp932) return cp932::lowest_spelling(spelt);
-    return spelt;
+    // One copy of the text at most besides the result: the line may be long.
+    std::string windows;
+    if (list.encoding == Encoding::Utf8 && list.convertedFromCp932) {
+        windows = cp932::windows_spelling(text);
+        text = windows;
+    }
+    if (list.folding.any()) return folded(text, list.encoding, list.folding);
+    if (list.encoding == Encoding::Cp932) return cp932::lowest_spelling(text);
+    return windows.empty() ? std::string(text) : windows;
 }
 
 bool reference_row_holds(const ConditionList& list, const ConditionRow& row, std::string_view line) {
