@@ -101,10 +101,6 @@ void append_utf8(char32_t c, std::string& out) {
     }
 }
 
-void append_code(unsigned code, std::string& out) {
-    if (code > 0xFF) out += static_cast<char>(code >> 8);
-    out += static_cast<char>(code & 0xFF);
-}
 
 }  // namespace
 
@@ -129,7 +125,9 @@ struct Cp932FoldTable {
     explicit Cp932FoldTable(const Folding& folding) {
         for (unsigned code = 0; code < 0x10000; ++code) {
             codes[code] = static_cast<std::uint16_t>(code);
-            if (code >= 0x100 && !(sjis::is_lead(code >> 8) && sjis::is_trail(code & 0xFF))) continue;
+            if (code >= 0x100 && !(sjis::is_lead(static_cast<unsigned char>(code >> 8)) &&
+                                   sjis::is_trail(static_cast<unsigned char>(code & 0xFF))))
+                continue;
             const char32_t c = cp932::character_of(code);
             if (c == cp932::kNoCharacter) continue;
             const char32_t f = fold_character(c, folding);
@@ -190,7 +188,7 @@ void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
             ++i;
             continue;
         }
-        if (i + 1 < n && sjis::is_lead(b) && sjis::is_trail(p[i + 1])) {
+        if (i + 1 < n && sjis::is_lead(static_cast<unsigned char>(b)) && sjis::is_trail(p[i + 1])) {
             const unsigned code = table.codes[b << 8 | p[i + 1]];
             if (code > 0xFF) {
                 *w.at++ = static_cast<char>(code >> 8);
