@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "cli/terminal_text.h"
+#include "extract/find_options.h"
 #include "extract/text/utf16.h"
 #include "tests/test_support.h"
 
@@ -327,8 +328,45 @@ TEST_F(ExtractCommand, HelpInJapaneseAndEnglish) {
         EXPECT_TRUE(contains(r.out, "使い方: tovrik-extract")) << r.out;
         EXPECT_TRUE(contains(r.out, "Usage:  tovrik-extract")) << r.out;
         EXPECT_TRUE(contains(r.out, "--no-header") && contains(r.out, "--columns")) << r.out;
+        for (const FindOptionInfo& option : kFindOptions) {
+            EXPECT_TRUE(contains(r.out, std::string(option.flag))) << option.flag;
+            EXPECT_TRUE(contains(r.out, std::string(option.helpEn))) << option.flag;
+        }
         EXPECT_EQ(r.err, "");
     }
+}
+
+// The find options from the command line: each changes what it says it
+// does, together with the others, and the row counts come beside the output.
+TEST_F(ExtractCommand, FindOptions) {
+    write("codes.csv", crlf_lines({"id,name,amount", "C001,ＡＢＣ,\"1,200\"", "C0012,abc,5", "c001,ｶﾞ,7"}));
+    write("codes.lst", crlf_lines({"C001", "abc", "ガ|7", "none"}));
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> lines;  // written after the header
+        std::string remark;              // after the usual status text
+    };
+    const Case cases[] = {
+        {{}, {"C001,ＡＢＣ,\"1", "C0012,abc,5"}, ""},
+        {{"--whole-field"}, {"C001,ＡＢＣ,\"1", "C0012,abc,5"}, ""},
+        {{"--whole-field", "--ignore-case"}, {"C001,ＡＢＣ,\"1", "C0012,abc,5", "c001,ｶﾞ,7"}, ""},
+        {{"--ignore-width", "--ignore-case", "--quoted"}, {"C001,ＡＢＣ,\"1,200\"", "C0012,abc,5", "c001,ｶﾞ,7"}, ""},
+        {{"--row-counts", "--whole-field"}, {"C001,ＡＢＣ,\"1", "C0012,abc,5"}, "（該当する行のなかった条件の行 2行）"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        std::string shown;
+        for (const std::string& a : args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        args.insert(args.end(), {"codes.csv", "codes.lst"});
+        const CliResult r = run(args);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        std::vector<std::string> expected{"id,name,amount"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(read("codes$.csv"), crlf_lines(expected));
+        EXPECT_EQ(r.out, written_text(dir.file("codes$.csv"), static_cast<std::int64_t>(c.lines.size())) + c.remark + "\n");
+    }
+    EXPECT_EQ(read("codes_件数.csv"), crlf_lines({"行番号,件数,条件", "1,1,C001", "2,1,abc", "3,0,ガ|7", "4,0,none"}));
 }
 
 TEST_F(ExtractCommand, WrongArgumentsExitWith2AndTouchNothing) {
@@ -348,6 +386,8 @@ TEST_F(ExtractCommand, WrongArgumentsExitWith2AndTouchNothing) {
         {"data.csv", "A.lst", "sub/B"},
         {"--encoding", "latin1", "data.csv", "A.lst"},
         {"data.csv", "A.lst", "--encoding"},
+        {"--whole-fields", "data.csv", "A.lst"},  // a find option misspelt
+        {"--ignore-case=yes", "data.csv", "A.lst"},
     };
     const Names before = folder_entries(dir.path());
     for (const auto& args : cases) {
