@@ -60,15 +60,15 @@ std::string ConditionMatcher::key_of(std::string_view text, bool eitherSpelling)
     return spelt;
 }
 
-bool ConditionMatcher::append_block_copy(std::string_view block, std::string& out, std::vector<FoldShift>* shifts) const {
-    if (lowestBlocks_ && encoding_ == Encoding::Utf8) {
-        const std::string windows = cp932::windows_spelling(block);
-        if (folding_.any()) append_folded(windows, encoding_, folding_, out);
-        else out += windows;
-        return false;
-    }
-    append_folded(block, encoding_, folding_, out, shifts);
-    return true;
+std::string_view ConditionMatcher::block_copy(std::string_view block, std::string& room,
+                                              std::vector<FoldShift>* shifts, bool& byShifts) const {
+    byShifts = !(lowestBlocks_ && encoding_ == Encoding::Utf8);
+    if (byShifts) return fold_into(block, encoding_, folding_, room, shifts);
+    room = cp932::windows_spelling(block);
+    if (!folding_.any()) return room;
+    const std::string windows = std::move(room);
+    room.clear();
+    return fold_into(windows, encoding_, folding_, room);
 }
 
 std::uint32_t ConditionMatcher::field_pattern(std::string_view fieldText, int spelling, std::string& scratch) const {
@@ -250,9 +250,10 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         lengths_.push_back(static_cast<std::uint32_t>(pattern.size()));
     }
     // The sample as the finder will read the data.
-    std::string sampleCopy;
-    if (reads_block_copy()) append_block_copy(sample, sampleCopy);
-    finder_ = build_literal_finder(literals_, reads_block_copy() ? std::string_view(sampleCopy) : sample);
+    std::string sampleRoom;
+    bool byShifts = false;
+    const std::string_view sampleCopy = reads_block_copy() ? block_copy(sample, sampleRoom, nullptr, byShifts) : sample;
+    finder_ = build_literal_finder(literals_, sampleCopy);
 }
 
 ConditionMatcher::~ConditionMatcher() = default;

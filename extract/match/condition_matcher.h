@@ -132,10 +132,12 @@ public:
     // Whether the finder reads a copy of each block rather than the block:
     // its folded copy, or in UTF-8 its Windows spelling (reads_lowest_spelling).
     bool reads_block_copy() const { return folding_.any() || (lowestBlocks_ && encoding_ == Encoding::Utf8); }
-    // That copy of a block: its lines are the block's. Returns whether
-    // shifts tell where each line of the copy stands in the block (as for a
-    // folded copy); else a line stands for the block's line of its number.
-    bool append_block_copy(std::string_view block, std::string& out, std::vector<FoldShift>* shifts = nullptr) const;
+    // That copy of a block, made in room (fold_into): its lines are the
+    // block's. byShifts tells whether shifts give where each line of the copy
+    // stands in the block (a folded copy); else a line stands for the
+    // block's line of its number.
+    std::string_view block_copy(std::string_view block, std::string& room, std::vector<FoldShift>* shifts,
+                                bool& byShifts) const;
     // Whether some list's lines are checked with the reference (checked_by_reference).
     bool checks_by_reference() const { return !listsCheckedByReference_.empty(); }
 

@@ -250,21 +250,21 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, std::vector<s
 void LineSelector::select_in_block_copy(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
     // The copy keeps the block's lines, not their lengths (¢ has two bytes,
     // ￠ three; Ａ two, a one): each selected line stands for the line of its number.
-    lowestBlock_.clear();
     shifts_.clear();
-    const bool byShifts = matcher_.append_block_copy(block, lowestBlock_, &shifts_);
-    select_by_matches(lowestBlock_, lineEnd, selection);
+    bool byShifts = false;
+    const std::string_view copy = matcher_.block_copy(block, lowestBlock_, &shifts_, byShifts);
+    select_by_matches(copy, lineEnd, selection);
     if (byShifts) {
         // Where the copy's line starts in the block, and the block's line from there.
         for (BlockSelection::Line& line : selection.lines) {
-            const std::size_t at = original_offset(shifts_, static_cast<std::size_t>(line.text.data() - lowestBlock_.data()));
+            const std::size_t at = original_offset(shifts_, static_cast<std::size_t>(line.text.data() - copy.data()));
             line.text = block.substr(at, first_line_span(block.substr(at), lineEnd).length);
         }
     } else {
         blockLines_.clear();
         for_each_line(block, lineEnd, [&](std::string_view line) { blockLines_.push_back(line); });
         std::size_t number = 0, next = 0;
-        for_each_line(lowestBlock_, lineEnd, [&](std::string_view line) {
+        for_each_line(copy, lineEnd, [&](std::string_view line) {
             if (next < selection.lines.size() && selection.lines[next].text.data() == line.data())
                 selection.lines[next++].text = blockLines_[number];
             ++number;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "extract/text/cp932.h"
@@ -177,11 +178,36 @@ struct FoldWriter {
     }
 };
 
+// Copies the run of ASCII bytes at p[i], eight at a time, small letters for
+// capitals when case is ignored; returns where the run ends (i when p[i] is
+// no ASCII byte, or too few are left).
+inline std::size_t copy_ascii_run(const unsigned char* p, std::size_t i, std::size_t n, bool ignoreCase, FoldWriter& w) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & kHigh) break;
+        if (ignoreCase) {
+            // Every byte is below 0x80: adding 0x80 - 'A' sets a byte's high
+            // bit from 'A' on, adding 0x7F - 'Z' from past 'Z' on.
+            const std::uint64_t fromA = word + (0x80 - 'A') * kOnes;
+            const std::uint64_t pastZ = word + (0x7F - 'Z') * kOnes;
+            word |= ((fromA & ~pastZ) & kHigh) >> 2;  // 0x20 in each capital's byte
+        }
+        std::memcpy(w.at, &word, 8);
+        w.at += 8;
+        i += 8;
+    }
+    return i;
+}
+
 void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
     const Cp932FoldTable& table = cp932_fold_table(folding);
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
+        i = copy_ascii_run(p, i, n, folding.ignoreCase, w);
+        if (i == n) break;
         const unsigned b = p[i];
         if (b < 0x80) {  // ASCII, the most of most lines
             *w.at++ = static_cast<char>(table.codes[b]);
@@ -219,6 +245,8 @@ void fold_utf8(std::string_view text, const Folding& folding, FoldWriter& w) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
+        i = copy_ascii_run(p, i, n, folding.ignoreCase, w);
+        if (i == n) break;
         const unsigned b = p[i];
         if (b < 0x80) {
             *w.at++ = static_cast<char>(folding.ignoreCase && b >= 'A' && b <= 'Z' ? b + 0x20 : b);
@@ -253,6 +281,15 @@ void fold_utf8(std::string_view text, const Folding& folding, FoldWriter& w) {
 }
 
 }  // namespace
+
+std::string_view fold_into(std::string_view text, Encoding encoding, const Folding& folding, std::string& room,
+                           std::vector<FoldShift>* shifts) {
+    if (room.size() < 2 * text.size()) room.resize(2 * text.size());
+    FoldWriter writer{room.data(), room.data(), shifts};
+    if (encoding == Encoding::Cp932) fold_cp932(text, folding, writer);
+    else fold_utf8(text, folding, writer);
+    return std::string_view(room.data(), static_cast<std::size_t>(writer.at - room.data()));
+}
 
 void append_folded(std::string_view text, Encoding encoding, const Folding& folding, std::string& out,
                    std::vector<FoldShift>* shifts) {

@@ -53,6 +53,12 @@ struct FoldShift {
 void append_folded(std::string_view text, Encoding encoding, const Folding& folding, std::string& out,
                    std::vector<FoldShift>* shifts = nullptr);
 
+// Folds text into room, from its start: room grows to twice the text's
+// length when it is shorter and never shrinks, so that a room used block
+// after block is not cleared each time. Returns the folded text.
+std::string_view fold_into(std::string_view text, Encoding encoding, const Folding& folding, std::string& room,
+                           std::vector<FoldShift>* shifts = nullptr);
+
 // The offset in the original text of a folded offset that starts a
 // character (or a line), by the shifts append_folded gave.
 std::size_t original_offset(const std::vector<FoldShift>& shifts, std::size_t folded);

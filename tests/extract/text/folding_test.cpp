@@ -40,7 +40,9 @@ TEST(Folding, PairsEachOptionMakesOne) {
         // The same in CP932, where the text has a spelling there.
         const auto text = convert_text(c.text, Encoding::Utf8, Encoding::Cp932);
         const auto expected = convert_text(c.expected, Encoding::Utf8, Encoding::Cp932);
-        if (text && expected) EXPECT_EQ(folded(*text, Encoding::Cp932, c.folding), *expected);
+        if (text && expected) {
+            EXPECT_EQ(folded(*text, Encoding::Cp932, c.folding), *expected);
+        }
     }
 }
 
