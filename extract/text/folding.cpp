@@ -122,8 +122,14 @@ struct Cp932FoldTable {
     // joined[b - 0xA6][mark - 0xDE]: the code of half-width kana b with the
     // mark DE or DF, 0 when they make no character.
     std::uint16_t joined[0xDE - 0xA6][2] = {};
+    // Lead and trail bytes (sjis.h), looked up rather than compared.
+    bool lead[256] = {}, trail[256] = {};
 
     explicit Cp932FoldTable(const Folding& folding) {
+        for (unsigned b = 0; b < 256; ++b) {
+            lead[b] = sjis::is_lead(static_cast<unsigned char>(b));
+            trail[b] = sjis::is_trail(static_cast<unsigned char>(b));
+        }
         for (unsigned code = 0; code < 0x10000; ++code) {
             codes[code] = static_cast<std::uint16_t>(code);
             if (code >= 0x100 && !(sjis::is_lead(static_cast<unsigned char>(code >> 8)) &&
@@ -206,19 +212,18 @@ void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
-        i = copy_ascii_run(p, i, n, folding.ignoreCase, w);
-        if (i == n) break;
         const unsigned b = p[i];
-        if (b < 0x80) {  // ASCII, the most of most lines
-            *w.at++ = static_cast<char>(table.codes[b]);
-            ++i;
+        if (b < 0x80) {  // ASCII: a run of it eight bytes at a time, then byte by byte
+            i = copy_ascii_run(p, i, n, folding.ignoreCase, w);
+            if (i < n && p[i] < 0x80) *w.at++ = static_cast<char>(table.codes[p[i++]]);
             continue;
         }
-        if (i + 1 < n && sjis::is_lead(static_cast<unsigned char>(b)) && sjis::is_trail(p[i + 1])) {
+        if (i + 1 < n && table.lead[b] && table.trail[p[i + 1]]) {
             const unsigned code = table.codes[b << 8 | p[i + 1]];
             if (code > 0xFF) {
-                *w.at++ = static_cast<char>(code >> 8);
-                *w.at++ = static_cast<char>(code & 0xFF);
+                w.at[0] = static_cast<char>(code >> 8);
+                w.at[1] = static_cast<char>(code & 0xFF);
+                w.at += 2;
                 i += 2;
             } else {  // a full-width character folded to ASCII
                 *w.at++ = static_cast<char>(code);
