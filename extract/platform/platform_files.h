@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -179,6 +180,7 @@ private:
     void sync_folder() noexcept;
 
     int folder_ = -1;         // the folder of target, open: names are taken in it
+    std::shared_ptr<struct OpenFolder> folderHold_;  // keeps folder_ open; the files of one folder share it
     std::string folderPath_;  // its path, with the separator at its end
     // The file's name in the folder: empty while unnamed; the temporary name,
     // or targetName_ when atTarget_.
@@ -188,6 +190,20 @@ private:
     std::string targetName_;  // the target's name in the folder
 #endif
 };
+
+#ifndef _WIN32
+// A folder held open for the temporary files made in it; closed when the last goes.
+struct OpenFolder {
+    explicit OpenFolder(int descriptor) : fd(descriptor) {}
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int fd;
+};
+// The folder at path ("" for the current one), open once however many ask
+// for it at a time; null, with err set, when it cannot be opened.
+std::shared_ptr<OpenFolder> open_shared_folder(const std::string& path, int& err);
+#endif
 
 // Whether two paths name one file on disk (another spelling, a link); false
 // when either cannot be looked at.

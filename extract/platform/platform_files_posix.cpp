@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <poll.h>
@@ -44,6 +46,42 @@ std::string random_suffix() {
     for (int i = 0; i < 6; ++i) suffix += kChars[generator() % (sizeof kChars - 1)];
     return suffix;
 }
+
+// The open folders the temporary files share, by path: a pass over standard
+// input holds every output of a run open at once, thousands of them in a few
+// folders, and one descriptor a folder keeps them within the open-file limit.
+std::mutex sharedFoldersLock;
+std::map<std::string, std::weak_ptr<OpenFolder>> sharedFolders;
+
+}  // namespace
+
+OpenFolder::~OpenFolder() { ::close(fd); }
+
+std::shared_ptr<OpenFolder> open_shared_folder(const std::string& path, int& err) {
+    const std::lock_guard<std::mutex> held(sharedFoldersLock);
+    std::weak_ptr<OpenFolder>& slot = sharedFolders[path];
+    if (std::shared_ptr<OpenFolder> open = slot.lock()) return open;
+    const char* folder = path.empty() ? "." : path.c_str();
+    int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that may be written but not listed: its descriptor serves for
+    // names, not for putting them on disk.
+#ifdef O_PATH
+    if (fd < 0 && errno == EACCES) fd = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+    if (fd < 0) {
+        err = errno;
+        sharedFolders.erase(path);
+        return nullptr;
+    }
+    auto open = std::make_shared<OpenFolder>(fd);
+    slot = open;
+    // Folders no longer open leave the table now and then, so that it does not grow with every folder a session writes to.
+    if (sharedFolders.size() > 64)
+        std::erase_if(sharedFolders, [](const auto& entry) { return entry.second.expired(); });
+    return open;
+}
+
+namespace {
 
 // The open file as a path, through which linkat names a file that has none.
 std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -175,14 +213,10 @@ TemporaryFile::TemporaryFile(const std::string& base, const std::string& target)
     folderPath_ = slash == std::string::npos ? std::string() : base.substr(0, slash + 1);
     prefix_ = base.substr(folderPath_.size());
     targetName_ = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    const char* folder = folderPath_.empty() ? "." : folderPath_.c_str();
-    folder_ = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A folder that may be written but not listed: its descriptor serves for
-    // names, not for putting them on disk.
-#ifdef O_PATH
-    if (folder_ < 0 && errno == EACCES) folder_ = ::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
-#endif
-    if (folder_ < 0) throw_create_error(target, ErrorCause::system(errno));
+    int err = 0;
+    folderHold_ = open_shared_folder(folderPath_, err);
+    if (!folderHold_) throw_create_error(target, ErrorCause::system(err));
+    folder_ = folderHold_->fd;
 #ifdef O_TMPFILE
     // Without a name nothing is left behind, whatever ends the program. File
     // systems without O_TMPFILE refuse it (EOPNOTSUPP, EISDIR, EINVAL); the
@@ -198,12 +232,7 @@ TemporaryFile::TemporaryFile(const std::string& base, const std::string& target)
         if (file_ >= 0) ::close(file_);
     }
 #endif
-    try {
-        make_named(prefix_);
-    } catch (...) {
-        ::close(folder_);
-        throw;
-    }
+    make_named(prefix_);
 }
 
 void TemporaryFile::make_named(const std::string& prefix) {
@@ -221,10 +250,7 @@ void TemporaryFile::make_named(const std::string& prefix) {
     }
 }
 
-TemporaryFile::~TemporaryFile() {
-    close_quietly();
-    ::close(folder_);
-}
+TemporaryFile::~TemporaryFile() { close_quietly(); }
 
 void TemporaryFile::write(std::string_view bytes) {
     const char* p = bytes.data();

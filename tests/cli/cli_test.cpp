@@ -197,6 +197,7 @@ struct CliStart {
     rlim_t addressSpace = RLIM_INFINITY;
     rlim_t fileSize = RLIM_INFINITY;  // ulimit -f
     rlim_t openFiles = RLIM_INFINITY;  // the soft limit of ulimit -n
+    bool openFilesHard = false;        // the hard one too
 };
 
 // The tool running in folder cwd with LC_ALL=C.UTF-8, the stop signals at
@@ -242,6 +243,7 @@ public:
                 rlimit limit{};
                 ::getrlimit(RLIMIT_NOFILE, &limit);
                 limit.rlim_cur = start.openFiles;
+                if (start.openFilesHard) limit.rlim_max = start.openFiles;
                 ::setrlimit(RLIMIT_NOFILE, &limit);
             }
             if (start.fileSize != RLIM_INFINITY) {
@@ -328,9 +330,9 @@ TEST_F(ExtractCommand, HelpInJapaneseAndEnglish) {
         EXPECT_TRUE(contains(r.out, "使い方: tovrik-extract")) << r.out;
         EXPECT_TRUE(contains(r.out, "Usage:  tovrik-extract")) << r.out;
         EXPECT_TRUE(contains(r.out, "--no-header") && contains(r.out, "--columns")) << r.out;
-        for (const FindOptionInfo& option : kFindOptions) {
-            EXPECT_TRUE(contains(r.out, std::string(option.flag))) << option.flag;
-            EXPECT_TRUE(contains(r.out, std::string(option.helpEn))) << option.flag;
+        for (const FindOptionInfo& findOption : kFindOptions) {
+            EXPECT_TRUE(contains(r.out, std::string(findOption.flag))) << findOption.flag;
+            EXPECT_TRUE(contains(r.out, std::string(findOption.helpEn))) << findOption.flag;
         }
         EXPECT_EQ(r.err, "");
     }
@@ -621,27 +623,37 @@ TEST_F(ExtractCommand, StandardInputAsCsv) {
 #ifndef _WIN32
 // Standard input serves every list file in one pass, each output holding its
 // file open: many more than the usual soft limit of 1,024 open files allows.
+// The soft limit is raised toward the hard one, and the outputs of one folder
+// share one descriptor of it, so 900 fit even under a hard limit of 1,024.
 TEST_F(ExtractCommand, StandardInputServesMoreListsThanTheUsualLimitOfOpenFiles) {
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 2048) GTEST_SKIP() << "hard limit " << limit.rlim_max;
-    constexpr int kLists = 600;
-    std::vector<std::string> args{"-"};
-    for (int i = 0; i < kLists; ++i) {
-        const std::string name = "many/L" + std::to_string(i) + ".lst";
-        if (i == 0) test::make_folder(dir.file("many"));
-        write(name, crlf_lines({i % 2 == 0 ? "tokyo" : "osaka"}));
-        args.push_back(name);
+    const struct {
+        const char* what;
+        int lists;
+        bool hard;  // the hard limit is 1,024 too
+    } cases[] = {{"600 under a soft limit of 1,024", 600, false}, {"900 under a hard limit of 1,024", 900, true}};
+    test::make_folder(dir.file("many"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.hard && limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 2048) continue;
+        std::vector<std::string> args{"-"};
+        for (int i = 0; i < c.lists; ++i) {
+            const std::string name = "many/L" + std::to_string(i) + ".lst";
+            write(name, crlf_lines({i % 2 == 0 ? "tokyo" : "osaka"}));
+            args.push_back(name);
+        }
+        test::PipeFeed feed(read("data.csv"));
+        CliStart start{feed.read_end()};
+        start.openFiles = 1024;
+        start.openFilesHard = c.hard;
+        CliProcess process(args, dir.path(), start);
+        feed.close_read_end();
+        const CliResult r = process.wait();
+        EXPECT_EQ(r.exitStatus, 0) << r.err << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+        EXPECT_EQ(read("many/L" + std::to_string(c.lists - 2) + ".csv"), crlf_lines({"id,name,city", "1,x,tokyo"}));
+        EXPECT_EQ(read("many/L" + std::to_string(c.lists - 1) + ".csv"), crlf_lines({"id,name,city", "2,y,osaka"}));
     }
-    test::PipeFeed feed(read("data.csv"));
-    CliStart start{feed.read_end()};
-    start.openFiles = 1024;
-    CliProcess process(args, dir.path(), start);
-    feed.close_read_end();
-    const CliResult r = process.wait();
-    EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(read("many/L598.csv"), crlf_lines({"id,name,city", "1,x,tokyo"}));
-    EXPECT_EQ(read("many/L599.csv"), crlf_lines({"id,name,city", "2,y,osaka"}));
 }
 #endif
 

@@ -309,8 +309,9 @@ TEST(SeveralLists, EveryPassReadsTheFileTheFirstOpened) {
         EXPECT_EQ(observer.messages[i], test::written(dir.file("L" + std::to_string(i) + ".csv"), 1));
         EXPECT_EQ(test::read_file(dir.file("L" + std::to_string(i) + ".csv")), oldCsv);
     }
-    if (outcome != RunOutcome::Done)
+    if (outcome != RunOutcome::Done) {
         EXPECT_EQ(observer.messages[kFirstPass], test::cannot_read(dir.file("data.csv"), {.kind = ErrorCause::Kind::Changed}));
+    }
     for (int i = kFirstPass; i < kLists; ++i) EXPECT_FALSE(test::exists(dir.file("L" + std::to_string(i) + ".csv")));
     EXPECT_EQ(test::read_file(dir.file("data.csv")), newCsv);
 }
