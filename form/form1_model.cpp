@@ -110,8 +110,8 @@ void Form1Model::load(const std::string& startFolder) {
         options_ = read.settings.options;
         remembered = std::move(read.settings.folder);
         settingsProblem = std::move(read.problem);
-        notify(Options);
     }
+    notify(Options);
     // Where the user left off, when it is still there.
     if (!remembered.empty() && !fs_.folderIsReadable(remembered)) remembered.clear();
     openFolder(!startFolder.empty() ? startFolder : !remembered.empty() ? remembered : fs_.programFolder());

@@ -44,6 +44,9 @@ wait_until() {
 # (the program after 終了) must not turn a passing test into a failing one, so
 # nothing here may fail. A test adds its own last steps in cleanup_also.
 work=$(mktemp -d)
+# The program keeps its settings (find options, the folder shown last) in the
+# test's folder, never the user's, and starts with none.
+export XDG_CONFIG_HOME="$work/config"
 pids=()
 app_pid=""
 cleanup_also() { :; }
@@ -73,11 +76,12 @@ start_x() {
     fi
 }
 
-# Sets window to the program's window, found by its title; xdotool search's
-# options (--onlyvisible) may come first.
+# Sets window to the program's window, found by its title (which names the
+# find options in force, if any); xdotool search's options (--onlyvisible) may
+# come first.
 window=""
 find_window() {
-    window=$(xdotool search "$@" --name '^Tovrik Ver\.1\.0$' 2>/dev/null | head -1)
+    window=$(xdotool search "$@" --name '^Tovrik Ver\.1\.0( ［.*］)?$' 2>/dev/null | head -1)
     [ -n "$window" ]
 }
 
