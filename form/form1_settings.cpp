@@ -13,7 +13,7 @@ StatusLine about_place(const std::string& before, const std::string& place, cons
 }
 
 StatusLine cannot_read(const SettingsStore& store) {
-    return about_place("", store.place(), " の設定を読み込めないため、既定の設定を使います。");
+    return about_place("", store.place(), " を読み込めないため、既定の設定を使います。");
 }
 
 StatusLine cannot_write(const SettingsStore& store) {
@@ -49,7 +49,7 @@ SettingsRead read_settings(SettingsStore& store) {
     if (!wrong.empty()) {
         std::string names;
         for (const std::string& name : wrong) names += (names.empty() ? "" : "、") + name;
-        read.problem = about_place("", store.place(), " の設定 " + names + " の値が正しくないため、既定の値を使います。");
+        read.problem = about_place("", store.place(), " の " + names + " が正しくないため、既定値を使います。");
     }
     return read;
 }

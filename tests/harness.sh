@@ -107,6 +107,14 @@ wine_environment() {
     [ -n "$wine_program" ]
 }
 
+# Removes Tovrik's settings from the wine prefix's registry (the find options
+# and the folder shown last, under HKCU\Software\Tovrik): a window test
+# starts as on a fresh system, and leaves nothing behind for the MSI's test,
+# which finds that key gone after an uninstall.
+wine_forget_settings() {
+    "$wine_program" reg delete 'HKCU\Software\Tovrik' /f </dev/null >/dev/null 2>&1 || true
+}
+
 # Ends the test: status 1 when anything failed.
 finish() {
     [ "$failures" -eq 0 ] || exit 1

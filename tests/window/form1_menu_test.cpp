@@ -274,9 +274,9 @@ void Form1MenuTest::settingsThatCannotBeReadFallBackToTheDefaults_data() {
                                  << "Tovrik Ver.1.0 ［大小文字同一・上限なし］" << QString();
     QTest::newRow("a value of the wrong kind") << QByteArray("[General]\nignore-case=maybe\nquoted=true\nrow-counts=1\n")
                                                << "Tovrik Ver.1.0 ［引用符］"
-                                               << " の設定 ignore-case、row-counts の値が正しくないため、既定の値を使います。";
+                                               << " の ignore-case、row-counts が正しくないため、既定値を使います。";
     QTest::newRow("a folder in its place") << QByteArray("folder") << "Tovrik Ver.1.0"
-                                           << " の設定を読み込めないため、既定の設定を使います。";
+                                           << " を読み込めないため、既定の設定を使います。";
 }
 
 void Form1MenuTest::settingsThatCannotBeReadFallBackToTheDefaults() {
