@@ -24,8 +24,6 @@
 //   window_probe end-session what Windows sends when the user logs off: the
 //                            answer to WM_QUERYENDSESSION, then WM_ENDSESSION
 //   window_probe title       the window's caption
-//   window_probe menu        the menu bar: each menu's title, then its items
-//                            indented, "* " before a ticked one ("&" as it is)
 //   window_probe screenshot FILE  the screen where the window and its open
 //                            menu stand, as a 24-bit BMP file
 // and, with no window, what Explorer shows of a program file:
@@ -235,24 +233,6 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
         title.resize(static_cast<std::size_t>(GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
         write_out(title);
-        return 0;
-    }
-    if (argc >= 2 && std::wcscmp(argv[1], L"menu") == 0) {
-        const HMENU bar = GetMenu(window);
-        if (!bar) return 2;
-        auto text_of = [](HMENU menu, int at) {
-            wchar_t text[256] = L"";
-            GetMenuStringW(menu, static_cast<UINT>(at), text, 256, MF_BYPOSITION);
-            return std::wstring(text);
-        };
-        for (int m = 0; m < GetMenuItemCount(bar); ++m) {
-            write_out(text_of(bar, m));
-            const HMENU items = GetSubMenu(bar, m);
-            for (int i = 0; items && i < GetMenuItemCount(items); ++i) {
-                const bool ticked = GetMenuState(items, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED;
-                write_out(std::wstring(L"  ") + (ticked ? L"* " : L"") + text_of(items, i));
-            }
-        }
         return 0;
     }
     if (argc >= 3 && std::wcscmp(argv[1], L"screenshot") == 0) {
