@@ -5,6 +5,7 @@
 
 #include "extract/platform/signal_cleanup.h"
 #include "window/form1.h"
+#include "window/ini_settings.h"
 
 int main(int argc, char* argv[]) {
 #ifndef _WIN32
@@ -14,7 +15,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // The window's layout is fixed in size; one style everywhere keeps its controls fitting.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
-    tovrik::window::Form1 form;
+    // The find options and the folder shown last, kept for the user.
+    tovrik::window::IniSettings settings(tovrik::window::IniSettings::userFileName());
+    tovrik::window::Form1 form(nullptr, QStringLiteral("/proc/self/mounts"), QByteArray(), &settings);
     // Paths on the command line (a file manager's "Open with"): their folder,
     // their files chosen. Taken as bytes from argv, which QApplication has
     // rid of its own options: a name need not be UTF-8.

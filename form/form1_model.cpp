@@ -7,6 +7,8 @@
 #include "extract/column_names_reader.h"
 #include "extract/file_error.h"
 #include "extract/text/text_conversion.h"
+#include "form/form1_layout.h"
+#include "form/form1_title.h"
 #include "form/name_order.h"
 #include "form/status_texts.h"
 
@@ -21,6 +23,9 @@ bool ends_with_ignoring_case(const std::string& name, const std::string& suffix)
         return lower(a) == lower(b);
     });
 }
+
+// How much of a CSV is read at a time for its first line: read_column_names' own default.
+constexpr std::size_t kColumnNamesChunk = std::size_t{64} << 10;
 
 void sort_as_shown(std::vector<FileListEntry>& entries) { std::sort(entries.begin(), entries.end(), listed_before); }
 
@@ -98,7 +103,20 @@ void Form1Model::load(const std::string& startFolder) {
     if (running_) return;
     // The limits Km_Max, S_Max1 and S_Max2 are fixed constants of the program (extract/limits.h).
     setStatus({});
-    openFolder(startFolder.empty() ? fs_.programFolder() : startFolder);
+    std::string remembered;
+    StatusLine settingsProblem;
+    if (settings_) {
+        SettingsRead read = read_settings(*settings_);
+        options_ = read.settings.options;
+        remembered = std::move(read.settings.folder);
+        settingsProblem = std::move(read.problem);
+    }
+    notify(Options);
+    // Where the user left off, when it is still there.
+    if (!remembered.empty() && !fs_.folderIsReadable(remembered)) remembered.clear();
+    openFolder(!startFolder.empty() ? startFolder : !remembered.empty() ? remembered : fs_.programFolder());
+    // A folder that cannot be opened says so first; the settings' message is the lesser.
+    if (!settingsProblem.text.empty() && status_.text.empty()) setStatus(settingsProblem);
     if (folder_.empty()) {
         // No folder could be shown: the drive list still shows a drive.
         const std::vector<std::string>& all = drives_;
@@ -300,7 +318,8 @@ unsigned Form1Model::renameColumns() {
     if (chosenCsvRow_ < 0) return 0;
     ColumnNames first;
     try {
-        first = read_column_names(join_path(folder_, csvFiles_[static_cast<std::size_t>(chosenCsvRow_)].name));
+        first = read_column_names(join_path(folder_, csvFiles_[static_cast<std::size_t>(chosenCsvRow_)].name),
+                                  kColumnNamesChunk, options_.quoted);
     } catch (const FileError&) {
         return 0;  // not readable now (another program writes it): the boxes stay as they are
     }
@@ -366,7 +385,7 @@ void Form1Model::chooseCsv(int row) {
     columns_ = {};
     ColumnNames first;
     try {
-        first = read_column_names(join_path(folder_, csv.name));
+        first = read_column_names(join_path(folder_, csv.name), kColumnNamesChunk, options_.quoted);
         clearFailedChoice();
     } catch (const FileError& e) {
         setStatus(run_message_line(e.message(), fs_.separator()), StatusSubject::FailedCsv);
@@ -405,9 +424,40 @@ void Form1Model::setColumnTicked(int column, bool ticked) {
     notify(Columns);
 }
 
+void Form1Model::tickAllColumns(bool ticked) {
+    if (running_) return;
+    for (ColumnBox& box : columns_) box.ticked = ticked && box.named;
+    notify(Columns);
+}
+
 void Form1Model::setHeaderOption(bool on) {
     if (running_) return;
     headerOption_ = on;
+}
+
+void Form1Model::setFindOption(std::size_t option, bool on) {
+    if (running_ || option >= kFindOptions.size()) return;
+    bool& value = options_.*kFindOptions[option].member;
+    if (value == on) return;
+    value = on;
+    unsigned parts = Options;
+    if (kFindOptions[option].member == &FindOptions::quoted) parts |= renameColumns();
+    notify(parts);
+    if (settings_) {
+        const StatusLine problem = write_options(*settings_, options_);
+        if (!problem.text.empty()) setStatus(problem);
+    }
+}
+
+void Form1Model::rememberFolder() {
+    if (settings_ && !folder_.empty()) write_folder(*settings_, folder_);  // closing: nothing is left to show a failure in
+}
+
+std::string Form1Model::title() const { return window_title(options_); }
+
+std::string Form1Model::aboutText() const {
+    return std::string(kTitle) + "\nCSV ファイルから、条件リストファイル（.lst）の条件に合う行を取り出します。\n\n設定の保存先:\n"
+           + (settings_ ? settings_->place() : std::string("（保存しません）"));
 }
 
 RunInputs Form1Model::runInputs() const {
@@ -418,6 +468,7 @@ RunInputs Form1Model::runInputs() const {
     inputs.listFolder = folder_;
     for (const FileListEntry& entry : listFiles_) inputs.listEntries.push_back({entry.name, entry.chosen});
     inputs.headerOption = headerOption_;
+    inputs.options = options_;
     for (std::size_t c = 0; c < columns_.size(); ++c) inputs.columns[c] = columns_[c].ticked;
     return inputs;
 }

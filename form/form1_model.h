@@ -1,9 +1,11 @@
 #pragma once
 // What the main window Form1 does, without any toolkit: the drive, the folder
 // and the files shown, the CSV and list files chosen, the column boxes named
-// from the CSV's first line and ticked, the header option, the run with its
-// status and progress texts, and the lists read again (after a run, on the
-// user's asking, when files come and go) with the choices that still stand.
+// from the CSV's first line and ticked, the header option, the find options
+// (the menu's ticks and the title), the run with its status and progress
+// texts, the lists read again (after a run, on the user's asking, when files
+// come and go) with the choices that still stand, and the settings kept for
+// the user's next start.
 // A view (the Qt window, the Win32 window) draws the controls from this model
 // and passes the user's input and the system's change notices to it; the
 // model tells the view what changed.
@@ -19,8 +21,10 @@
 #include <vector>
 
 #include "extract/extraction_run.h"
+#include "extract/find_options.h"
 #include "extract/limits.h"
 #include "form/file_system.h"
+#include "form/form1_settings.h"
 #include "form/status_texts.h"
 
 namespace tovrik::form {
@@ -78,6 +82,7 @@ public:
         Running = 1u << 6,      // a run began or ended
         CsvChoice = 1u << 7,    // File1's choice alone; its entries are as they were
         ListChoices = 1u << 8,  // File2's choices alone; its entries are as they were
+        Options = 1u << 9,      // the find options: the menu's ticks and the title
     };
     using Listener = std::function<void(unsigned parts)>;
 
@@ -86,11 +91,16 @@ public:
     void setListener(Listener listener) { listener_ = std::move(listener); }
     // How long a run goes on before the status line shows its progress.
     void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
+    // Where the user's settings are kept: load reads them, they are written
+    // as they change. Set before load; none (as in tests of other things):
+    // every start has the defaults and nothing is kept.
+    void useSettings(SettingsStore* store) { settings_ = store; }
 
     // The user's input. While a run goes on, all of it is dropped.
 
-    // The window opens: the status line is empty, the folder (the program's
-    // own when empty) is shown.
+    // The window opens: the settings are read, the status line is empty (or
+    // says that a setting could not be read), the folder is shown: the one
+    // given, else the one shown last when it still exists, else the program's own.
     void load(const std::string& startFolder = std::string());
     // The user opens the drive list: the drives are read again, so that media
     // put in meanwhile show up. Otherwise they are read only when the model is
@@ -121,7 +131,16 @@ public:
     void setListRangeChosen(int first, int last, bool chosen);
     void setListsChosen(const std::vector<bool>& chosen);
     void setColumnTicked(int column, bool ticked);
+    // 項目 menu: every named column box ticked (a box no column names stays
+    // blank and unticked), or every box unticked.
+    void tickAllColumns(bool ticked);
     void setHeaderOption(bool on);
+    // The user ticked or unticked a find option (kFindOptions[option]): the
+    // next run takes it, the title tells it, and it is kept. The quoted
+    // option names the column boxes anew, as the CSV's first line then reads.
+    void setFindOption(std::size_t option, bool on);
+    // The window closes: the folder it shows is kept for the next start.
+    void rememberFolder();
 
     // The shown folder is read again: on F5, a click on the open folder, and
     // when the system tells of files made, removed or renamed in it. Dir1's
@@ -166,6 +185,10 @@ public:
     int chosenCsvRow() const { return chosenCsvRow_; }
     const std::array<ColumnBox, Km_Max + 1>& columns() const { return columns_; }
     bool headerOption() const { return headerOption_; }
+    const FindOptions& findOptions() const { return options_; }
+    std::string title() const;
+    // What ヘルプ → バージョン情報 shows: the program, its version and where its settings are kept.
+    std::string aboutText() const;
     const std::string& status() const { return status_.text; }
     // The status with the place of the path it names, for a view to shorten
     // the path before the words that say why.
@@ -218,6 +241,8 @@ private:
     std::vector<FileListEntry> listFiles_;  // sorted by listed_before
     std::array<ColumnBox, Km_Max + 1> columns_{};
     bool headerOption_ = true;
+    FindOptions options_;
+    SettingsStore* settings_ = nullptr;
     StatusLine status_;
     StatusSubject statusSubject_ = StatusSubject::Other;
     bool running_ = false;

@@ -44,6 +44,9 @@ wait_until() {
 # (the program after 終了) must not turn a passing test into a failing one, so
 # nothing here may fail. A test adds its own last steps in cleanup_also.
 work=$(mktemp -d)
+# The program keeps its settings (find options, the folder shown last) in the
+# test's folder, never the user's, and starts with none.
+export XDG_CONFIG_HOME="$work/config"
 pids=()
 app_pid=""
 cleanup_also() { :; }
@@ -73,11 +76,12 @@ start_x() {
     fi
 }
 
-# Sets window to the program's window, found by its title; xdotool search's
-# options (--onlyvisible) may come first.
+# Sets window to the program's window, found by its title (which names the
+# find options in force, if any); xdotool search's options (--onlyvisible) may
+# come first.
 window=""
 find_window() {
-    window=$(xdotool search "$@" --name '^Tovrik Ver\.1\.0$' 2>/dev/null | head -1)
+    window=$(xdotool search "$@" --name '^Tovrik Ver\.1\.0( ［.*］)?$' 2>/dev/null | head -1)
     [ -n "$window" ]
 }
 
@@ -101,6 +105,14 @@ wine_environment() {
     if [ -z "$wine_program" ] && [ -x /usr/lib/wine/wine64 ]; then wine_program=/usr/lib/wine/wine64; fi
     [ -n "$wine_program" ] || wine_program=$(command -v wine || true)
     [ -n "$wine_program" ]
+}
+
+# Removes Tovrik's settings from the wine prefix's registry (the find options
+# and the folder shown last, under HKCU\Software\Tovrik): a window test
+# starts as on a fresh system, and leaves nothing behind for the MSI's test,
+# which finds that key gone after an uninstall.
+wine_forget_settings() {
+    "$wine_program" reg delete 'HKCU\Software\Tovrik' /f </dev/null >/dev/null 2>&1 || true
 }
 
 # Ends the test: status 1 when anything failed.

@@ -28,13 +28,13 @@ int window_dpi(HWND window) {
     return screen_dpi();
 }
 
-RECT outer_rect(int width, int height, DWORD style, DWORD exStyle, int dpi) {
+RECT outer_rect(int width, int height, DWORD style, DWORD exStyle, int dpi, bool menu) {
     using AdjustCall = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
     static const auto adjust = user32_function<AdjustCall>("AdjustWindowRectExForDpi");
     RECT outer{0, 0, width, height};
-    if (!adjust || !adjust(&outer, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
+    if (!adjust || !adjust(&outer, style, menu, exStyle, static_cast<UINT>(dpi))) {
         outer = {0, 0, width, height};
-        AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+        AdjustWindowRectEx(&outer, style, menu, exStyle);
     }
     return outer;
 }

@@ -12,8 +12,9 @@ namespace tovrik::win {
 int window_dpi(HWND window);
 
 // The outer rectangle of a window of this style whose inner area is
-// width x height pixels, at the DPI: the frame and the caption grow with it.
-RECT outer_rect(int width, int height, DWORD style, DWORD exStyle, int dpi);
+// width x height pixels, at the DPI: the frame, the caption and the menu bar
+// (one line of it, when menu) grow with it.
+RECT outer_rect(int width, int height, DWORD style, DWORD exStyle, int dpi, bool menu = false);
 
 // GetSystemMetrics(index) as it is at the DPI.
 int system_metric(int index, int dpi);

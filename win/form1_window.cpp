@@ -119,10 +119,12 @@ bool Form1Window::create(HINSTANCE instance, int show) {
     dpi_ = window_dpi(nullptr);
     pictures_.setSize(system_metric(SM_CXSMICON, dpi_));
     // No WS_CLIPCHILDREN: Frame1 draws only its edge and caption, the form paints its inside.
+    // The menu bar lies above the inner area, which keeps the design's size: the window is higher by it.
+    menuBar_ = makeMenuBar();
     const RECT outer = outer_rect(twips_to_pixels(form::kInnerWidth, dpi_), twips_to_pixels(form::kInnerHeight, dpi_),
-                                  kWindowStyle, kWindowExStyle, dpi_);
+                                  kWindowStyle, kWindowExStyle, dpi_, true);
     hwnd_ = CreateWindowExW(kWindowExStyle, kWindowClass, wide_of(form::kTitle).c_str(), kWindowStyle, CW_USEDEFAULT,
-                            CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
+                            CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr, menuBar_, instance,
                             this);
     if (!hwnd_) return false;
     if (const int own = window_dpi(hwnd_); own != dpi_) applyDpi(own, nullptr);
@@ -152,6 +154,7 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         placeControls();
         watcher_ = std::make_unique<FolderWatcher>(hwnd_, kFolderChanged);
         model_.setListener([this](unsigned parts) { showModel(parts); });
+        model_.useSettings(&settings_);
         model_.load();
         if (!startPaths_.empty()) model_.openPaths(startPaths_);
         return 0;
@@ -290,6 +293,7 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!IsIconic(hwnd_)) restoreFocus();
         return 0;
     case WM_DESTROY:
+        model_.rememberFolder();  // where the next start opens
         PostQuitMessage(0);
         return 0;
     default:
@@ -384,7 +388,7 @@ void Form1Window::applyDpi(int dpi, const RECT* suggested) {
     pictures_.setSize(system_metric(SM_CXSMICON, dpi_));
     // The inner area keeps its size in twips; the frame is as Windows draws it at the DPI.
     const RECT outer = outer_rect(twips_to_pixels(form::kInnerWidth, dpi_), twips_to_pixels(form::kInnerHeight, dpi_),
-                                  kWindowStyle, kWindowExStyle, dpi_);
+                                  kWindowStyle, kWindowExStyle, dpi_, true);
     RECT at;
     GetWindowRect(hwnd_, &at);
     if (suggested) at = *suggested;
@@ -424,8 +428,48 @@ void Form1Window::placeControls() {
     SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, twips_to_pixels(form::kInnerWidth, dpi_));
 }
 
+HMENU Form1Window::makeMenuBar() {
+    // Made from the one description, as the Qt window's is; "(&O)" marks the access keys alike.
+    HMENU bar = CreateMenu();
+    for (const form::Menu& menu : form::menu_bar()) {
+        HMENU items = CreatePopupMenu();
+        for (const form::MenuItem& item : menu.items) {
+            const auto id = static_cast<UINT_PTR>(kMenuFirstId + static_cast<int>(menuItems_.size()));
+            AppendMenuW(items, MF_STRING, id, wide_of(item.label).c_str());
+            menuItems_.push_back(&item);
+        }
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(items), wide_of(menu.title).c_str());
+    }
+    return bar;
+}
+
+void Form1Window::chooseMenuItem(const form::MenuItem& item) {
+    switch (item.command) {
+    case form::MenuCommand::FindOption:
+        // A click ticks an unticked item and unticks a ticked one.
+        model_.setFindOption(item.option, form::option_on_when_ticked(item, !form::menu_item_ticked(item, model_.findOptions())));
+        break;
+    case form::MenuCommand::TickAllColumns: model_.tickAllColumns(true); break;
+    case form::MenuCommand::UntickAllColumns: model_.tickAllColumns(false); break;
+    case form::MenuCommand::About:
+        MessageBoxW(hwnd_, wide_of(model_.aboutText()).c_str(), L"バージョン情報", MB_OK | MB_ICONINFORMATION);
+        break;
+    }
+}
+
+void Form1Window::showOptions() {
+    for (std::size_t i = 0; i < menuItems_.size(); ++i) {
+        if (menuItems_[i]->command != form::MenuCommand::FindOption) continue;
+        CheckMenuItem(menuBar_, kMenuFirstId + static_cast<UINT>(i),
+                      MF_BYCOMMAND | (form::menu_item_ticked(*menuItems_[i], model_.findOptions()) ? MF_CHECKED : MF_UNCHECKED));
+    }
+    SetWindowTextW(hwnd_, wide_of(model_.title()).c_str());
+}
+
 void Form1Window::onCommand(int id, int code) {
-    if (id == id_of(form::Command1) && code == BN_CLICKED) {
+    if (id >= kMenuFirstId && id < kMenuFirstId + static_cast<int>(menuItems_.size()) && code == 0) {
+        chooseMenuItem(*menuItems_[static_cast<std::size_t>(id - kMenuFirstId)]);
+    } else if (id == id_of(form::Command1) && code == BN_CLICKED) {
         Command1_Click();
     } else if (id == id_of(form::Command2) && code == BN_CLICKED) {
         DestroyWindow(hwnd_);
@@ -588,6 +632,7 @@ void Form1Window::showModel(unsigned parts) {
         showChoices(control(form::File2), model_.listFiles(), false);
     }
     if (parts & Model::Columns) showColumns();
+    if (parts & Model::Options) showOptions();
     if (parts & Model::Status) showStatus();
     if (parts & Model::Running) {
         if (model_.running()) {

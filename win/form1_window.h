@@ -13,8 +13,10 @@
 
 #include "extract/limits.h"
 #include "form/form1_layout.h"
+#include "form/form1_menu.h"
 #include "form/form1_model.h"
 #include "win/folder_watcher.h"
+#include "win/registry_settings.h"
 #include "win/shell_pictures.h"
 
 namespace tovrik::win {
@@ -25,6 +27,8 @@ inline constexpr wchar_t kWindowClass[] = L"TovrikForm1";
 // controls (form/form1_layout.h) from 101 in its order, km(i) at 200 + i.
 inline constexpr int kFirstControlId = 101;
 inline constexpr int kKmFirstId = 200;
+// The menu bar's items, in form::menu_bar()'s order, menu by menu, from 300.
+inline constexpr int kMenuFirstId = 300;
 constexpr int id_of(form::Control control) { return kFirstControlId + control; }
 
 class Form1Window {
@@ -62,6 +66,9 @@ private:
     void showFolderTip(LPARAM at);
     void drawDriveRow(const DRAWITEMSTRUCT& row);
     void onCommand(int id, int code);
+    HMENU makeMenuBar();
+    void chooseMenuItem(const form::MenuItem& item);
+    void showOptions();
     void openDroppedFiles(HDROP drop);
     void openDir1Entry();
     void Command1_Click();
@@ -81,7 +88,10 @@ private:
     void drawStatus();
 
     std::vector<std::string> startPaths_;
+    RegistrySettings settings_;  // the find options and the folder shown last, kept for the user
     form::Form1Model model_;
+    HMENU menuBar_ = nullptr;
+    std::vector<const form::MenuItem*> menuItems_;  // by id - kMenuFirstId
     HWND hwnd_ = nullptr;
     HWND control(form::Control which) const { return controls_[which]; }
     HFONT font(form::FontRole role) const { return fonts_[static_cast<std::size_t>(role)]; }

@@ -1,7 +1,9 @@
 #include "window/form1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QColor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +11,9 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
@@ -52,7 +57,7 @@ const QColor kFrameLight(208, 208, 208);
 
 }  // namespace
 
-Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& startFolder)
+Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& startFolder, form::SettingsStore* settings)
     : QWidget(parent), model_(form::native_file_system(QFile::encodeName(mountTablePath).toStdString())) {
     setWindowTitle(from_utf8(form::kTitle));
     QIcon icon;
@@ -60,13 +65,15 @@ Form1::Form1(QWidget* parent, const QString& mountTablePath, const QByteArray& s
     setWindowIcon(icon);
     setAcceptDrops(true);
     createControls();
-    placeControls();
+    createMenuBar();
     applyColours();
     applyFonts();
+    placeControls();  // after the fonts, which make the menu bar's height
     setFocusOrder();
     watcher_ = new FolderWatcher(this);
     connectHandlers();
     model_.setListener([this](unsigned parts) { showModel(parts); });
+    model_.useSettings(settings);
     model_.load(startFolder.toStdString());
     // Every text would be boxes: the status line says so in words any font shows.
     if (!japanese_font_installed()) model_.reportNoJapaneseFont();
@@ -76,40 +83,43 @@ QWidget* Form1::makeControl(const ControlLayout& layout) {
     const QString caption = from_utf8(layout.caption);
     switch (layout.kind) {
     case ControlKind::CommandButton: {
-        auto* button = new CommandButton(caption, this);
+        auto* button = new CommandButton(caption, Client);
         button->setAutoDefault(false);
         return button;
     }
     case ControlKind::CheckBox: {
-        auto* box = new QCheckBox(caption, this);
+        auto* box = new QCheckBox(caption, Client);
         box->setChecked(true);
         return box;
     }
     case ControlKind::DriveList:
-        return new DriveListBox(this);
+        return new DriveListBox(Client);
     case ControlKind::FolderList:
-        return new FolderListBox(this);
+        return new FolderListBox(Client);
     case ControlKind::SingleFileList:
-        return new FileListBox(QAbstractItemView::SingleSelection, this);
+        return new FileListBox(QAbstractItemView::SingleSelection, Client);
     case ControlKind::MultiFileList:
-        return new FileListBox(QAbstractItemView::ExtendedSelection, this);
+        return new FileListBox(QAbstractItemView::ExtendedSelection, Client);
     case ControlKind::Heading: {
-        auto* label = new QLabel(caption, this);
+        auto* label = new QLabel(caption, Client);
         label->setTextFormat(Qt::PlainText);
         return label;
     }
     case ControlKind::Frame:
-        return new QGroupBox(caption, this);
+        return new QGroupBox(caption, Client);
     case ControlKind::StatusLine:
-        return new AutoSizeLabel(this);
+        return new AutoSizeLabel(Client);
     }
     return nullptr;
 }
 
 void Form1::createControls() {
     // Every control draws its focus mark as the Win32 window does: a dotted frame.
-    auto* formStyle = new Form1Style;
-    formStyle->setParent(this);
+    formStyle_ = new Form1Style;
+    formStyle_->setParent(this);
+    Form1Style* formStyle = formStyle_;
+    Client = new QWidget(this);
+    Client->setObjectName(QStringLiteral("Form1Client"));
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         controls_[i] = makeControl(kControls[i]);
         controls_[i]->setObjectName(from_utf8(kControls[i].name));
@@ -137,14 +147,56 @@ void Form1::createControls() {
     Label1 = static_cast<AutoSizeLabel*>(controls_[form::Label1]);
 }
 
+void Form1::createMenuBar() {
+    MenuBar = new QMenuBar(this);
+    MenuBar->setObjectName(QStringLiteral("MenuBar"));
+    // In the window, above the controls, whatever the desktop does with menus.
+    MenuBar->setNativeMenuBar(false);
+    // Alt alone steps into it, as on Windows (Form1Style says so).
+    MenuBar->setStyle(formStyle_);
+    for (const form::Menu& menu : form::menu_bar()) {
+        QMenu* shown = MenuBar->addMenu(from_utf8(menu.title));
+        for (const form::MenuItem& item : menu.items) {
+            QAction* action = shown->addAction(from_utf8(item.label));
+            action->setCheckable(item.command == form::MenuCommand::FindOption);
+            connect(action, &QAction::triggered, this, [this, &item](bool ticked) { chooseMenuItem(item, ticked); });
+            menuItems_.emplace_back(&item, action);
+        }
+    }
+}
+
+void Form1::chooseMenuItem(const form::MenuItem& item, bool ticked) {
+    switch (item.command) {
+    case form::MenuCommand::FindOption:
+        model_.setFindOption(item.option, form::option_on_when_ticked(item, ticked));
+        break;
+    case form::MenuCommand::TickAllColumns: model_.tickAllColumns(true); break;
+    case form::MenuCommand::UntickAllColumns: model_.tickAllColumns(false); break;
+    case form::MenuCommand::About: showAbout(); break;
+    }
+}
+
+void Form1::showAbout() {
+    QMessageBox about(QMessageBox::Information, QStringLiteral("バージョン情報"), from_utf8(model_.aboutText()), QMessageBox::Ok, this);
+    about.setObjectName(QStringLiteral("About"));
+    about.setTextFormat(Qt::PlainText);  // a path is shown as it is
+    about.setIconPixmap(windowIcon().pixmap(48, 48));
+    about.exec();
+}
+
 void Form1::placeControls() {
     const int dpi = logicalDpiX();
     auto place = [dpi](QWidget* widget, const form::TwipsRect& at) {
         widget->setGeometry(form::twips_to_pixels(at.left, dpi), form::twips_to_pixels(at.top, dpi),
                             form::twips_to_pixels(at.width, dpi), form::twips_to_pixels(at.height, dpi));
     };
-    // The layout is fixed, so the window keeps the size it was designed with.
-    setFixedSize(form::twips_to_pixels(form::kInnerWidth, dpi), form::twips_to_pixels(form::kInnerHeight, dpi));
+    // The layout is fixed, so the window keeps the size it was designed with,
+    // higher by the menu bar above it.
+    const int width = form::twips_to_pixels(form::kInnerWidth, dpi), height = form::twips_to_pixels(form::kInnerHeight, dpi);
+    const int menuHeight = MenuBar->heightForWidth(width) > 0 ? MenuBar->heightForWidth(width) : MenuBar->sizeHint().height();
+    setFixedSize(width, menuHeight + height);
+    MenuBar->setGeometry(0, 0, width, menuHeight);
+    Client->setGeometry(0, menuHeight, width, height);
     for (std::size_t i = 0; i < kControls.size(); ++i) place(controls_[i], kControls[i].place);
     for (int c = 0; c <= Km_Max; ++c) place(km[c], form::km_place(c));  // inside Frame1
     const form::TwipsRect status = kControls[form::Label1].place;
@@ -167,7 +219,8 @@ void Form1::applyColours() {
     auto text_of = [&standard](TextColour text) {
         return text == TextColour::White ? QColor(Qt::white) : standard.color(QPalette::WindowText);
     };
-    paint(this, background_of(form::kFormBackground), text_of(TextColour::Plain));
+    // The controls' area; the menu bar above it keeps the toolkit's own look.
+    paint(Client, background_of(form::kFormBackground), text_of(TextColour::Plain));
     // A plain control keeps its own look on the form.
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         if (kControls[i].background != Background::Plain) {
@@ -212,6 +265,9 @@ void Form1::connectHandlers() {
     // The folder read again: on F5, a click on the open folder, and when files come and go in it.
     connect(Dir1, &FolderListBox::currentFolderClicked, this, [this] { model_.refresh(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] { model_.refresh(); });
+    // F10 opens the first menu, as it does in the desktop's own programs.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
+            [this] { MenuBar->setActiveAction(MenuBar->actions().constFirst()); });
     connect(watcher_, &FolderWatcher::folderChanged, this, [this] { model_.refresh(); });
     // A choice made with the mouse or the keys, passed on as the ranges that
     // changed; drawing the list from the model stays quiet.
@@ -293,6 +349,13 @@ void Form1::showModel(unsigned parts) {
             km[c]->setChecked(box.ticked);
         }
     }
+    if (parts & form::Form1Model::Options) {
+        for (const auto& [item, action] : menuItems_) {
+            const QSignalBlocker quiet(action);
+            if (action->isCheckable()) action->setChecked(form::menu_item_ticked(*item, model_.findOptions()));
+        }
+        setWindowTitle(from_utf8(model_.title()));
+    }
     if (parts & form::Form1Model::Status) {
         const form::StatusLine& line = model_.statusLine();
         Label1->setAutoSizedText(from_utf8(line.text), static_cast<qsizetype>(form::utf16_length(line.text, line.pathStart)),
@@ -306,6 +369,11 @@ void Form1::showEvent(QShowEvent* event) {
     // the window clears the mark's setting, so it is set here.
     setAttribute(Qt::WA_KeyboardFocusChange);
     QWidget::showEvent(event);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    model_.rememberFolder();
+    QWidget::closeEvent(event);
 }
 
 void Form1::Command1_Click() {

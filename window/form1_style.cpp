@@ -11,6 +11,12 @@
 
 namespace tovrik::window {
 
+int Form1Style::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* returnData) const {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 int Form1Style::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     const int standard = QProxyStyle::pixelMetric(metric, option, widget);
     if ((metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) && widget) {

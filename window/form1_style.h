@@ -5,7 +5,8 @@
 // frame: an etched line that shows on the window's grey, broken by the
 // caption near its top left corner. The focus mark is a plain dotted frame in
 // the text's colour, as Windows draws it, not the style's blue outline,
-// which on the grey form looked like a stray line.
+// which on the grey form looked like a stray line. Alt alone steps into the
+// menu bar, as on Windows.
 
 #include <QProxyStyle>
 
@@ -16,6 +17,8 @@ class Form1Style : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

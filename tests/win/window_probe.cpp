@@ -1,5 +1,6 @@
 // Reads what Tovrik's window shows, as a user sees it, from outside the
-// program: the window found by its class and caption, then
+// program: the window found by its class (its caption names the find options
+// in force), then
 //   window_probe size        its inner size in pixels and the screen's DPI
 //   window_probe text ID     the text of its control ID (UTF-8)
 //   window_probe layout [DPI] each control's place against the window's
@@ -22,6 +23,9 @@
 //                            focus mark drawn around the control shows there
 //   window_probe end-session what Windows sends when the user logs off: the
 //                            answer to WM_QUERYENDSESSION, then WM_ENDSESSION
+//   window_probe title       the window's caption
+//   window_probe screenshot FILE  the screen where the window and its open
+//                            menu stand, as a 24-bit BMP file
 // and, with no window, what Explorer shows of a program file:
 //   window_probe file EXE    its icons' count, then its product name, description and version
 // or another program holding a file open, as a spreadsheet holds a CSV it shows:
@@ -223,8 +227,56 @@ int wmain(int argc, wchar_t** argv) {
         CloseHandle(held);
         return 0;
     }
-    const HWND window = FindWindowW(L"TovrikForm1", L"Tovrik Ver.1.0");
+    const HWND window = FindWindowW(L"TovrikForm1", nullptr);
     if (!window) return 2;
+    if (argc >= 2 && std::wcscmp(argv[1], L"title") == 0) {
+        std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+        title.resize(static_cast<std::size_t>(GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
+        write_out(title);
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"screenshot") == 0) {
+        RECT at;
+        GetWindowRect(window, &at);
+        // An open menu may reach below or beside the window.
+        if (const HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) {
+            RECT open;
+            GetWindowRect(menu, &open);
+            UnionRect(&at, &at, &open);
+        }
+        const std::vector<COLORREF> pixels = screen_pixels(at);
+        const int width = at.right - at.left, height = at.bottom - at.top;
+        const int stride = (width * 3 + 3) & ~3;
+        BITMAPFILEHEADER file{};
+        BITMAPINFOHEADER info{};
+        info.biSize = sizeof info;
+        info.biWidth = width;
+        info.biHeight = -height;  // top row first
+        info.biPlanes = 1;
+        info.biBitCount = 24;
+        info.biCompression = BI_RGB;
+        file.bfType = 0x4D42;  // "BM"
+        file.bfOffBits = sizeof file + sizeof info;
+        file.bfSize = file.bfOffBits + static_cast<DWORD>(stride * height);
+        std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+        bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+        for (int y = 0; y < height; ++y) {
+            std::string row(static_cast<std::size_t>(stride), '\0');
+            for (int x = 0; x < width; ++x) {
+                const COLORREF pixel = pixels[static_cast<std::size_t>(y * width + x)];
+                row[static_cast<std::size_t>(x * 3)] = static_cast<char>(pixel & 0xFF);  // the DIB's blue, green, red
+                row[static_cast<std::size_t>(x * 3 + 1)] = static_cast<char>(pixel >> 8 & 0xFF);
+                row[static_cast<std::size_t>(x * 3 + 2)] = static_cast<char>(pixel >> 16 & 0xFF);
+            }
+            bytes += row;
+        }
+        const HANDLE out = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (out == INVALID_HANDLE_VALUE) return 1;
+        DWORD written = 0;
+        const bool ok = WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+        CloseHandle(out);
+        return ok ? 0 : 1;
+    }
     if (argc >= 2 && std::wcscmp(argv[1], L"size") == 0) {
         RECT inner;
         GetClientRect(window, &inner);

@@ -24,9 +24,10 @@ start_x
 sleep 1
 
 width=0
+menu=0  # the menu bar's height: the controls' area begins below it
 at() {
     local dpi=$((width * 1440 / 7200))
-    echo "$(twips_to_pixels "$1" "$dpi") $(twips_to_pixels "$2" "$dpi")"
+    echo "$(twips_to_pixels "$1" "$dpi") $(($(twips_to_pixels "$2" "$dpi") + menu))"
 }
 click() {
     # shellcheck disable=SC2046
@@ -47,6 +48,9 @@ start_program() {
         exit 1
     }
     width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    local height
+    height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+    menu=$((height - $(twips_to_pixels 6840 $((width * 1440 / 7200)))))
     sleep 0.5
 }
 stop_program() {

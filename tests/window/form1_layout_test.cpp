@@ -1,6 +1,7 @@
 // Form1's look against its description (form/form1_layout.h, whose numbers
-// the form tests pin): places and sizes in twips, colours, fonts that show
-// Japanese, keyboard focus order, caption and icon.
+// the form tests pin): places and sizes in twips below the menu bar, colours,
+// fonts that show Japanese, keyboard focus order, caption and icon. Run at
+// 96 DPI and again at 144 (QT_SCALE_FACTOR, tests/window/CMakeLists.txt).
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTemporaryDir>
@@ -83,9 +85,15 @@ void Form1LayoutTest::windowHasCaptionIconAndFixedInnerArea() {
     QVERIFY(!icon.isNull());
     QVERIFY(icon.pixelColor(16, 16).alpha() > 0);  // drawn, not an empty picture
     QVERIFY(form.windowIcon().availableSizes().contains(QSize(16, 16)));  // the small size drawn for it, not scaled down
-    QCOMPARE(form.size(), QSize(pixels(form::kInnerWidth, dpi), pixels(form::kInnerHeight, dpi)));
+    // The controls' area keeps the design's size; the window is higher by the menu bar above it.
+    const QSize inner(pixels(form::kInnerWidth, dpi), pixels(form::kInnerHeight, dpi));
+    const int menuHeight = form.MenuBar->height();
+    QVERIFY(menuHeight >= form.MenuBar->sizeHint().height());
+    QCOMPARE(form.MenuBar->geometry(), QRect(0, 0, inner.width(), menuHeight));
+    QCOMPARE(form.Client->geometry(), QRect(QPoint(0, menuHeight), inner));
+    QCOMPARE(form.size(), QSize(inner.width(), menuHeight + inner.height()));
     QCOMPARE(form.minimumSize(), form.maximumSize());
-    if (dpi == 96) QCOMPARE(form.size(), QSize(480, 456));
+    if (dpi == 96) QCOMPARE(inner, QSize(480, 456));
 }
 
 void Form1LayoutTest::controlsStandWhereTheTwipsPutThem_data() {
@@ -102,7 +110,10 @@ void Form1LayoutTest::controlsStandWhereTheTwipsPutThem() {
     Form1 form;
     QWidget* widget = control(form, name);
     QVERIFY(widget);
-    QCOMPARE(widget->geometry(), pixels(twips, form.logicalDpiX()));
+    const QRect place = pixels(twips, form.logicalDpiX());
+    QCOMPARE(widget->geometry(), place);
+    // In the window: below the menu bar by its height.
+    QCOMPARE(QRect(widget->mapTo(&form, QPoint(0, 0)), widget->size()), place.translated(0, form.MenuBar->height()));
 }
 
 void Form1LayoutTest::columnBoxesStandInTwoColumnsOf22InsideFrame1() {

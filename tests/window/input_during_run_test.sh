@@ -2,9 +2,10 @@
 # Input made while a run goes on is dropped for good. The real program runs on
 # an X server of its own (Xvfb, with openbox as the window manager) and gets
 # real X input from xdotool during a run of a few seconds: a click on a column
-# box and on the header option, Space or Enter on the focused 開始. After the
-# run, and after the mouse has moved over the window, none of it may have
-# happened: no second run, no box changed, the window still open. Closing the
+# box and on the header option, Space or Enter on the focused 開始, the menu's
+# access keys. After the run, and after the mouse has moved over the window,
+# none of it may have happened: no second run, no box changed, no option
+# ticked, the window still open. Closing the
 # window is the exception: a click on 終了 or Alt+F4 during a run stops it and
 # ends the program, leaving no temporary output and every old output whole.
 # Last, SIGTERM during a run, and the X connection lost during one, must leave
@@ -46,11 +47,12 @@ make_csv
 for i in 1 2 3 4 5 6; do printf 'b22|d4444|zz\r\n' >"$data/l$i.lst"; done
 
 width=0
+menu=0  # the menu bar's height: the controls' area begins below it
 # Window coordinates of a point given in twips, at the DPI that the window's
 # width of 7200 twips shows.
 at() {
     local dpi=$((width * 1440 / 7200))
-    echo "$(twips_to_pixels "$1" "$dpi") $(twips_to_pixels "$2" "$dpi")"
+    echo "$(twips_to_pixels "$1" "$dpi") $(($(twips_to_pixels "$2" "$dpi") + menu))"
 }
 click() {
     # shellcheck disable=SC2046
@@ -78,6 +80,9 @@ start_program() {
     }
     find_window --onlyvisible
     width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    local height
+    height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+    menu=$((height - $(twips_to_pixels 6840 $((width * 1440 / 7200)))))
     sleep 0.3
 }
 
@@ -186,6 +191,16 @@ boxes_unchanged() {
     fi
 }
 nothing_else() { echo "ok: $name"; }
+# The menu took nothing: no option ticked, so the title is as it was.
+title_unchanged() {
+    local title
+    title=$(xdotool getwindowname "$window")
+    if [ "$title" = "Tovrik Ver.1.0" ]; then
+        echo "ok: $name"
+    else
+        fail "$name: the menu took the keys during the run (the title is now '$title')"
+    fi
+}
 
 # Closing the window during a run stops the run and ends the program: no
 # temporary output stays, and each output is its old text or, for a list file
@@ -239,6 +254,7 @@ clicks_on_boxes() {
 space_on_start() { xdotool key space; }
 enter_on_start() { xdotool key Return; }
 press_alt_f4() { xdotool key alt+F4; }
+menu_keys() { xdotool key --delay 100 alt+o q F10 q; }
 
 # The program in a folder named in Shift JIS (受注) opens on it: its CSV and
 # list file are there to choose, and a run writes beside them.
@@ -284,6 +300,7 @@ cases=(
     "column box and header option|clicks_on_boxes|boxes_unchanged"
     "Space on 開始|space_on_start|nothing_else"
     "Enter on 開始|enter_on_start|nothing_else"
+    "Alt+O, Q and F10, Q on the menu|menu_keys|title_unchanged"
     "click on 終了|click_end|"
     "Alt+F4|press_alt_f4|"
 )
