@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "extract/platform/platform_files.h"
 #include "extract/text/utf16.h"
 #include "form/form1_layout.h"
 #include "form/path_elision.h"
@@ -568,7 +569,8 @@ void Form1Window::showModel(unsigned parts) {
     using Model = form::Form1Model;
     if (parts & Model::Drive) showDrives();
     if (parts & Model::Folders) showFolders();
-    if (parts & (Model::Folders | Model::Drive)) watcher_->watch(wide_of(model_.folder()));
+    // As the calls spell it: a folder "a." or "b " is watched, not "a" or "b".
+    if (parts & (Model::Folders | Model::Drive)) watcher_->watch(model_.folder().empty() ? std::wstring() : platform::windows_path(model_.folder()));
     const bool sameFolder = shownFolder_ == model_.folder();
     if (parts & (Model::CsvFiles | Model::ListFiles)) shownFolder_ = model_.folder();
     if (parts & Model::CsvFiles) {
