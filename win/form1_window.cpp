@@ -15,6 +15,7 @@
 #include "form/path_elision.h"
 #include "win/dpi.h"
 #include "win/focus_frame.h"
+#include "win/frame_caption.h"
 #include "win/japanese_font.h"
 #include "win/list_rows.h"
 #include "win/text_fitting.h"
@@ -332,7 +333,7 @@ void Form1Window::createControls() {
     for (HWND box : km_) SetWindowSubclass(box, framing_focus, 0, static_cast<DWORD_PTR>(FocusFrame::WhenBlank));
     // A themed check box or frame draws its text in the theme's colour; these are white on grey.
     SetWindowTheme(control(form::Check1), L"", L"");
-    SetWindowTheme(control(form::Frame1), L"", L"");
+    SetWindowSubclass(control(form::Frame1), drawing_frame, 0, 0);
     Button_SetCheck(control(form::Check1), BST_CHECKED);
 
     // The status line's whole text, and a column's whole name, as tool tips.
