@@ -442,7 +442,11 @@ void Form1Window::onCommand(int id, int code) {
     } else if (id == id_of(form::Drive1) && code == CBN_SELENDOK) {
         const int row = ComboBox_GetCurSel(control(form::Drive1));
         const std::vector<std::string>& drives = model_.drives();
-        if (row >= 0 && row < static_cast<int>(drives.size())) model_.chooseDrive(drives[static_cast<std::size_t>(row)]);
+        if (!ComboBox_GetDroppedState(control(form::Drive1))) {
+            model_.stepToDrive(row);  // a key on the closed list: it goes on past a drive that is not ready
+        } else if (row >= 0 && row < static_cast<int>(drives.size())) {
+            model_.chooseDrive(drives[static_cast<std::size_t>(row)]);
+        }
         showDrives();
     } else if (id == id_of(form::Dir1) && code == LBN_DBLCLK) {
         openDir1Entry();

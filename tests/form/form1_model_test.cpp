@@ -707,6 +707,43 @@ TEST(Form1Model, ADriveThatCannotBeOpenedSaysSoAndTheDriveOfTheFolderShownStays)
     EXPECT_EQ(model.status(), "フォルダ " + missing + " を開けません。");
 }
 
+TEST(Form1Model, KeysOnTheClosedDriveListPassOverDrivesThatAreNotReady) {
+    TempFolder dir;
+    for (const char* folder : {"a", "b", "c"}) test::make_folder(dir.file(folder));
+    const std::string a = dir.file("a"), b = dir.file("b"), c = dir.file("c");
+    const std::string notReady = dir.file("no-disc"), alsoNotReady = dir.file("no-card");
+    // Rows: 0 a, 1 not ready, 2 b, 3 not ready, 4 c.
+    FileSystemWithDrives fs({a, notReady, b, alsoNotReady, c});
+    Form1Model model(fs);
+    ASSERT_TRUE(model.openFolder(a));
+    model.stepToDrive(1);  // ↓ from a
+    EXPECT_EQ(model.drive(), b);
+    EXPECT_EQ(model.folder(), b);
+    model.stepToDrive(3);  // ↓ from b
+    EXPECT_EQ(model.drive(), c);
+    model.stepToDrive(3);  // ↑ from c
+    EXPECT_EQ(model.drive(), b);
+    model.stepToDrive(1);  // ↑ from b
+    EXPECT_EQ(model.drive(), a);
+    EXPECT_EQ(model.status(), "");  // passed over, not chosen: nothing to say
+
+    // End onto the last drive, not ready: the nearest ready one back toward the drive shown.
+    FileSystemWithDrives lastNotReady({a, b, notReady});
+    Form1Model atEnd(lastNotReady);
+    ASSERT_TRUE(atEnd.openFolder(a));
+    atEnd.stepToDrive(2);
+    EXPECT_EQ(atEnd.drive(), b);
+    // No ready drive past the one shown: it stays, and the list is told to show it again.
+    ASSERT_TRUE(atEnd.openFolder(b));
+    unsigned told = 0;
+    atEnd.setListener([&](unsigned parts) { told |= parts; });
+    atEnd.stepToDrive(2);
+    EXPECT_EQ(atEnd.drive(), b);
+    EXPECT_EQ(atEnd.folder(), b);
+    EXPECT_TRUE(told & Form1Model::Drive);
+    EXPECT_EQ(atEnd.status(), "");
+}
+
 TEST(Form1Model, ProgressTellsTheListFileAndTheShareOfTheCsvRead) {
     struct Case {
         std::uint64_t read, total;
