@@ -671,6 +671,17 @@ LRESULT CALLBACK Form1Window::folderListProcedure(HWND list, UINT message, WPARA
     if (message == WM_GETDLGCODE && wParam == VK_RETURN) return DefSubclassProc(list, message, wParam, lParam) | DLGC_WANTMESSAGE;
     auto* self = reinterpret_cast<Form1Window*>(window);
     if (message == WM_MOUSEMOVE) self->showFolderTip(lParam);
+    // Scrolled under a pointer that stays: another folder is under it now.
+    if (message == WM_MOUSEWHEEL || message == WM_VSCROLL) {
+        const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+        POINT at;
+        GetCursorPos(&at);
+        ScreenToClient(list, &at);
+        RECT inner;
+        GetClientRect(list, &inner);
+        if (PtInRect(&inner, at)) self->showFolderTip(MAKELPARAM(at.x, at.y));
+        return result;
+    }
     if (message == WM_LBUTTONDOWN) {
         // A click on the open folder, highlighted already, reads it again
         // (posted: the list is in the middle of its own click).
