@@ -103,6 +103,12 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
                      ${windows_build}/win/tovrik.exe ${windows_build}/win/window_probe.exe)
     set_tests_properties(windows.window_menu PROPERTIES
       FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 240 RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+    # Folders named "a." and "b ", \\?\ paths, a drive that is not ready, Dir1's tool tip after a wheel turn, Frame1's caption.
+    add_test(NAME windows.window_paths
+             COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/window-paths
+                     ${windows_build}/win/tovrik.exe ${windows_build}/win/window_probe.exe)
+    set_tests_properties(windows.window_paths PROPERTIES
+      FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 240 RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
     set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix LABELS windows TIMEOUT 180)
     set_tests_properties(${wine_tests} PROPERTIES
       FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 300 RESOURCE_LOCK wine)

@@ -1,6 +1,7 @@
-// The model's file-system calls on Windows: paths are UTF-8 in the program
-// and UTF-16 in each call, with the \\?\ prefix where they are too long for
-// the usual limit (as the run's own file calls have).
+// The model's file-system calls on Windows: paths are UTF-8 in the program,
+// without the \\?\ prefix, and UTF-16 in each call, with the prefix where
+// they are too long for the usual limit or have a name that ends in a dot or
+// a space (as the run's own file calls have).
 
 #include <windows.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "extract/platform/platform_files.h"
+#include "extract/platform/windows_path_spelling.h"
 #include "extract/text/utf16.h"
 #include "form/file_system.h"
 
@@ -17,29 +19,43 @@ namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+// The system's absolute form of a path; the path itself when it has none.
+std::string full_path(const std::string& path) {
+    const std::wstring given = wide_of(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (size == 0) return path;
+        if (size < full.size()) {
+            full.resize(size);
+            return utf8_of(std::wstring_view(full));
+        }
+        full.resize(size + 1);
+    }
+}
+
 class WindowsFileSystem : public FileSystem {
 public:
     char separator() const override { return '\\'; }
 
     std::string cleanAbsolutePath(const std::string& path) const override {
-        const std::wstring given = wide_of(path.empty() ? std::string(".") : path);
-        std::wstring full(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD size = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-            if (size == 0) return path;
-            if (size < full.size()) {
-                full.resize(size);
-                break;
-            }
-            full.resize(size + 1);
+        // Kept and shown without the \\?\ prefix (a path handed over with it):
+        // the calls put it back where it is needed (platform::windows_path).
+        const std::string given = platform::plain_windows_path(path.empty() ? std::string(".") : path);
+        if (std::string resolved = platform::resolved_windows_path(given); !resolved.empty()) return resolved;
+        // Relative: the system gives the folder it starts from ("C:x" from C:'s
+        // current folder, "\x" from the current drive's root), and its names
+        // are kept as given, as the system would cut a dot or a space at their end.
+        std::size_t start = 0;
+        if (given.size() >= 2 && given[1] == ':') {
+            start = 2;
+        } else if (is_separator(given[0])) {
+            if (given.size() >= 2 && is_separator(given[1])) return full_path(given);  // "\\server" without a share
+            start = 1;
         }
-        std::string clean = utf8_of(std::wstring_view(full));
-        for (char& c : clean) {
-            if (c == '/') c = '\\';
-        }
-        if (clean.size() >= 2 && clean[1] == ':' && clean[0] >= 'a' && clean[0] <= 'z') clean[0] = static_cast<char>(clean[0] - 'a' + 'A');
-        while (clean.size() > rootOf(clean).size() && clean.back() == '\\') clean.pop_back();
-        return clean;
+        const std::string base = full_path(start > 0 ? given.substr(0, start) : std::string("."));
+        const std::string resolved = platform::resolved_windows_path(base + "\\" + given.substr(start));
+        return resolved.empty() ? path : resolved;
     }
 
     std::string rootOf(const std::string& path) const override {

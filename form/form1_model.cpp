@@ -206,6 +206,27 @@ void Form1Model::chooseDrive(const std::string& drive) {
     }
 }
 
+void Form1Model::stepToDrive(int row) {
+    const int count = static_cast<int>(drives_.size());
+    if (running_ || row < 0 || row >= count) return;
+    const int from = static_cast<int>(std::find(drives_.begin(), drives_.end(), drive_) - drives_.begin());
+    if (row == from) return;
+    const int step = from < count && row < from ? -1 : 1;
+    auto ready = [this](int r) { return fs_.folderIsReadable(drives_[static_cast<std::size_t>(r)]); };
+    int target = -1;
+    for (int r = row; target < 0 && r >= 0 && r < count; r += step) {
+        if (ready(r)) target = r;
+    }
+    for (int r = row - step; target < 0 && r != from && r >= 0 && r < count; r -= step) {
+        if (ready(r)) target = r;
+    }
+    if (target < 0) {
+        notify(Drive);  // the list shows the drive shown again
+        return;
+    }
+    chooseDrive(drives_[static_cast<std::size_t>(target)]);
+}
+
 bool Form1Model::showFolder(const std::string& target) {
     if (target == folder_) {  // the same folder again is no change
         clearFailedChoice();

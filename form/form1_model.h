@@ -110,6 +110,13 @@ public:
     // The user chose a drive: its last folder shown (its root at first, or when
     // that folder is gone) is shown again.
     void chooseDrive(const std::string& drive);
+    // The user moved the drive list's choice with a key while it is closed
+    // (↑, ↓, Home, End, a letter) onto the drive in row of drives(): it is
+    // chosen when it is ready; one that is not is passed over, as Explorer's
+    // drive box passes it, for the next ready one beyond it the same way,
+    // else the nearest ready one back toward the drive shown, so that the
+    // keys go on past it. With none, the drive shown stays (told as Drive).
+    void stepToDrive(int row);
     // Makes the folder current, as opening it in Dir1 does; a folder that cannot
     // be read leaves everything as it is, says so in the status line and gives false.
     bool openFolder(const std::string& folder);

@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "extract/platform/platform_files.h"
 #include "extract/text/utf16.h"
 #include "form/form1_layout.h"
 #include "form/path_elision.h"
 #include "win/dpi.h"
 #include "win/focus_frame.h"
+#include "win/frame_caption.h"
 #include "win/japanese_font.h"
 #include "win/list_rows.h"
 #include "win/text_fitting.h"
@@ -335,7 +337,7 @@ void Form1Window::createControls() {
     for (HWND box : km_) SetWindowSubclass(box, framing_focus, 0, static_cast<DWORD_PTR>(FocusFrame::WhenBlank));
     // A themed check box or frame draws its text in the theme's colour; these are white on grey.
     SetWindowTheme(control(form::Check1), L"", L"");
-    SetWindowTheme(control(form::Frame1), L"", L"");
+    SetWindowSubclass(control(form::Frame1), drawing_frame, 0, 0);
     Button_SetCheck(control(form::Check1), BST_CHECKED);
 
     // The status line's whole text, and a column's whole name, as tool tips.
@@ -484,7 +486,11 @@ void Form1Window::onCommand(int id, int code) {
     } else if (id == id_of(form::Drive1) && code == CBN_SELENDOK) {
         const int row = ComboBox_GetCurSel(control(form::Drive1));
         const std::vector<std::string>& drives = model_.drives();
-        if (row >= 0 && row < static_cast<int>(drives.size())) model_.chooseDrive(drives[static_cast<std::size_t>(row)]);
+        if (!ComboBox_GetDroppedState(control(form::Drive1))) {
+            model_.stepToDrive(row);  // a key on the closed list: it goes on past a drive that is not ready
+        } else if (row >= 0 && row < static_cast<int>(drives.size())) {
+            model_.chooseDrive(drives[static_cast<std::size_t>(row)]);
+        }
         showDrives();
     } else if (id == id_of(form::Dir1) && code == LBN_DBLCLK) {
         openDir1Entry();
@@ -612,7 +618,8 @@ void Form1Window::showModel(unsigned parts) {
     using Model = form::Form1Model;
     if (parts & Model::Drive) showDrives();
     if (parts & Model::Folders) showFolders();
-    if (parts & (Model::Folders | Model::Drive)) watcher_->watch(wide_of(model_.folder()));
+    // As the calls spell it: a folder "a." or "b " is watched, not "a" or "b".
+    if (parts & (Model::Folders | Model::Drive)) watcher_->watch(model_.folder().empty() ? std::wstring() : platform::windows_path(model_.folder()));
     const bool sameFolder = shownFolder_ == model_.folder();
     if (parts & (Model::CsvFiles | Model::ListFiles)) shownFolder_ = model_.folder();
     if (parts & Model::CsvFiles) {
@@ -709,6 +716,17 @@ LRESULT CALLBACK Form1Window::folderListProcedure(HWND list, UINT message, WPARA
     if (message == WM_GETDLGCODE && wParam == VK_RETURN) return DefSubclassProc(list, message, wParam, lParam) | DLGC_WANTMESSAGE;
     auto* self = reinterpret_cast<Form1Window*>(window);
     if (message == WM_MOUSEMOVE) self->showFolderTip(lParam);
+    // Scrolled under a pointer that stays: another folder is under it now.
+    if (message == WM_MOUSEWHEEL || message == WM_VSCROLL) {
+        const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+        POINT at;
+        GetCursorPos(&at);
+        ScreenToClient(list, &at);
+        RECT inner;
+        GetClientRect(list, &inner);
+        if (PtInRect(&inner, at)) self->showFolderTip(MAKELPARAM(at.x, at.y));
+        return result;
+    }
     if (message == WM_LBUTTONDOWN) {
         // A click on the open folder, highlighted already, reads it again
         // (posted: the list is in the middle of its own click).

@@ -220,7 +220,8 @@ bool name_fits(const std::string& name, std::size_t extraAscii);
 
 #ifdef _WIN32
 // A path as the W functions of Windows take it: UTF-16, and made whole with
-// the \\?\ prefix when it is too long for the usual limit of 260.
+// the \\?\ prefix when it is too long for the usual limit of 260, or when
+// an absolute path has a name that ends in a dot or a space.
 std::wstring windows_path(const std::string& path);
 #endif
 

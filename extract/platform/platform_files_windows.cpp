@@ -14,6 +14,7 @@
 #include <random>
 
 #include "extract/file_error.h"
+#include "extract/platform/windows_path_spelling.h"
 #include "extract/text/utf16.h"
 
 namespace tovrik::platform {
@@ -80,7 +81,13 @@ std::string random_suffix() {
 
 std::wstring windows_path(const std::string& path) {
     std::wstring text = wide_of(path);
-    if (text.size() < MAX_PATH - 12 || text.rfind(L"\\\\?\\", 0) == 0) return text;
+    if (text.rfind(L"\\\\?\\", 0) == 0) return text;
+    // A name that ends in a dot or a space would be cut without the prefix,
+    // naming another folder or file: the prefix keeps it whole.
+    if (has_name_windows_cuts(path)) {
+        if (const std::string resolved = resolved_windows_path(path); !resolved.empty()) return wide_of(prefixed_windows_path(resolved));
+    }
+    if (text.size() < MAX_PATH - 12) return text;
     // The prefix turns off the system's clean-up of the path: do it first.
     const DWORD needed = ::GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
     if (needed == 0) return text;

@@ -22,6 +22,11 @@
 #include "form/mount_table.h"
 #include "form/status_texts.h"
 #include "tests/test_support.h"
+#ifdef _WIN32
+#include <windows.h>
+
+#include "extract/text/utf16.h"
+#endif
 
 namespace tovrik::form {
 namespace {
@@ -702,6 +707,43 @@ TEST(Form1Model, ADriveThatCannotBeOpenedSaysSoAndTheDriveOfTheFolderShownStays)
     EXPECT_EQ(model.status(), "フォルダ " + missing + " を開けません。");
 }
 
+TEST(Form1Model, KeysOnTheClosedDriveListPassOverDrivesThatAreNotReady) {
+    TempFolder dir;
+    for (const char* folder : {"a", "b", "c"}) test::make_folder(dir.file(folder));
+    const std::string a = dir.file("a"), b = dir.file("b"), c = dir.file("c");
+    const std::string notReady = dir.file("no-disc"), alsoNotReady = dir.file("no-card");
+    // Rows: 0 a, 1 not ready, 2 b, 3 not ready, 4 c.
+    FileSystemWithDrives fs({a, notReady, b, alsoNotReady, c});
+    Form1Model model(fs);
+    ASSERT_TRUE(model.openFolder(a));
+    model.stepToDrive(1);  // ↓ from a
+    EXPECT_EQ(model.drive(), b);
+    EXPECT_EQ(model.folder(), b);
+    model.stepToDrive(3);  // ↓ from b
+    EXPECT_EQ(model.drive(), c);
+    model.stepToDrive(3);  // ↑ from c
+    EXPECT_EQ(model.drive(), b);
+    model.stepToDrive(1);  // ↑ from b
+    EXPECT_EQ(model.drive(), a);
+    EXPECT_EQ(model.status(), "");  // passed over, not chosen: nothing to say
+
+    // End onto the last drive, not ready: the nearest ready one back toward the drive shown.
+    FileSystemWithDrives lastNotReady({a, b, notReady});
+    Form1Model atEnd(lastNotReady);
+    ASSERT_TRUE(atEnd.openFolder(a));
+    atEnd.stepToDrive(2);
+    EXPECT_EQ(atEnd.drive(), b);
+    // No ready drive past the one shown: it stays, and the list is told to show it again.
+    ASSERT_TRUE(atEnd.openFolder(b));
+    unsigned told = 0;
+    atEnd.setListener([&](unsigned parts) { told |= parts; });
+    atEnd.stepToDrive(2);
+    EXPECT_EQ(atEnd.drive(), b);
+    EXPECT_EQ(atEnd.folder(), b);
+    EXPECT_TRUE(told & Form1Model::Drive);
+    EXPECT_EQ(atEnd.status(), "");
+}
+
 TEST(Form1Model, ProgressTellsTheListFileAndTheShareOfTheCsvRead) {
     struct Case {
         std::uint64_t read, total;
@@ -743,6 +785,97 @@ TEST(WindowsPaths, RootsParentsAndNames) {
     const std::vector<std::string> drives = fs.drives();
     EXPECT_FALSE(drives.empty());
     EXPECT_EQ(drive_of_folder(fs, drives, "C:\\data"), "C:\\");
+    // Handed over with the \\?\ prefix: kept and shown without it.
+    EXPECT_EQ(fs.cleanAbsolutePath("\\\\?\\C:\\data\\x\\..\\y"), "C:\\data\\y");
+    EXPECT_EQ(fs.cleanAbsolutePath("\\\\?\\UNC\\server\\share\\a"), "\\\\server\\share\\a");
+    EXPECT_EQ(fs.cleanAbsolutePath("\\\\?\\c:\\"), "C:\\");
+}
+
+// Files and folders made as another program may make them, through the
+// prefixed path that keeps a name ending in a dot or a space whole.
+std::wstring whole_path(const std::string& absolute) { return wide_of("\\\\?\\" + absolute); }
+
+void write_whole(const std::string& path, std::string_view bytes) {
+    const HANDLE file = CreateFileW(whole_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string read_whole(const std::string& path) {
+    const HANDLE file = CreateFileW(whole_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "(cannot be opened)";
+    std::string bytes(4096, '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+// The folders "a." and "b " of a test folder, their files removed with them
+// whatever the test's end (TempFolder's removal would cut their names).
+struct FoldersWithCutNames {
+    const TempFolder& dir;
+    std::vector<std::string> names = {"a.", "b "};
+    ~FoldersWithCutNames() {
+        for (const std::string& name : names) {
+            for (const char* file : {"orders.csv", "tokyo.lst", "tokyo.csv"}) DeleteFileW(whole_path(dir.file(name) + "\\" + file).c_str());
+            RemoveDirectoryW(whole_path(dir.file(name)).c_str());
+        }
+    }
+};
+
+TEST(WindowsPaths, FoldersWhoseNamesEndInADotOrASpaceOpenListAndRun) {
+    TempFolder dir;
+    const FoldersWithCutNames made{dir};
+    const std::vector<std::string>& names = made.names;
+    for (const std::string& name : names) {
+        const std::string folder = dir.file(name);
+        ASSERT_TRUE(CreateDirectoryW(whole_path(folder).c_str(), nullptr)) << folder;
+        write_whole(folder + "\\orders.csv", Order_Number + "," + Customer + "\r\n1," + Tokyo + "\r\n2,x\r\n");
+        write_whole(folder + "\\tokyo.lst", Tokyo + "\r\n");
+    }
+    ASSERT_EQ(GetFileAttributesW(wide_of(dir.file("a")).c_str()), INVALID_FILE_ATTRIBUTES);  // not "a" itself
+
+    Form1Model model;
+    ASSERT_TRUE(model.openFolder(dir.path()));
+    std::vector<std::string> listed;
+    for (const FolderListEntry& entry : model.folderEntries()) {
+        if (!entry.open) listed.push_back(entry.text);
+    }
+    EXPECT_EQ(listed, names);
+    for (const std::string& name : names) {
+        SCOPED_TRACE("'" + name + "'");
+        const std::string folder = dir.file(name);
+        ASSERT_TRUE(model.openFolder(folder)) << model.status();
+        EXPECT_EQ(model.folder(), folder);
+        EXPECT_EQ(model.folderEntries()[static_cast<std::size_t>(model.currentFolderRow())].text, name);
+        EXPECT_EQ(shown(model.csvFiles()), std::vector<std::string>{"orders.csv"});
+        EXPECT_EQ(shown(model.listFiles()), std::vector<std::string>{"tokyo.lst"});
+        model.chooseCsv(0);
+        EXPECT_EQ(model.columns()[1].caption, "顧客");
+        model.setListChosen(0, true);
+        EXPECT_EQ(model.start(), RunOutcome::Done);
+        EXPECT_EQ(model.status(), folder + "\\tokyo.csvへ 1件　出力しました。");
+        EXPECT_EQ(read_whole(folder + "\\tokyo.csv"), Order_Number + "," + Customer + "\r\n1," + Tokyo + "\r\n");
+        // Read again, it is still there: it is not "gone".
+        model.refresh();
+        EXPECT_EQ(model.folder(), folder);
+        EXPECT_EQ(shown(model.csvFiles()), (std::vector<std::string>{"orders.csv", "tokyo.csv"}));
+    }
+
+    // Handed over with the prefix: the folder shows without it, on its drive, its CSV chosen.
+    Form1Model handed;
+    ASSERT_TRUE(handed.openPaths({"\\\\?\\" + dir.file("a.") + "\\orders.csv", "\\\\?\\" + dir.file("a.") + "\\tokyo.lst"}));
+    EXPECT_EQ(handed.folder(), dir.file("a."));
+    EXPECT_EQ(handed.drive(), native_file_system().rootOf(dir.path()));
+    EXPECT_EQ(handed.folderEntries().front().path, handed.drive());
+    EXPECT_EQ(chosen(handed.csvFiles()), std::vector<std::string>{"orders.csv"});
+    EXPECT_EQ(chosen(handed.listFiles()), std::vector<std::string>{"tokyo.lst"});
+    ASSERT_TRUE(handed.openPaths({"\\\\?\\" + dir.path()}));
+    EXPECT_EQ(handed.folder(), dir.path());
 }
 #endif
 

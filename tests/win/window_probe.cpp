@@ -21,6 +21,11 @@
 //                            bottom edges of control ID's right half, how many
 //                            differ from the colour most of them have: a
 //                            focus mark drawn around the control shows there
+//   window_probe caption-colour ID  of the pixels on the screen above the top
+//                            edge of group box ID (its caption's upper half),
+//                            how many are near white and how many near black:
+//                            "white N black M"
+//   window_probe row-under ID  the text of the row of list box ID under the pointer
 //   window_probe end-session what Windows sends when the user logs off: the
 //                            answer to WM_QUERYENDSESSION, then WM_ENDSESSION
 //   window_probe title       the window's caption
@@ -34,6 +39,9 @@
 //                            SHARE says (none, read, read-write or
 //                            read-write-delete), writes "held" and keeps it
 //                            open until the file STOP exists (a minute at most)
+// or a folder made as any program may make it:
+//   window_probe make-folder PATH  makes the folder PATH (a \\?\ path keeps a name
+//                            that ends in a dot or a space); exit status 1 when it cannot
 // Exit status 2 when the window (or the file's version details) is not there.
 
 #include <windows.h>
@@ -44,6 +52,8 @@
 #include <cwchar>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "form/form1_layout.h"
@@ -128,6 +138,39 @@ int edge_marks(HWND control) {
     int most = 0;
     for (const auto& [colour, count] : counts) most = std::max(most, count);
     return static_cast<int>(edge.size()) - most;
+}
+
+// Of the rows of the control's top above the first one that its edge
+// crosses (most of its pixels not of the first row's colour, the ground),
+// how many pixels are near white and how many near black.
+std::wstring caption_colours(HWND control) {
+    RECT inner;
+    GetClientRect(control, &inner);
+    MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&inner), 2);
+    const int width = inner.right - inner.left, height = std::min<int>(inner.bottom - inner.top, 64);
+    if (width < 2 || height < 2) return L"white 0 black 0";
+    inner.bottom = inner.top + height;
+    const std::vector<COLORREF> pixels = screen_pixels(inner);
+    std::map<COLORREF, int> counts;
+    for (int x = 0; x < width; ++x) ++counts[pixels[static_cast<std::size_t>(x)] & 0xFFFFFF];
+    COLORREF ground = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) std::tie(ground, most) = std::make_pair(colour, count);
+    }
+    int white = 0, black = 0;
+    for (int y = 0; y < height; ++y) {
+        int other = 0;
+        for (int x = 0; x < width; ++x) other += (pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFF) != ground;
+        if (other * 2 > width) break;  // the edge
+        for (int x = 0; x < width; ++x) {
+            const COLORREF pixel = pixels[static_cast<std::size_t>(y * width + x)];
+            const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+            if (std::min({red, green, blue}) >= 224) ++white;
+            if (std::max({red, green, blue}) <= 48) ++black;
+        }
+    }
+    return L"white " + std::to_wstring(white) + L" black " + std::to_wstring(black);
 }
 
 // How many pixels of row ROW of list box LIST have a colour rather than a
@@ -227,6 +270,7 @@ int wmain(int argc, wchar_t** argv) {
         CloseHandle(held);
         return 0;
     }
+    if (argc >= 3 && std::wcscmp(argv[1], L"make-folder") == 0) return CreateDirectoryW(argv[2], nullptr) ? 0 : 1;
     const HWND window = FindWindowW(L"TovrikForm1", nullptr);
     if (!window) return 2;
     if (argc >= 2 && std::wcscmp(argv[1], L"title") == 0) {
@@ -331,6 +375,25 @@ int wmain(int argc, wchar_t** argv) {
         const HWND control = GetDlgItem(window, _wtoi(argv[2]));
         if (!control) return 2;
         write_out(std::to_wstring(edge_marks(control)));
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"caption-colour") == 0) {
+        const HWND control = GetDlgItem(window, _wtoi(argv[2]));
+        if (!control) return 2;
+        write_out(caption_colours(control));
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"row-under") == 0) {
+        const HWND list = GetDlgItem(window, _wtoi(argv[2]));
+        if (!list) return 2;
+        POINT at;
+        GetCursorPos(&at);
+        ScreenToClient(list, &at);
+        const auto found = static_cast<DWORD>(SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(at.x, at.y)));
+        if (HIWORD(found) != 0) return 1;
+        std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, LOWORD(found), 0)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, LOWORD(found), reinterpret_cast<LPARAM>(text.data()))));
+        write_out(text);
         return 0;
     }
     if (argc >= 2 && std::wcscmp(argv[1], L"end-session") == 0) {
