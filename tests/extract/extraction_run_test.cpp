@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -389,6 +391,16 @@ TEST_F(ExtractionRun, FileHoldingWhatTheCsvHoldsCountsAsTheCsv) {
         put("data.csv", csv, {});
         put("A.csv", tc.atOutputName, tc.later);
         if (tc.copyAtDollarName) put("A$.csv", csv, {});
+        // A system that keeps the times it is given only to the second (wine's
+        // setting of them) cannot show a millisecond's difference.
+        const auto kept = std::filesystem::last_write_time(test::fs_path(folder.file("A.csv"))) -
+                          std::filesystem::last_write_time(test::fs_path(folder.file("data.csv")));
+        if (tc.later > std::chrono::nanoseconds::zero() && kept != tc.later) {
+            std::printf("  (%s: left out, the file system keeps a difference of %lld ns for %lld)\n", tc.what,
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(kept).count()),
+                        static_cast<long long>(tc.later.count()));
+            continue;
+        }
         test::write_file(folder.file("A.lst"), crlf_lines({"x7,"}));
         const Names before = folder_entries(folder.path());
         RunInputs in = inputs("data.csv", {"A.lst"});

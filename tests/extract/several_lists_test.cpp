@@ -291,11 +291,18 @@ TEST(SeveralLists, EveryPassReadsTheFileTheFirstOpened) {
         test::write_file(dir.file("L" + std::to_string(i) + ".lst"), crlf_lines({"x"}));
         inputs.listEntries.push_back({"L" + std::to_string(i) + ".lst", true});
     }
-    // Moves the new file over the CSV's name once the first output is written.
+    // Moves the new file over the CSV's name once the first output is written
+    // (Windows refuses to replace a file that is open: nothing to read then
+    // but the old file).
     struct Replacing : test::RecordingObserver {
         std::string from, to;
+        bool replaced = false;
         void report(const RunMessage& message) override {
-            if (messages.empty()) std::filesystem::rename(test::fs_path(from), test::fs_path(to));
+            if (messages.empty()) {
+                std::error_code error;
+                std::filesystem::rename(test::fs_path(from), test::fs_path(to), error);
+                replaced = !error;
+            }
             RecordingObserver::report(message);
         }
     } observer;
@@ -313,7 +320,10 @@ TEST(SeveralLists, EveryPassReadsTheFileTheFirstOpened) {
         EXPECT_EQ(observer.messages[kFirstPass], test::cannot_read(dir.file("data.csv"), {.kind = ErrorCause::Kind::Changed}));
     }
     for (int i = kFirstPass; i < kLists; ++i) EXPECT_FALSE(test::exists(dir.file("L" + std::to_string(i) + ".csv")));
-    EXPECT_EQ(test::read_file(dir.file("data.csv")), newCsv);
+    EXPECT_EQ(test::read_file(dir.file("data.csv")), observer.replaced ? newCsv : oldCsv);
+#ifndef _WIN32
+    EXPECT_TRUE(observer.replaced);
+#endif
 }
 
 // List files of several folders in one run, one folder spelt two ways
