@@ -24,6 +24,8 @@
 //                            answer to WM_QUERYENDSESSION, then WM_ENDSESSION
 // and, with no window, what Explorer shows of a program file:
 //   window_probe file EXE    its icons' count, then its product name, description and version
+// or another program's window, found by its caption alone:
+//   window_probe texts CAPTION  the text of each of its visible controls, one a line
 // or another program holding a file open, as a spreadsheet holds a CSV it shows:
 //   window_probe hold FILE SHARE STOP
 //                            opens FILE for reading and writing, shared as
@@ -221,6 +223,21 @@ int wmain(int argc, wchar_t** argv) {
         write_out(L"held");
         for (int waited = 0; waited < 60000 && GetFileAttributesW(argv[4]) == INVALID_FILE_ATTRIBUTES; waited += 50) Sleep(50);
         CloseHandle(held);
+        return 0;
+    }
+    if (argc >= 3 && std::wcscmp(argv[1], L"texts") == 0) {
+        const HWND other = FindWindowW(nullptr, argv[2]);
+        if (!other) return 2;
+        EnumChildWindows(
+            other,
+            [](HWND control, LPARAM) -> BOOL {
+                if (!IsWindowVisible(control)) return TRUE;
+                std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+                text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+                if (!text.empty()) write_out(text);
+                return TRUE;
+            },
+            0);
         return 0;
     }
     const HWND window = FindWindowW(L"TovrikForm1", L"Tovrik Ver.1.0");
