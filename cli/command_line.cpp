@@ -5,6 +5,7 @@
 #include <string_view>
 #include <optional>
 
+#include "cli/console.h"
 #include "cli/path_spelling.h"
 #include "extract/find_options.h"
 
@@ -51,12 +52,26 @@ constexpr std::string_view kUsageEnd =
     "\n"
     "状態のメッセージを1行ずつ標準出力に表示します。終了コード: 0 すべてのリストファイルを\n"
     "処理した、1 CSVファイルまたはリストファイルの指定がない、ファイルの読み書きに失敗した、\n"
-    "または状態のメッセージを書き出せなかった、2 引数の誤り、129/130/143 SIGHUP/SIGINT/\n"
+    "または状態のメッセージを書き出せなかった、2 引数の誤り、"
+#ifdef _WIN32
+    "130 Ctrl+CかCtrl+Breakで中断した、\n"
+    "129 コンソールのウィンドウを閉じて中断した（どちらも書きかけの一時ファイルは消します）。\n"
+    "ファイル名の * と ? は、一致するファイルの名前を順に並べたものになります（一致するものが\n"
+    "なければそのまま）。\n"
+    "Status messages are printed on standard output, one a line. Exit status: 0 every list\n"
+    "file was handled; 1 no CSV or list file given, a file could not be read or written, or\n"
+    "the status messages could not be written; 2 wrong arguments; 130 stopped by Ctrl+C or\n"
+    "Ctrl+Break, 129 by closing the console window (the temporary file being written is\n"
+    "removed). * and ? in a file name stand for the names of the files they match, sorted\n"
+    "(a name that matches none is taken as it is).\n";
+#else
+    "129/130/143 SIGHUP/SIGINT/\n"
     "SIGTERMで中断した（書きかけの一時ファイルは消します）。\n"
     "Status messages are printed on standard output, one a line. Exit status: 0 every list\n"
     "file was handled; 1 no CSV or list file given, a file could not be read or written, or\n"
     "the status messages could not be written; 2 wrong arguments; 129/130/143 stopped by\n"
     "SIGHUP/SIGINT/SIGTERM (the temporary file being written is removed).\n";
+#endif
 
 const std::string& usage_text() {
     static const std::string text = [] {
@@ -84,7 +99,7 @@ bool parse_index(std::string_view text, int& value) {
 }
 
 std::string absolute_path(const std::string& path, const std::string& cwd) {
-    return cli::absolute_path(path, cwd, kNativePathStyle);
+    return cli::absolute_path(path, cwd, kNativePathStyle, is_plain_folder);
 }
 
 void split_path(const std::string& path, std::string& folder, std::string& name) {
@@ -150,7 +165,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args, const std::
             return true;
         };
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            operands.push_back(arg);
+            // On Windows "*.lst" stands for the list files it matches, as the shell gives them elsewhere.
+            for (std::string& operand : arg.empty() || arg == "-" ? std::vector<std::string>{arg}
+                                                                   : expand_wildcards(arg, cwd))
+                operands.push_back(std::move(operand));
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {

@@ -4,6 +4,7 @@
 // (console_posix.cpp), one for Windows (console_windows.cpp).
 
 #include <string>
+#include <vector>
 
 #include "extract/run_message.h"
 
@@ -30,6 +31,24 @@ void clear_in_place();
 // The folder relative paths are taken from; empty when it cannot be told
 // (it was removed, say).
 std::string current_folder();
+
+// What an argument that names files stands for. On Windows, where the
+// command prompt leaves "*" and "?" to the program, a name holding them
+// (after the last separator only) stands for the files of its folder it
+// matches, in any letter case, sorted by name, each spelt with the folder as
+// given; one that matches nothing stays as it is. Elsewhere the shell has
+// done that: the argument itself.
+std::vector<std::string> expand_wildcards(const std::string& argument, const std::string& cwd);
+
+// Whether a path names a folder that is no symbolic link, so that its ".."
+// is the folder its path names without its last name (see absolute_path).
+bool is_plain_folder(const std::string& path);
+
+// A failure said as the user can act on it: on Windows, for a file whose
+// name is a device name (CON.lst) that it is a device's name, and for a
+// pattern that matched nothing that no such file is found, whatever the
+// system said on opening it. Any other message as it is.
+RunMessage told_plainly(const RunMessage& message);
 
 // Ctrl-C and the like end the program after removing the temporary output
 // file being written; the exit status tells what ended it.

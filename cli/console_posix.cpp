@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
+#include <sys/stat.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -64,6 +65,15 @@ std::string current_folder() {
     cwd.resize(cwd.find('\0'));
     return cwd;
 }
+
+std::vector<std::string> expand_wildcards(const std::string& argument, const std::string&) { return {argument}; }
+
+bool is_plain_folder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+RunMessage told_plainly(const RunMessage& message) { return message; }
 
 void end_on_stop_signals() {
     signal_cleanup::end_program_on_stop_signals();

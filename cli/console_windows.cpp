@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 #include <string_view>
 
+#include "cli/path_spelling.h"
+#include "extract/platform/platform_files.h"
 #include "extract/platform/signal_cleanup.h"
 #include "extract/text/utf16.h"
 
@@ -108,6 +111,65 @@ std::string current_folder() {
     if (length == 0 || length >= needed) return {};
     folder.resize(length);
     return utf8_of(folder);
+}
+
+namespace {
+
+std::u16string upper_case(std::wstring text) {
+    if (!text.empty()) ::CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+std::vector<std::string> expand_wildcards(const std::string& argument, const std::string& cwd) {
+    // The folder as given ("", "sub\\", "C:"), then the name.
+    const std::size_t cut = argument.find_last_of("\\/:") + 1;
+    const std::string given = argument.substr(0, cut);
+    if (!has_wildcards(argument.substr(cut)) || has_wildcards(given)) return {argument};
+    const std::string folder = given.empty() ? cwd : absolute_path(given, cwd, PathStyle::Windows);
+    if (folder.empty()) return {argument};  // the current folder cannot be told
+    const std::u16string pattern = upper_case(wide_of(argument.substr(cut)));
+    std::vector<std::pair<std::wstring, std::string>> found;  // each name, and the argument for it
+    WIN32_FIND_DATAW entry;
+    const std::string everything = folder + (folder.back() == '\\' ? "*" : "\\*");
+    const HANDLE search = ::FindFirstFileExW(platform::windows_path(everything).c_str(), FindExInfoBasic, &entry,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (wildcard_matches(pattern, upper_case(name))) found.emplace_back(name, given + utf8_of(name));
+        } while (::FindNextFileW(search, &entry));
+        ::FindClose(search);
+    }
+    if (found.empty()) return {argument};
+    // By name, in any letter case, as Explorer lists a folder by name.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return ::CompareStringOrdinal(a.first.c_str(), -1, b.first.c_str(), -1, TRUE) == CSTR_LESS_THAN;
+    });
+    std::vector<std::string> arguments;
+    for (auto& [name, spelt] : found) arguments.push_back(std::move(spelt));
+    return arguments;
+}
+
+bool is_plain_folder(const std::string&) { return true; }  // Windows takes ".." by the spelling alone
+
+RunMessage told_plainly(const RunMessage& message) {
+    using Kind = RunMessage::Kind;
+    if (message.kind != Kind::CannotOpen && message.kind != Kind::CannotRead && message.kind != Kind::CannotCreate &&
+        message.kind != Kind::CannotWrite && message.kind != Kind::CannotProcess)
+        return message;
+    const std::string name = message.path.substr(message.path.find_last_of('\\') + 1);
+    RunMessage told = message;
+    if (is_device_name(name)) {
+        std::string device = name.substr(0, name.find('.'));
+        while (!device.empty() && device.back() == ' ') device.pop_back();
+        told.cause = ErrorCause::other(device + " はデバイスの名前で、ファイルではありません");
+    } else if (has_wildcards(name)) {
+        told.cause = ErrorCause::system(ERROR_FILE_NOT_FOUND);
+    }
+    return told;
 }
 
 void end_on_stop_signals() { signal_cleanup::end_program_on_console_stop(); }

@@ -38,8 +38,9 @@ public:
         : showProgress_(showProgress), outputOnTerminal_(outputOnTerminal) {}
 
     void report(const tovrik::RunMessage& message) override {
-        const std::string text =
-            tovrik::status_text(message, [this](const std::string& path) { return display(path, outputOnTerminal_); });
+        const std::string text = tovrik::status_text(tovrik::cli::told_plainly(message), [this](const std::string& path) {
+            return display(path, outputOnTerminal_);
+        });
         clear_progress();
         tovrik::ErrorCause cause;
         if (!tovrik::cli::write_text(Stream::Out, text + "\n", cause) && !outputError_) outputError_ = cause;

@@ -85,6 +85,14 @@ if(TOVRIK_WINDOWS_TESTS AND NOT CMAKE_CROSSCOMPILING)
     else()
       message(STATUS "The MSI's test left out: wixl (msitools) is missing")
     endif()
+    # The MSI's dialogs answered with real keys on an X server of its own.
+    if(TOVRIK_WIXL)
+      add_test(NAME windows.msi_dialogs
+               COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/msi-dialogs ${windows_build}
+                       ${windows_build}/win/window_probe.exe)
+      set_tests_properties(windows.msi_dialogs PROPERTIES
+        FIXTURES_REQUIRED wine_prefix LABELS windows TIMEOUT 300 RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+    endif()
     # The window under wine on an X server of its own, with real X input.
     add_test(NAME windows.window_smoke
              COMMAND ${wine_env} ${PROJECT_SOURCE_DIR}/tests/win/window-smoke

@@ -334,6 +334,13 @@ TEST_F(ExtractCommand, HelpInJapaneseAndEnglish) {
             EXPECT_TRUE(contains(r.out, std::string(findOption.flag))) << findOption.flag;
             EXPECT_TRUE(contains(r.out, std::string(findOption.helpEn))) << findOption.flag;
         }
+        // How a run is stopped, in the system's own words.
+#ifdef _WIN32
+        EXPECT_TRUE(contains(r.out, "Ctrl+C") && contains(r.out, "コンソールのウィンドウを閉じて")) << r.out;
+        EXPECT_FALSE(contains(r.out, "SIGHUP") || contains(r.out, "SIGTERM")) << r.out;
+#else
+        EXPECT_TRUE(contains(r.out, "SIGHUP/SIGINT/") && contains(r.out, "SIGTERM")) << r.out;
+#endif
         EXPECT_EQ(r.err, "");
     }
 }
@@ -445,6 +452,98 @@ TEST_F(ExtractCommand, EveryListHandledInOrderWithAbsolutePaths) {
     EXPECT_EQ(absolute.exitStatus, 0);
     EXPECT_EQ(absolute.out, written_text(dir.file("A.csv"), 1) + "\n");
 }
+
+// Status texts name the files without "." or "..": "..\a\b.lst" is shown as
+// the file it is. On POSIX systems a ".." after a symbolic link stays, since
+// it leads elsewhere than the spelling says.
+TEST_F(ExtractCommand, PathsInStatusTextsAreTidied) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string cwd;
+        std::string out;
+    };
+    const std::string sub = dir.file("sub");
+    std::vector<Case> cases = {
+        {{"../data.csv", "../A.lst", "./.././sub/B.lst", "../sub/../C.lst"}, sub,
+         written_text(dir.file("A.csv"), 1) + "\n" + written_text(dir.file("sub/B.csv"), 1) + "\n" +
+             written_text(dir.file("C.csv"), 1) + "\n"},
+        {{"data.csv", "sub/../missing.lst"}, dir.path(), printed_open_failure(dir.file("missing.lst"), test::file_not_found())},
+    };
+#ifndef _WIN32
+    // link/.. is sub, not the folder the spelling gives.
+    test::make_folder(dir.file("sub/inner"));
+    ASSERT_EQ(::symlink(dir.file("sub/inner").c_str(), dir.file("link").c_str()), 0);
+    cases.push_back({{"data.csv", "link/../B.lst"}, dir.path(), written_text(dir.file("link/../B.csv"), 1) + "\n"});
+#endif
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.args.back());
+        CliResult r = run_cli(tc.args, tc.cwd);
+        EXPECT_EQ(r.out, tc.out);
+        EXPECT_EQ(read("sub/B.csv"), crlf_lines({"id,name,city", "2,y,osaka"}));
+    }
+}
+
+#ifdef _WIN32
+// The command prompt leaves "*" and "?" to the program: in a file name they
+// stand for the files they match, in any letter case, sorted by name; a
+// pattern that matches nothing is taken as it is and not found.
+TEST_F(ExtractCommand, WildcardsStandForTheFilesTheyMatch) {
+    write("b2.lst", crlf_lines({"osaka"}));
+    struct Case {
+        std::vector<std::string> args;
+        int exitStatus;
+        std::string out;
+    };
+    const std::string a = written_text(dir.file("A.csv"), 1) + "\n", b2 = written_text(dir.file("b2.csv"), 1) + "\n",
+                      c = written_text(dir.file("C.csv"), 1) + "\n";
+    const Case cases[] = {
+        {{"data.csv", "*.lst"}, 0, a + b2 + c},
+        {{"d*.CSV", "*.LST"}, 0, a + b2 + c},
+        {{"data.csv", "?.lst"}, 0, a + c},
+        {{"data.csv", "C.lst", "sub\\*", "sub/?.lst"}, 0,
+         c + written_text(dir.file("sub\\B.csv"), 1) + "\n" + written_text(dir.file("sub\\B.csv"), 1) + "\n"},
+        {{"data.csv", dir.file("*2.lst")}, 0, b2},
+        {{"data.csv", "A.lst", "z*.lst", "C.lst"}, 1, a + printed_open_failure(dir.file("z*.lst"), test::file_not_found())},
+        {{"x?.csv", "A.lst"}, 1, printed_open_failure(dir.file("x?.csv"), test::file_not_found())},
+        // Only in the name: a folder spelt with them is taken as it is, which Windows refuses.
+        {{"data.csv", "s*\\B.lst"}, 1, printed_open_failure(dir.file("s*\\B.lst"), ErrorCause::system(ERROR_INVALID_NAME))},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.args[1]);
+        for (const char* output : {"A.csv", "b2.csv", "C.csv", "sub/B.csv"}) std::remove(dir.file(output).c_str());
+        CliResult r = run(tc.args);
+        EXPECT_EQ(r.exitStatus, tc.exitStatus) << r.err;
+        EXPECT_EQ(r.out, tc.out);
+    }
+}
+
+// A device name (CON, NUL, COM1 ...) names a device in every folder: the
+// status says so, and the list files before it are written.
+TEST_F(ExtractCommand, DeviceNamesAreToldForWhatTheyAre) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const auto device = [this](const std::string& name, const std::string& base) {
+        return printed_open_failure(dir.file(name), ErrorCause::other(base + " はデバイスの名前で、ファイルではありません"));
+    };
+    const Case cases[] = {
+        {{"data.csv", "CON.lst"}, device("CON.lst", "CON")},
+        {{"data.csv", "A.lst", "con.lst", "C.lst"}, written_text(dir.file("A.csv"), 1) + "\n" + device("con.lst", "con")},
+        {{"data.csv", "sub\\..\\PRN.lst"}, device("PRN.lst", "PRN")},
+        {{"COM1.csv", "A.lst"}, device("COM1.csv", "COM1")},
+        {{"aux", "A.lst"}, device("aux", "aux")},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.args[1]);
+        std::remove(dir.file("C.csv").c_str());
+        CliResult r = run(tc.args);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.out, tc.out);
+        EXPECT_FALSE(test::exists(dir.file("C.csv")));
+    }
+}
+#endif
 
 TEST_F(ExtractCommand, OutputNamedLikeTheCsvGetsDollar) {
     write("A.csv", crlf_lines({"h", "x1"}));
@@ -692,9 +791,11 @@ TEST_F(ExtractCommand, InputsThatAreNotFilesAreRefusedAtOnce) {
     };
     const Case cases[] = {
 #ifdef _WIN32
-        // A device name is a device in every folder.
-        {{"NUL", "A.lst"}, printed_open_failure(dir.file("NUL"), test::kNotAFile)},
-        {{"--columns", "0", "nul", "A.lst"}, printed_open_failure(dir.file("nul"), test::kNotAFile)},
+        // A device name is a device in every folder, and the status says so.
+        {{"NUL", "A.lst"},
+         printed_open_failure(dir.file("NUL"), ErrorCause::other("NUL はデバイスの名前で、ファイルではありません"))},
+        {{"--columns", "0", "nul", "A.lst"},
+         printed_open_failure(dir.file("nul"), ErrorCause::other("nul はデバイスの名前で、ファイルではありません"))},
 #else
         {{"/dev/stdin", "A.lst"}, printed_open_failure("/dev/stdin", test::kNotAFile)},
         {{"fifo.csv", "A.lst"}, printed_open_failure(dir.file("fifo.csv"), test::kNotAFile)},

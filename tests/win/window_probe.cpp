@@ -33,6 +33,8 @@
 //                            menu stand, as a 24-bit BMP file
 // and, with no window, what Explorer shows of a program file:
 //   window_probe file EXE    its icons' count, then its product name, description and version
+// or another program's window, found by its caption alone:
+//   window_probe texts CAPTION  the text of each of its visible controls, one a line
 // or another program holding a file open, as a spreadsheet holds a CSV it shows:
 //   window_probe hold FILE SHARE STOP
 //                            opens FILE for reading and writing, shared as
@@ -271,6 +273,21 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (argc >= 3 && std::wcscmp(argv[1], L"make-folder") == 0) return CreateDirectoryW(argv[2], nullptr) ? 0 : 1;
+    if (argc >= 3 && std::wcscmp(argv[1], L"texts") == 0) {
+        const HWND other = FindWindowW(nullptr, argv[2]);
+        if (!other) return 2;
+        EnumChildWindows(
+            other,
+            [](HWND control, LPARAM) -> BOOL {
+                if (!IsWindowVisible(control)) return TRUE;
+                std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+                text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+                if (!text.empty()) write_out(text);
+                return TRUE;
+            },
+            0);
+        return 0;
+    }
     const HWND window = FindWindowW(L"TovrikForm1", nullptr);
     if (!window) return 2;
     if (argc >= 2 && std::wcscmp(argv[1], L"title") == 0) {
