@@ -38,7 +38,7 @@ std::string run_message_text(const RunMessage& message, char separator) {
 }
 
 StatusLine cannot_open_folder_line(const std::string& folder, char separator) {
-    return with_path_place(separator, [&](const PathShower& show) { return "フォルダ " + show(folder) + " を開けません。"; });
+    return with_path_place(separator, [&](const PathShower& show) { return "フォルダー " + show(folder) + " を開けません。"; });
 }
 
 std::string cannot_open_folder_text(const std::string& folder, char separator) {

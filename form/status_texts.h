@@ -27,7 +27,7 @@ std::string progress_text(const RunProgress& progress, char separator = '/');
 StatusLine run_message_line(const RunMessage& message, char separator = '/');
 std::string run_message_text(const RunMessage& message, char separator = '/');
 
-// "フォルダ <path> を開けません。"
+// "フォルダー <path> を開けません。"
 StatusLine cannot_open_folder_line(const std::string& folder, char separator = '/');
 std::string cannot_open_folder_text(const std::string& folder, char separator = '/');
 

@@ -173,8 +173,8 @@ TEST(PathElision, AStatusLineKeepsItsWordsWholeAndShortensItsPathFirst) {
         EXPECT_LE(ten_each(shown), 10 * c.characters);
     }
     // Words before the path stay too; a text without a path is shortened as any text with a path in it.
-    const std::u16string folder = u"フォルダ /home/user/data/gone を開けません。";
-    EXPECT_EQ(utf8(elide_status(folder, 5, 25, u'/', 10 * 20, ten_each)), utf8(u"フォルダ /…/gone を開けません。"));
+    const std::u16string folder = u"フォルダー /home/user/data/gone を開けません。";
+    EXPECT_EQ(utf8(elide_status(folder, 6, 26, u'/', 10 * 21, ten_each)), utf8(u"フォルダー /…/gone を開けません。"));
     const std::u16string plain = u"リストファイルを指定して下さい。";
     EXPECT_EQ(elide_status(plain, 0, 0, u'/', 80, ten_each), elide_path(plain, u'/', 80, ten_each));
 }

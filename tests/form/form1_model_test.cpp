@@ -177,7 +177,7 @@ TEST(Form1Model, AFolderThatCannotBeOpenedLeavesAllAsItWasAndSaysSo) {
     EXPECT_FALSE(model.openFolder(missing));
     EXPECT_EQ(model.folder(), dir.path());
     EXPECT_EQ(shown(model.csvFiles()), std::vector<std::string>{"a.csv"});
-    EXPECT_EQ(model.status(), "フォルダ " + missing + " を開けません。");
+    EXPECT_EQ(model.status(), "フォルダー " + missing + " を開けません。");
 }
 
 #ifndef _WIN32  // names in CP932 bytes are a POSIX matter
@@ -288,7 +288,7 @@ TEST(Form1Model, PathsHandedToTheProgramOpenTheirFolderAndChooseTheirFiles) {
         EXPECT_EQ(chosen(model.listFiles()), c.lists);
         // Chosen as a click in File1 chooses it: its columns are named.
         EXPECT_EQ(model.columns()[0].caption, c.csv == "orders.csv" ? "受注番号" : c.csv == "other.csv" ? "p" : "");
-        EXPECT_EQ(model.status(), c.opened ? "" : "フォルダ " + dir.file("gone") + " を開けません。");
+        EXPECT_EQ(model.status(), c.opened ? "" : "フォルダー " + dir.file("gone") + " を開けません。");
     }
 
     // Lists handed over later, in the folder shown, are chosen besides those chosen already.
@@ -704,7 +704,7 @@ TEST(Form1Model, ADriveThatCannotBeOpenedSaysSoAndTheDriveOfTheFolderShownStays)
     model.chooseDrive(missing);
     EXPECT_EQ(model.folder(), dir.file("a"));
     EXPECT_EQ(model.drive(), dir.file("a"));
-    EXPECT_EQ(model.status(), "フォルダ " + missing + " を開けません。");
+    EXPECT_EQ(model.status(), "フォルダー " + missing + " を開けません。");
 }
 
 TEST(Form1Model, KeysOnTheClosedDriveListPassOverDrivesThatAreNotReady) {

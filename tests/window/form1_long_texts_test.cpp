@@ -102,13 +102,13 @@ void Form1LongTextsTest::statusWiderThanTheWindowLosesItsPathsMiddle() {
 
     // A folder that cannot be opened.
     QVERIFY(!form.openFolder(deep.in(QStringLiteral("gone"))));
-    check_status_fits(form, QStringLiteral("フォルダ %1 を開けません。").arg(deep.in(QStringLiteral("gone"))),
+    check_status_fits(form, QStringLiteral("フォルダー %1 を開けません。").arg(deep.in(QStringLiteral("gone"))),
                       QStringLiteral("/gone を開けません。"));
-    QVERIFY(form.Label1->text().startsWith(QStringLiteral("フォルダ /")));
+    QVERIFY(form.Label1->text().startsWith(QStringLiteral("フォルダー /")));
 
     // A text that fits shows as it is, with no tool tip.
     QVERIFY(!form.openFolder(QStringLiteral("/gone")));
-    QCOMPARE(form.Label1->text(), QStringLiteral("フォルダ /gone を開けません。"));
+    QCOMPARE(form.Label1->text(), QStringLiteral("フォルダー /gone を開けません。"));
     QCOMPARE(form.Label1->toolTip(), QString());
 }
 

@@ -69,8 +69,8 @@ void WindowControlsTest::pathInTextLosesItsMiddleToFit_data() {
     QTest::newRow("result, narrow: /…/ and the last name")
         << done << 0.35 << QStringLiteral("/…") << QStringLiteral("/A.csvへ 12件　出力しました。");
     QTest::newRow("folder that cannot be opened: the words before the path stay")
-        << QStringLiteral("フォルダ /mnt/共有/とても長い名前のフォルダ/その下のフォルダ/目的のフォルダ を開けません。") << 0.6
-        << QStringLiteral("フォルダ /") << QStringLiteral("/目的のフォルダ を開けません。");
+        << QStringLiteral("フォルダー /mnt/共有/とても長い名前のフォルダ/その下のフォルダ/目的のフォルダ を開けません。") << 0.6
+        << QStringLiteral("フォルダー /") << QStringLiteral("/目的のフォルダ を開けません。");
     QTest::newRow("progress")
         << QStringLiteral("/media/user/TRANSCEND_USB/受注データ/二〇二六年/十二月分/東京.lst を処理中… 42%") << 0.5
         << QStringLiteral("/") << QStringLiteral("/東京.lst を処理中… 42%");
