@@ -3,6 +3,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -48,6 +50,13 @@ RunInputBlock::~RunInputBlock() {
     QGuiApplication::sync();
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
     QCoreApplication::processEvents();
+    // The X events are read on a thread of their own and posted: on a busy
+    // machine some of those fetched above are posted a little later. A short
+    // while more of dropping them keeps a key pressed during the run from
+    // acting just after it (a menu's access key, say).
+    QElapsedTimer draining;
+    draining.start();
+    while (draining.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
 }
