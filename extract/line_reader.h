@@ -26,7 +26,7 @@ public:
     static constexpr std::size_t kDefaultBlockSize = std::size_t{1} << 20;
 
     // Opens the file; throws FileError (naming the path) when it cannot, or
-    // when it is not a regular file (see extract/platform_files.h).
+    // when it is not a regular file (see extract/platform/platform_files.h).
     // blockSize: bytes read at a time (a longer line makes its block longer).
     explicit LineReader(const std::string& path, std::size_t blockSize = kDefaultBlockSize);
     // Reads a stream already open, such as standard input (a pipe, say), once,

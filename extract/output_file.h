@@ -4,7 +4,7 @@
 // when complete, so a failed run (or a power cut) leaves an existing file of
 // that name untouched. The temporary file has no name until then where the
 // system allows (see platform::TemporaryFile); while it has one, it is
-// registered with extract/signal_cleanup.h for a program that ends on a signal.
+// registered with extract/platform/signal_cleanup.h for a program that ends on a signal.
 
 #include <optional>
 #include <string>

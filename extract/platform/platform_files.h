@@ -120,7 +120,7 @@ private:
 // system allows: on Linux it is made without a name (O_TMPFILE) where the
 // file system can, on Windows it is marked to be deleted when its handle
 // closes. Elsewhere it has its temporary name from the start, and
-// extract/signal_cleanup.h removes it on the stop signals.
+// extract/platform/signal_cleanup.h removes it on the stop signals.
 class TemporaryFile {
 public:
     // Creates a file beside target, of a name not yet taken: base (the

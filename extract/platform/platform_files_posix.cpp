@@ -1,4 +1,4 @@
-// The file-system calls of extract/platform_files.h on POSIX systems.
+// The file-system calls of extract/platform/platform_files.h on POSIX systems.
 
 #include "extract/platform/platform_files.h"
 

@@ -1,4 +1,4 @@
-// The file-system calls of extract/platform_files.h on Windows: the W
+// The file-system calls of extract/platform/platform_files.h on Windows: the W
 // functions with UTF-16 paths, handles read and written as bytes.
 
 #include "extract/platform/platform_files.h"

@@ -1,4 +1,4 @@
-// extract/signal_cleanup.h on POSIX systems: signals held with the thread's
+// extract/platform/signal_cleanup.h on POSIX systems: signals held with the thread's
 // signal mask, the file removed by the handler itself.
 
 #include "extract/platform/signal_cleanup.h"

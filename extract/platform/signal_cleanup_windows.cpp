@@ -1,4 +1,4 @@
-// extract/signal_cleanup.h on Windows: the console's handler runs on a
+// extract/platform/signal_cleanup.h on Windows: the console's handler runs on a
 // thread of its own, so a lock keeps it away while a file and its
 // registration change.
 

@@ -7,6 +7,7 @@
 
 #include "extract/text/cp932.h"
 #include "extract/text/sjis.h"
+#include "extract/text/utf16.h"
 
 namespace tovrik {
 
@@ -84,23 +85,6 @@ Decoded decode(std::string_view text, std::size_t i, Encoding encoding) {
     return {cp932::character_of(code), length, code};
 }
 
-void append_utf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 
 }  // namespace
@@ -278,7 +262,7 @@ void fold_utf8(std::string_view text, const Folding& folding, FoldWriter& w) {
             continue;
         }
         std::string bytes;
-        append_utf8(c, bytes);
+        append_utf8(bytes, c);
         for (const char ch : bytes) *w.at++ = ch;
         i += length;
         if (bytes.size() != length) w.shift(i);

@@ -2,8 +2,6 @@
 
 namespace tovrik {
 
-namespace {
-
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -21,6 +19,8 @@ void append_utf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 void append_utf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {

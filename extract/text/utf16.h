@@ -13,6 +13,9 @@ namespace tovrik {
 std::u16string utf16_of(std::string_view utf8);
 std::string utf8_of(std::u16string_view utf16);
 
+// Appends code point c as UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
 #ifdef _WIN32
 // The same for the W functions of Windows, whose wchar_t is 16 bits.
 inline std::wstring wide_of(std::string_view utf8) {

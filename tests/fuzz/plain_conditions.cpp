@@ -11,6 +11,7 @@
 #include "extract/text/folding.h"
 #include "extract/text/text_conversion.h"
 #include "extract/text/text_encoding.h"
+#include "extract/text/utf16.h"
 
 namespace tovrik::fuzz {
 
@@ -40,25 +41,6 @@ char32_t code_point(std::string_view utf8Char) {
     return c;
 }
 
-std::string utf8_of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 // The text as its characters: each one as UTF-8 (marked "u"), or its bytes
 // (marked "b") when it is none; in UTF-8, Windows' character for another
@@ -102,7 +84,9 @@ std::vector<std::string> folded_characters(const ConditionList& list, std::vecto
                 continue;
             }
         }
-        folded.push_back("u" + utf8_of(fold_character(code_point(c), list.folding)));
+        std::string utf8 = "u";
+        append_utf8(utf8, fold_character(code_point(c), list.folding));
+        folded.push_back(std::move(utf8));
     }
     return folded;
 }

@@ -1,6 +1,6 @@
 // What the window shows that stands on its own: which mounts count as drives
 // and which drive holds a folder (form/mount_table.h, form/form1_model.h), and
-// how column names in CP932 are shown (extract/text_conversion.h).
+// how column names in CP932 are shown (extract/text/text_conversion.h).
 
 #include <QTest>
 
