@@ -119,10 +119,5 @@ int convert_conditions(ConditionList& list, Encoding to) {
     return failed;
 }
 
-std::size_t condition_count(const ConditionList& list) {
-    std::size_t count = 0;
-    for (const ConditionRow& row : list.rows) count += row.conditions.size();
-    return count;
-}
 
 }  // namespace tovrik

@@ -91,7 +91,5 @@ bool reads_alike_in_both(const ConditionList& list);
 // convertedFromCp932.
 int convert_conditions(ConditionList& list, Encoding to);
 
-// How many conditions the list holds in all.
-std::size_t condition_count(const ConditionList& list);
 
 }  // namespace tovrik

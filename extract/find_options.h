@@ -62,9 +62,5 @@ inline constexpr std::array<FindOptionInfo, 6> kFindOptions{{
      "Use rows past the 300th and conditions past the 10th of a row."},
 }};
 
-// Whether any option that changes what a condition matches is in force.
-inline bool changes_matching(const FindOptions& options) {
-    return options.ignoreCase || options.ignoreWidth || options.wholeField;
-}
 
 }  // namespace tovrik
