@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cassert>
 #include <cstring>
 #include <optional>
 
 #include "extract/text/cp932.h"
+#include "extract/text/cp932_chunk_masks.h"
 #include "extract/text/sjis.h"
 #include "extract/text/utf16.h"
+
 
 namespace tovrik {
 
@@ -108,6 +112,11 @@ struct Cp932FoldTable {
     std::uint16_t joined[0xDE - 0xA6][2] = {};
     // Lead and trail bytes (sjis.h), looked up rather than compared.
     bool lead[256] = {}, trail[256] = {};
+    // Whether a two-byte code folds to another: one bit each, by lead << 8 | trail.
+    std::vector<std::uint64_t> changeBits = std::vector<std::uint64_t>(0x10000 / 64);
+    // The second bytes of the codes of leads 82 and 83 that fold, for the chunk masks.
+    Cp932FoldRanges ranges;
+    bool code_changes(unsigned code) const { return (changeBits[code >> 6] >> (code & 63) & 1) != 0; }
 
     explicit Cp932FoldTable(const Folding& folding) {
         for (unsigned b = 0; b < 256; ++b) {
@@ -124,6 +133,18 @@ struct Cp932FoldTable {
             const char32_t f = fold_character(c, folding);
             const std::optional<unsigned> to = f == c ? std::optional<unsigned>(code) : cp932::code_of(f);
             if (to) codes[code] = static_cast<std::uint16_t>(cp932::lowest_code_like(*to));
+        }
+        for (unsigned code = 0x100; code < 0x10000; ++code) {
+            if (codes[code] == code) continue;
+            changeBits[code >> 6] |= std::uint64_t{1} << (code & 63);
+            const auto second = static_cast<unsigned char>(code & 0xFF);
+            if ((code >> 8) == 0x82) {
+                ranges.first82 = std::min(ranges.first82, second);
+                ranges.last82 = std::max(ranges.last82, second);
+            } else if ((code >> 8) == 0x83) {
+                ranges.first83 = std::min(ranges.first83, second);
+                ranges.last83 = std::max(ranges.last83, second);
+            }
         }
         if (!folding.ignoreWidth) return;
         for (unsigned b = 0xA6; b < 0xDE; ++b)
@@ -191,11 +212,98 @@ inline std::size_t copy_ascii_run(const unsigned char* p, std::size_t i, std::si
     return i;
 }
 
+// The chunk masker folding uses (limit_fold_lanes).
+std::atomic<Cp932ChunkMasker> chunkMasker{cp932_chunk_masker()};
+
+// 64 bytes of CP932 text that start a character, and where their
+// characters start. A chunk with no character that folds, but for capital
+// ASCII letters, is folded whole.
+struct Cp932Chunk {
+    static constexpr std::size_t kBytes = Cp932ChunkMasks::kBytes;
+
+    Cp932ChunkMasks masks;
+    std::uint64_t starts = 0;     // where characters start
+    std::size_t length = kBytes;  // up to the first character that starts past the chunk: 64 or 65
+
+    // p[0] to p[64] must be readable; p[0] starts a character.
+    Cp932Chunk(const unsigned char* p, Cp932ChunkMasker masker, const Cp932FoldTable& table)
+        : masks(masker(p, table.ranges)) {
+        // Lead bytes pair off from the start of each run of them, and the
+        // last of a run of odd length takes the byte after it when that can
+        // be a trail (sjis.h): the bytes that end a character of two are
+        // the second, fourth, ... of a run, and that byte after.
+        constexpr std::uint64_t kEven = 0x5555555555555555ull, kOdd = ~kEven;
+        const std::uint64_t lead = masks.lead;
+        const std::uint64_t runStarts = lead & ~(lead << 1);
+        const std::uint64_t evenCarries = lead + (runStarts & kEven);
+        const std::uint64_t oddCarries = lead + (runStarts & kOdd);
+        const std::uint64_t evenRuns = lead & ~evenCarries;  // the runs that start at an even byte
+        const std::uint64_t oddRuns = lead & ~evenRuns;
+        const std::uint64_t oddLengthEnds = ((evenCarries & ~lead) & kOdd) | ((oddCarries & ~lead) & kEven);
+        const std::uint64_t seconds = (evenRuns & kOdd) | (oddRuns & kEven) | (oddLengthEnds & masks.trail);
+        starts = ~seconds;
+        if ((starts & lead) >> 63 && table.trail[p[64]]) length = kBytes + 1;
+    }
+};
+
+// Folds a chunk that needs no table: a copy with small letters for capitals
+// when case is ignored. False, with nothing written, when a character of
+// it folds otherwise.
+bool fold_cp932_chunk(const unsigned char* p, const Cp932Chunk& chunk, const Cp932FoldTable& table,
+                      const Folding& folding, FoldWriter& w) {
+    if (folding.ignoreWidth && (chunk.masks.halfKana & chunk.starts) != 0) return false;
+    for (std::uint64_t may = chunk.masks.mayFold & chunk.starts; may != 0; may &= may - 1) {
+        const int k = __builtin_ctzll(may);
+        if (table.code_changes(unsigned{p[k]} << 8 | p[k + 1])) return false;
+    }
+    std::memcpy(w.at, p, chunk.length);
+    if (folding.ignoreCase)
+        for (std::uint64_t capitals = chunk.masks.capital & chunk.starts; capitals != 0; capitals &= capitals - 1)
+            w.at[__builtin_ctzll(capitals)] = static_cast<char>(p[__builtin_ctzll(capitals)] | 0x20);
+    w.at += chunk.length;
+    return true;
+}
+
+// Folds the characters from text[i] on, one after another, up to the
+// first that starts at or past `until`; returns where that one starts.
+std::size_t fold_cp932_characters(std::string_view text, std::size_t i, std::size_t until, const Folding& folding,
+                                  const Cp932FoldTable& table, FoldWriter& w);
+
 void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
     const Cp932FoldTable& table = cp932_fold_table(folding);
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
+    const Cp932ChunkMasker masker = chunkMasker.load(std::memory_order_relaxed);
+    std::size_t i = 0;
+    while (n - i > Cp932Chunk::kBytes) {
+        const Cp932Chunk chunk(p + i, masker, table);
+#ifndef NDEBUG
+        char* const chunkStart = w.at;
+#endif
+        if (fold_cp932_chunk(p + i, chunk, table, folding, w)) {
+#ifndef NDEBUG
+            // The chunk as its characters one by one fold it: it ends where a
+            // character does, and none of it joins the next.
+            std::string slow(2 * chunk.length, '\0');
+            FoldWriter check{slow.data(), slow.data(), nullptr};
+            assert(fold_cp932_characters(text.substr(i, chunk.length), 0, chunk.length, folding, table, check) ==
+                   chunk.length);
+            assert(std::string_view(slow.data(), static_cast<std::size_t>(check.at - slow.data())) ==
+                   std::string_view(chunkStart, static_cast<std::size_t>(w.at - chunkStart)));
+#endif
+            i += chunk.length;
+        } else {
+            i = fold_cp932_characters(text, i, i + Cp932Chunk::kBytes, folding, table, w);
+        }
+    }
+    fold_cp932_characters(text, i, n, folding, table, w);
+}
+
+std::size_t fold_cp932_characters(std::string_view text, std::size_t i, std::size_t until, const Folding& folding,
+                                  const Cp932FoldTable& table, FoldWriter& w) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    while (i < until) {
         const unsigned b = p[i];
         if (b < 0x80) {  // ASCII: a run of it eight bytes at a time, then byte by byte
             i = copy_ascii_run(p, i, n, folding.ignoreCase, w);
@@ -228,6 +336,7 @@ void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
         i += length;
         if ((code > 0xFF ? 2u : 1u) != length) w.shift(i);
     }
+    return i;
 }
 
 void fold_utf8(std::string_view text, const Folding& folding, FoldWriter& w) {
@@ -291,6 +400,8 @@ void append_folded(std::string_view text, Encoding encoding, const Folding& fold
     else fold_utf8(text, folding, writer);
     out.resize(static_cast<std::size_t>(writer.at - out.data()));
 }
+
+void limit_fold_lanes(ChunkLanes limit) { chunkMasker.store(cp932_chunk_masker(limit)); }
 
 std::size_t original_offset(const std::vector<FoldShift>& shifts, std::size_t folded) {
     const auto after = std::upper_bound(shifts.begin(), shifts.end(), folded,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "extract/text/folding.h"
@@ -56,6 +57,40 @@ TEST(Folding, CodesOfOneCharacterAndBytesThatAreNone) {
     EXPECT_EQ(folded("\xE3\x80" "Ａ\xFF" "B", Encoding::Utf8, kBoth), "\xE3\x80" "a\xFF" "b");
     // Line ends are kept: a folded block has the lines of the block.
     EXPECT_EQ(folded("Ａ\r\nｶﾞ\n\r", Encoding::Utf8, kBoth), "a\r\nガ\n\r");
+}
+
+// Long texts are folded 64 bytes at a time where no character of them
+// folds but for capitals; short pieces one character after another. Both
+// must give the same: a text cut at its spaces (no character holds 0x20,
+// none joins over it) folds as its pieces do.
+TEST(Folding, LongTextFoldsAsItsShortPiecesDo) {
+    // Bytes of every kind: ASCII, capitals, half-width kana and marks, leads
+    // of characters that fold and of those that do not, trails, bytes of none.
+    const std::string alphabet = "aZ09-\x82\x82\x82\x83\x83\x81\x84\x87\x88\x9F\xE0\xEE\xFA\xFC\xFD\x80\xA0"
+                                 "\xB6\xCA\xDE\xDF\xA1\x40\x4F\x60\x7E\x9A\xA0\xF9";
+    // And of characters that never fold, so that whole chunks are folded at once.
+    const std::string calm = "az09Z\x88\x9F\xE0\x82\xA0\x83\x40\x5C\x7C\x41";
+    std::mt19937 random(7);
+    for (const ChunkLanes lanes : {ChunkLanes::Avx2, ChunkLanes::Sse2, ChunkLanes::None})
+    for (const Folding& folding : {kCase, kWidth, kBoth}) {
+        limit_fold_lanes(lanes);
+        for (int round = 0; round < 400; ++round) {
+            const std::string& bytes = round % 2 == 0 ? alphabet : calm;
+            std::string text, pieces;
+            while (text.size() < 1000) {
+                std::string piece;
+                const std::size_t length = random() % 60;
+                for (std::size_t k = 0; k < length; ++k) piece += bytes[random() % bytes.size()];
+                if (round % 4 == 1 && random() % 8 == 0) piece += "\xB6\xDE";  // a voiced pair now and then
+                text += piece + ' ';
+                pieces += folded(piece, Encoding::Cp932, folding) + ' ';
+            }
+            SCOPED_TRACE(round);
+            SCOPED_TRACE(static_cast<int>(lanes));
+            EXPECT_EQ(folded(text, Encoding::Cp932, folding), pieces);
+        }
+    }
+    limit_fold_lanes(ChunkLanes::Avx2);
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// 64 bytes of CP932 text as bit masks, bit k for byte k, made with the
+// widest SIMD the processor has: what folding asks of a chunk, where its
+// characters start and whether one of them may fold.
+
+#include <cstdint>
+
+namespace tovrik {
+
+struct Cp932ChunkMasks {
+    static constexpr int kBytes = 64;
+    std::uint64_t lead = 0;      // 81-9F, E0-FC
+    std::uint64_t trail = 0;     // 40-7E, 80-FC
+    std::uint64_t capital = 0;   // A-Z
+    std::uint64_t halfKana = 0;  // A1-DF
+    // 81, 84, 87, EE, FA-FC, and 82 and 83 before a byte of their ranges
+    // in Cp932FoldRanges: a lead byte whose character may fold.
+    std::uint64_t mayFold = 0;
+};
+
+// The second bytes after 82 and after 83 of the characters that may fold,
+// first to last (first > last: none). Their other characters, hiragana and
+// katakana, are the most common of Japanese text and never fold.
+struct Cp932FoldRanges {
+    unsigned char first82 = 0xFF, last82 = 0, first83 = 0xFF, last83 = 0;
+};
+
+// The masks of p[0] to p[63]; p[64] must be readable too.
+using Cp932ChunkMasker = Cp932ChunkMasks (*)(const unsigned char* p, const Cp932FoldRanges& ranges);
+
+// The instruction sets the masks may be made with, best first.
+enum class ChunkLanes { Avx2, Sse2, None };
+// The masker of the best set the processor has, and `limit` and below (so
+// that tests check each one on any processor).
+Cp932ChunkMasker cp932_chunk_masker(ChunkLanes limit = ChunkLanes::Avx2);
+
+}  // namespace tovrik
