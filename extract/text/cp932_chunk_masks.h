@@ -3,6 +3,7 @@
 // widest SIMD the processor has: what folding asks of a chunk, where its
 // characters start and whether one of them may fold.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tovrik {
@@ -11,22 +12,27 @@ struct Cp932ChunkMasks {
     static constexpr int kBytes = 64;
     std::uint64_t lead = 0;      // 81-9F, E0-FC
     std::uint64_t trail = 0;     // 40-7E, 80-FC
-    std::uint64_t capital = 0;   // A-Z
-    std::uint64_t halfKana = 0;  // A1-DF
+    std::uint64_t capital = 0;   // A-Z, when asked
+    std::uint64_t halfKana = 0;  // A1-DF, when asked
     // 81, 84, 87, EE, FA-FC, and 82 and 83 before a byte of their ranges
-    // in Cp932FoldRanges: a lead byte whose character may fold.
+    // in Cp932ChunkQuestion: a lead byte whose character may fold.
     std::uint64_t mayFold = 0;
 };
 
-// The second bytes after 82 and after 83 of the characters that may fold,
-// first to last (first > last: none). Their other characters, hiragana and
-// katakana, are the most common of Japanese text and never fold.
-struct Cp932FoldRanges {
+// What the masks are asked besides where characters start: the second
+// bytes after 82 and after 83 of the characters that may fold, first to last
+// (first > last: none; the other characters of those leads, hiragana and
+// katakana, are the most common of Japanese text and never fold), and
+// whether capitals and half-width kana are wanted.
+struct Cp932ChunkQuestion {
     unsigned char first82 = 0xFF, last82 = 0, first83 = 0xFF, last83 = 0;
+    bool capitals = false, halfKana = false;
 };
 
-// The masks of p[0] to p[63]; p[64] must be readable too.
-using Cp932ChunkMasker = Cp932ChunkMasks (*)(const unsigned char* p, const Cp932FoldRanges& ranges);
+// The masks of `chunks` chunks of 64 bytes from p on, into out; p[64 * chunks]
+// must be readable too.
+using Cp932ChunkMasker = void (*)(const unsigned char* p, std::size_t chunks, const Cp932ChunkQuestion& question,
+                                  Cp932ChunkMasks* out);
 
 // The instruction sets the masks may be made with, best first.
 enum class ChunkLanes { Avx2, Sse2, None };

@@ -114,8 +114,9 @@ struct Cp932FoldTable {
     bool lead[256] = {}, trail[256] = {};
     // Whether a two-byte code folds to another: one bit each, by lead << 8 | trail.
     std::vector<std::uint64_t> changeBits = std::vector<std::uint64_t>(0x10000 / 64);
-    // The second bytes of the codes of leads 82 and 83 that fold, for the chunk masks.
-    Cp932FoldRanges ranges;
+    // What the chunk masks are asked: the second bytes of the codes of
+    // leads 82 and 83 that fold, and capitals or half-width kana.
+    Cp932ChunkQuestion question;
     bool code_changes(unsigned code) const { return (changeBits[code >> 6] >> (code & 63) & 1) != 0; }
 
     explicit Cp932FoldTable(const Folding& folding) {
@@ -134,16 +135,18 @@ struct Cp932FoldTable {
             const std::optional<unsigned> to = f == c ? std::optional<unsigned>(code) : cp932::code_of(f);
             if (to) codes[code] = static_cast<std::uint16_t>(cp932::lowest_code_like(*to));
         }
+        question.capitals = folding.ignoreCase;
+        question.halfKana = folding.ignoreWidth;
         for (unsigned code = 0x100; code < 0x10000; ++code) {
             if (codes[code] == code) continue;
             changeBits[code >> 6] |= std::uint64_t{1} << (code & 63);
             const auto second = static_cast<unsigned char>(code & 0xFF);
             if ((code >> 8) == 0x82) {
-                ranges.first82 = std::min(ranges.first82, second);
-                ranges.last82 = std::max(ranges.last82, second);
+                question.first82 = std::min(question.first82, second);
+                question.last82 = std::max(question.last82, second);
             } else if ((code >> 8) == 0x83) {
-                ranges.first83 = std::min(ranges.first83, second);
-                ranges.last83 = std::max(ranges.last83, second);
+                question.first83 = std::min(question.first83, second);
+                question.last83 = std::max(question.last83, second);
             }
         }
         if (!folding.ignoreWidth) return;
@@ -215,25 +218,26 @@ inline std::size_t copy_ascii_run(const unsigned char* p, std::size_t i, std::si
 // The chunk masker folding uses (limit_fold_lanes).
 std::atomic<Cp932ChunkMasker> chunkMasker{cp932_chunk_masker()};
 
-// 64 bytes of CP932 text that start a character, and where their
-// characters start. A chunk with no character that folds, but for capital
-// ASCII letters, is folded whole.
+// Where the characters of a chunk of 64 bytes start, from its byte `skip`
+// on, which starts one (the bytes before are of the characters before).
+// A chunk with no character that folds, but for capital ASCII letters, is
+// folded whole.
 struct Cp932Chunk {
     static constexpr std::size_t kBytes = Cp932ChunkMasks::kBytes;
 
-    Cp932ChunkMasks masks;
-    std::uint64_t starts = 0;     // where characters start
+    std::uint64_t starts = 0;     // where characters start, from skip on
     std::size_t length = kBytes;  // up to the first character that starts past the chunk: 64 or 65
 
-    // p[0] to p[64] must be readable; p[0] starts a character.
-    Cp932Chunk(const unsigned char* p, Cp932ChunkMasker masker, const Cp932FoldTable& table)
-        : masks(masker(p, table.ranges)) {
+    // p[0] to p[64] must be readable.
+    Cp932Chunk(const unsigned char* p, const Cp932ChunkMasks& masks, std::size_t skip, const Cp932FoldTable& table) {
+        assert(skip < kBytes);
+        const std::uint64_t before = (std::uint64_t{1} << skip) - 1;
         // Lead bytes pair off from the start of each run of them, and the
         // last of a run of odd length takes the byte after it when that can
         // be a trail (sjis.h): the bytes that end a character of two are
         // the second, fourth, ... of a run, and that byte after.
         constexpr std::uint64_t kEven = 0x5555555555555555ull, kOdd = ~kEven;
-        const std::uint64_t lead = masks.lead;
+        const std::uint64_t lead = masks.lead & ~before;
         const std::uint64_t runStarts = lead & ~(lead << 1);
         const std::uint64_t evenCarries = lead + (runStarts & kEven);
         const std::uint64_t oddCarries = lead + (runStarts & kOdd);
@@ -241,26 +245,28 @@ struct Cp932Chunk {
         const std::uint64_t oddRuns = lead & ~evenRuns;
         const std::uint64_t oddLengthEnds = ((evenCarries & ~lead) & kOdd) | ((oddCarries & ~lead) & kEven);
         const std::uint64_t seconds = (evenRuns & kOdd) | (oddRuns & kEven) | (oddLengthEnds & masks.trail);
-        starts = ~seconds;
+        starts = ~seconds & ~before;
         if ((starts & lead) >> 63 && table.trail[p[64]]) length = kBytes + 1;
     }
 };
 
-// Folds a chunk that needs no table: a copy with small letters for capitals
-// when case is ignored. False, with nothing written, when a character of
-// it folds otherwise.
-bool fold_cp932_chunk(const unsigned char* p, const Cp932Chunk& chunk, const Cp932FoldTable& table,
-                      const Folding& folding, FoldWriter& w) {
-    if (folding.ignoreWidth && (chunk.masks.halfKana & chunk.starts) != 0) return false;
-    for (std::uint64_t may = chunk.masks.mayFold & chunk.starts; may != 0; may &= may - 1) {
+// Folds the bytes of a chunk from `skip` on that need no table: a copy with
+// small letters for capitals when case is ignored. False, with nothing
+// written, when a character of them folds otherwise.
+bool fold_cp932_chunk(const unsigned char* p, const Cp932ChunkMasks& masks, const Cp932Chunk& chunk,
+                      std::size_t skip, const Cp932FoldTable& table, FoldWriter& w) {
+    if ((masks.halfKana & chunk.starts) != 0) return false;
+    for (std::uint64_t may = masks.mayFold & chunk.starts; may != 0; may &= may - 1) {
         const int k = __builtin_ctzll(may);
         if (table.code_changes(unsigned{p[k]} << 8 | p[k + 1])) return false;
     }
-    std::memcpy(w.at, p, chunk.length);
-    if (folding.ignoreCase)
-        for (std::uint64_t capitals = chunk.masks.capital & chunk.starts; capitals != 0; capitals &= capitals - 1)
-            w.at[__builtin_ctzll(capitals)] = static_cast<char>(p[__builtin_ctzll(capitals)] | 0x20);
-    w.at += chunk.length;
+    std::memcpy(w.at, p + skip, chunk.length - skip);
+    char* const chunkOut = w.at - skip;  // where the chunk's byte 0 would be written
+    for (std::uint64_t capitals = masks.capital & chunk.starts; capitals != 0; capitals &= capitals - 1) {
+        const int k = __builtin_ctzll(capitals);
+        chunkOut[k] = static_cast<char>(p[k] | 0x20);
+    }
+    w.at += chunk.length - skip;
     return true;
 }
 
@@ -274,26 +280,37 @@ void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     const Cp932ChunkMasker masker = chunkMasker.load(std::memory_order_relaxed);
-    std::size_t i = 0;
-    while (n - i > Cp932Chunk::kBytes) {
-        const Cp932Chunk chunk(p + i, masker, table);
+    // The text is cut into chunks of 64 bytes, their masks made a batch at a
+    // time; i, where the next character starts, is never before the chunk.
+    constexpr std::size_t kBatch = 16;
+    Cp932ChunkMasks batch[kBatch];
+    std::size_t i = 0, base = 0;
+    while (n - base > Cp932Chunk::kBytes) {
+        const std::size_t count = std::min(kBatch, (n - base - 1) / Cp932Chunk::kBytes);
+        masker(p + base, count, table.question, batch);
+        for (std::size_t c = 0; c < count; ++c, base += Cp932Chunk::kBytes) {
+            assert(i >= base);
+            if (i >= base + Cp932Chunk::kBytes) continue;  // folded with the chunk before
+            const std::size_t skip = i - base;
+            const Cp932Chunk chunk(p + base, batch[c], skip, table);
 #ifndef NDEBUG
-        char* const chunkStart = w.at;
+            char* const chunkStart = w.at;
 #endif
-        if (fold_cp932_chunk(p + i, chunk, table, folding, w)) {
+            if (fold_cp932_chunk(p + base, batch[c], chunk, skip, table, w)) {
 #ifndef NDEBUG
-            // The chunk as its characters one by one fold it: it ends where a
-            // character does, and none of it joins the next.
-            std::string slow(2 * chunk.length, '\0');
-            FoldWriter check{slow.data(), slow.data(), nullptr};
-            assert(fold_cp932_characters(text.substr(i, chunk.length), 0, chunk.length, folding, table, check) ==
-                   chunk.length);
-            assert(std::string_view(slow.data(), static_cast<std::size_t>(check.at - slow.data())) ==
-                   std::string_view(chunkStart, static_cast<std::size_t>(w.at - chunkStart)));
+                // The chunk as its characters one by one fold it: it ends where
+                // a character does, and none of it joins the next.
+                std::string slow(2 * chunk.length, '\0');
+                FoldWriter check{slow.data(), slow.data(), nullptr};
+                assert(fold_cp932_characters(text.substr(i, chunk.length - skip), 0, chunk.length - skip, folding, table,
+                                             check) == chunk.length - skip);
+                assert(std::string_view(slow.data(), static_cast<std::size_t>(check.at - slow.data())) ==
+                       std::string_view(chunkStart, static_cast<std::size_t>(w.at - chunkStart)));
 #endif
-            i += chunk.length;
-        } else {
-            i = fold_cp932_characters(text, i, i + Cp932Chunk::kBytes, folding, table, w);
+                i = base + chunk.length;
+            } else {
+                i = fold_cp932_characters(text, i, base + Cp932Chunk::kBytes, folding, table, w);
+            }
         }
     }
     fold_cp932_characters(text, i, n, folding, table, w);
