@@ -35,7 +35,7 @@ using Cp932ChunkMasker = void (*)(const unsigned char* p, std::size_t chunks, co
                                   Cp932ChunkMasks* out);
 
 // The instruction sets the masks may be made with, best first.
-enum class ChunkLanes { Avx2, Sse2, None };
+enum class ChunkLanes { Avx2, Ssse3, None };
 // The masker of the best set the processor has, and `limit` and below (so
 // that tests check each one on any processor).
 Cp932ChunkMasker cp932_chunk_masker(ChunkLanes limit = ChunkLanes::Avx2);

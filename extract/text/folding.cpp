@@ -253,20 +253,30 @@ struct Cp932Chunk {
 // Folds the bytes of a chunk from `skip` on that need no table: a copy with
 // small letters for capitals when case is ignored. False, with nothing
 // written, when a character of them folds otherwise.
-bool fold_cp932_chunk(const unsigned char* p, const Cp932ChunkMasks& masks, const Cp932Chunk& chunk,
-                      std::size_t skip, const Cp932FoldTable& table, FoldWriter& w) {
+// `readable`: how many bytes from p on may be read.
+bool fold_cp932_chunk(const unsigned char* p, std::size_t readable, const Cp932ChunkMasks& masks,
+                      const Cp932Chunk& chunk, std::size_t skip, const Cp932FoldTable& table, FoldWriter& w) {
     if ((masks.halfKana & chunk.starts) != 0) return false;
     for (std::uint64_t may = masks.mayFold & chunk.starts; may != 0; may &= may - 1) {
         const int k = __builtin_ctzll(may);
         if (table.code_changes(unsigned{p[k]} << 8 | p[k + 1])) return false;
     }
-    std::memcpy(w.at, p + skip, chunk.length - skip);
+    const std::size_t length = chunk.length - skip;
+    if (skip + Cp932Chunk::kBytes < readable) {
+        // 64 bytes at once, whatever the length (the room holds twice the
+        // text, and what lies past the length is written over next); the
+        // byte after them only when the last character takes it.
+        std::memcpy(w.at, p + skip, Cp932Chunk::kBytes);
+        if (length > Cp932Chunk::kBytes) w.at[Cp932Chunk::kBytes] = static_cast<char>(p[skip + Cp932Chunk::kBytes]);
+    } else {
+        std::memcpy(w.at, p + skip, length);
+    }
     char* const chunkOut = w.at - skip;  // where the chunk's byte 0 would be written
     for (std::uint64_t capitals = masks.capital & chunk.starts; capitals != 0; capitals &= capitals - 1) {
         const int k = __builtin_ctzll(capitals);
         chunkOut[k] = static_cast<char>(p[k] | 0x20);
     }
-    w.at += chunk.length - skip;
+    w.at += length;
     return true;
 }
 
@@ -296,7 +306,7 @@ void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
 #ifndef NDEBUG
             char* const chunkStart = w.at;
 #endif
-            if (fold_cp932_chunk(p + base, batch[c], chunk, skip, table, w)) {
+            if (fold_cp932_chunk(p + base, n - base, batch[c], chunk, skip, table, w)) {
 #ifndef NDEBUG
                 // The chunk as its characters one by one fold it: it ends where
                 // a character does, and none of it joins the next.

@@ -71,7 +71,7 @@ TEST(Folding, LongTextFoldsAsItsShortPiecesDo) {
     // And of characters that never fold, so that whole chunks are folded at once.
     const std::string calm = "az09Z\x88\x9F\xE0\x82\xA0\x83\x40\x5C\x7C\x41";
     std::mt19937 random(7);
-    for (const ChunkLanes lanes : {ChunkLanes::Avx2, ChunkLanes::Sse2, ChunkLanes::None})
+    for (const ChunkLanes lanes : {ChunkLanes::Avx2, ChunkLanes::Ssse3, ChunkLanes::None})
     for (const Folding& folding : {kCase, kWidth, kBoth}) {
         limit_fold_lanes(lanes);
         for (int round = 0; round < 400; ++round) {
