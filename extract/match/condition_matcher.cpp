@@ -167,8 +167,9 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     // Whole fields read plainly are found first as anywhere in the line: a
     // field's text is a run of the line's characters (of its folded copy's,
     // too), so only the lines where a condition occurs are looked at field by
-    // field. Read quoted, a field's text may be no such run ("a""b", "a"b).
-    if (!wholeFields_ || !quoted_) {
+    // field. Read quoted, a field's text may be no such run ("a""b", "a"b),
+    // but in a block without a double quote it is.
+    {
         // The finder's literals: each pattern's spellings, folded when the
         // lists fold. Past kMostLiterals, the lowest spellings alone, found
         // in each block's lowest spelling instead.
@@ -233,8 +234,6 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     // rows it is as large as the finder.
     std::vector<GatheredRow>().swap(rows);
     std::vector<GatheredRow>().swap(countedRows);
-    if (wholeFields_ && quoted_) return;  // no finder
-
     // Characters are cut alike in the pattern and in a line from the pattern's
     // start on, all but the last one: a lone last byte that could begin a
     // character may join the byte after it in the line.

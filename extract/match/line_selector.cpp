@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "extract/csv_fields.h"
 #include "extract/text/cp932.h"
@@ -189,7 +190,11 @@ bool LineSelector::take_holding_lists(std::vector<std::uint32_t>& lists) {
 void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
     selection.clear();
     if (matcher_.found_list_count() > 0 || (matcher_.counts_rows() && matcher_.pattern_count() > 0)) {
-        if (matcher_.finds_fields_first()) {
+        // Read quoted, a block with a double quote is read field by field.
+        const bool quotesToRead = matcher_.quoted() && std::memchr(block.data(), '"', block.size()) != nullptr;
+        if (matcher_.whole_fields() && quotesToRead) {
+            select_by_fields(block, lineEnd, selection);
+        } else if (matcher_.finds_fields_first()) {
             // The lines where a condition occurs, then each of them field by field.
             BlockSelection& candidates = candidates_;
             candidates.clear();
@@ -197,8 +202,6 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelectio
             else select_by_matches(block, lineEnd, candidates);
             selection.clear();
             for (const BlockSelection::Line& line : candidates.lines) decide_by_fields(line.text, selection);
-        } else if (matcher_.whole_fields() && !matcher_.checks_field_bounds()) {
-            select_by_fields(block, lineEnd, selection);
         } else if (matcher_.reads_block_copy()) {
             select_in_block_copy(block, lineEnd, selection);
         } else if (!matcher_.reads_lowest_spelling()) {
