@@ -222,6 +222,9 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         }
         for (std::size_t l = 0; l < literals_.size(); ++l)
             lengthOf[literalPattern_[l]] = static_cast<std::uint32_t>(literals_[l].size());
+        foldsBlocks_ = folding_.any() && !std::all_of(literals_.begin(), literals_.end(), [&](const std::string& literal) {
+            return only_spelt_as_itself(literal, encoding_, folding_);
+        });
     }
     std::unordered_map<std::string, std::uint32_t>().swap(patternIds);
 

@@ -181,6 +181,79 @@ const Cp932FoldTable& cp932_fold_table(const Folding& folding) {
     }
 }
 
+// The characters that fold to another one, by what they fold to: the
+// inverse of a fold table, for spellings_folding_to.
+struct UnfoldTable {
+    // (folded, spelling) pairs in rising order of folded, the folded one
+    // as a code or code point, the spelling as its bytes.
+    std::vector<std::pair<std::uint32_t, std::string>> moved;
+
+    void add(std::uint32_t folded, std::string spelling) { moved.emplace_back(folded, std::move(spelling)); }
+    void sort() { std::stable_sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first < b.first; }); }
+    void append_spellings_of(std::uint32_t folded, std::vector<std::string>& out) const {
+        auto it = std::lower_bound(moved.begin(), moved.end(), folded,
+                                   [](const auto& entry, std::uint32_t f) { return entry.first < f; });
+        for (; it != moved.end() && it->first == folded; ++it) out.push_back(it->second);
+    }
+};
+
+std::string cp932_bytes(unsigned code) {
+    std::string bytes;
+    if (code > 0xFF) bytes += static_cast<char>(code >> 8);
+    bytes += static_cast<char>(code & 0xFF);
+    return bytes;
+}
+
+UnfoldTable make_cp932_unfold_table(const Folding& folding) {
+    const Cp932FoldTable& table = cp932_fold_table(folding);
+    UnfoldTable unfold;
+    for (unsigned code = 0; code < 0x10000; ++code)
+        if (table.codes[code] != code) unfold.add(table.codes[code], cp932_bytes(code));
+    for (unsigned b = 0xA6; b < 0xDE; ++b)
+        for (unsigned m = 0; m < 2; ++m)
+            if (const unsigned joined = table.joined[b - 0xA6][m])
+                unfold.add(joined, cp932_bytes(b << 8 | (0xDE + m)));
+    unfold.sort();
+    return unfold;
+}
+
+// Every code point that folds to another lies in these ranges (a test
+// checks it over all of Unicode).
+constexpr std::pair<char32_t, char32_t> kFoldingRanges[] = {
+    {0x00, 0xFF}, {0x370, 0x4FF}, {0x20A0, 0x20CF}, {0x3000, 0x30FF}, {0xFF00, 0xFFEF}};
+
+UnfoldTable make_utf8_unfold_table(const Folding& folding) {
+    UnfoldTable unfold;
+    for (const auto& [first, last] : kFoldingRanges)
+        for (char32_t c = first; c <= last; ++c)
+            if (const char32_t to = fold_character(c, folding); to != c) {
+                std::string bytes;
+                append_utf8(bytes, c);
+                unfold.add(to, std::move(bytes));
+            }
+    if (folding.ignoreWidth)
+        for (char32_t kana = 0xFF66; kana <= 0xFF9D; ++kana)
+            for (const char32_t mark : {kVoicedMark, kSemiVoicedMark})
+                if (const char32_t joined = with_mark(fold_character(kana, folding), mark)) {
+                    std::string bytes;
+                    append_utf8(bytes, kana);
+                    append_utf8(bytes, mark);
+                    unfold.add(joined, std::move(bytes));
+                }
+    unfold.sort();
+    return unfold;
+}
+
+const UnfoldTable& unfold_table(Encoding encoding, const Folding& folding) {
+    // Made the first time each is asked for, once for all threads.
+    static const UnfoldTable tables[2][3] = {
+        {make_cp932_unfold_table({true, false}), make_cp932_unfold_table({false, true}),
+         make_cp932_unfold_table({true, true})},
+        {make_utf8_unfold_table({true, false}), make_utf8_unfold_table({false, true}),
+         make_utf8_unfold_table({true, true})}};
+    return tables[encoding == Encoding::Utf8 ? 1 : 0][(folding.ignoreCase ? 1 : 0) + (folding.ignoreWidth ? 2 : 0) - 1];
+}
+
 // Writes folded bytes at a cursor into room made beforehand, and notes
 // where the lengths part.
 struct FoldWriter {
@@ -429,6 +502,65 @@ void append_folded(std::string_view text, Encoding encoding, const Folding& fold
 }
 
 void limit_fold_lanes(ChunkLanes limit) { chunkMasker.store(cp932_chunk_masker(limit)); }
+
+std::vector<std::string> spellings_folding_to(std::string_view unit, Encoding encoding, const Folding& folding) {
+    if (unit.empty() || char_length(encoding, unit, 0) != unit.size()) return {};
+    std::vector<std::string> spellings;
+    if (!folding.any()) {
+        spellings.emplace_back(unit);
+        return spellings;
+    }
+    std::uint32_t character = 0;
+    if (encoding == Encoding::Cp932) {
+        const unsigned code = unit.size() == 1 ? static_cast<unsigned char>(unit[0])
+                                               : static_cast<unsigned char>(unit[0]) << 8 | static_cast<unsigned char>(unit[1]);
+        if (cp932::character_of(code) == cp932::kNoCharacter) return {};
+        if (cp932_fold_table(folding).codes[code] == code) spellings.emplace_back(unit);
+        character = code;
+    } else {
+        const Decoded d = decode(unit, 0, Encoding::Utf8);
+        if (d.c == cp932::kNoCharacter) return {};
+        if (fold_character(d.c, folding) == d.c) spellings.emplace_back(unit);
+        character = d.c;
+    }
+    unfold_table(encoding, folding).append_spellings_of(character, spellings);
+    return spellings;
+}
+
+bool only_spelt_as_itself(std::string_view folded, Encoding encoding, const Folding& folding) {
+    // ASCII looked up, made once for each folding: a list of 100,000 codes is asked about every byte.
+    struct AsciiSpelt {
+        bool alone[128];
+        explicit AsciiSpelt(Encoding encoding, const Folding& folding) {
+            for (unsigned b = 0; b < 128; ++b) {
+                const std::string unit(1, static_cast<char>(b));
+                alone[b] = spellings_folding_to(unit, encoding, folding) == std::vector<std::string>{unit};
+            }
+        }
+    };
+    static const AsciiSpelt tables[2][3] = {
+        {AsciiSpelt(Encoding::Cp932, {true, false}), AsciiSpelt(Encoding::Cp932, {false, true}),
+         AsciiSpelt(Encoding::Cp932, {true, true})},
+        {AsciiSpelt(Encoding::Utf8, {true, false}), AsciiSpelt(Encoding::Utf8, {false, true}),
+         AsciiSpelt(Encoding::Utf8, {true, true})}};
+    if (!folding.any()) return true;
+    const AsciiSpelt& ascii =
+        tables[encoding == Encoding::Utf8 ? 1 : 0][(folding.ignoreCase ? 1 : 0) + (folding.ignoreWidth ? 2 : 0) - 1];
+    for (std::size_t i = 0; i < folded.size();) {
+        const auto b = static_cast<unsigned char>(folded[i]);
+        if (b < 0x80) {
+            if (!ascii.alone[b]) return false;
+            ++i;
+            continue;
+        }
+        const std::size_t length = char_length(encoding, folded, i);
+        const std::string_view unit = folded.substr(i, length);
+        const std::vector<std::string> spellings = spellings_folding_to(unit, encoding, folding);
+        if (spellings.size() != 1 || spellings.front() != unit) return false;
+        i += length;
+    }
+    return true;
+}
 
 std::size_t original_offset(const std::vector<FoldShift>& shifts, std::size_t folded) {
     const auto after = std::upper_bound(shifts.begin(), shifts.end(), folded,

@@ -65,6 +65,17 @@ std::string_view fold_into(std::string_view text, Encoding encoding, const Foldi
 // below, to check each set.
 void limit_fold_lanes(ChunkLanes limit);
 
+// The spellings that unfolded text may hold of one character of folded text
+// (unit: its bytes): each character, or half-width kana with its mark, that
+// folds to it, the unit itself among them when it folds to itself. Empty
+// when unit is not one whole character of the encoding.
+std::vector<std::string> spellings_folding_to(std::string_view unit, Encoding encoding, const Folding& folding);
+
+// Whether every character of folded text has no spelling but itself (kanji
+// when case is ignored, say): then text holds it folded exactly where it
+// holds it as it is.
+bool only_spelt_as_itself(std::string_view folded, Encoding encoding, const Folding& folding);
+
 // The offset in the original text of a folded offset that starts a
 // character (or a line), by the shifts append_folded gave.
 std::size_t original_offset(const std::vector<FoldShift>& shifts, std::size_t folded);

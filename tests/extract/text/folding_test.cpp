@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "extract/text/folding.h"
+#include "extract/text/sjis.h"
 #include "extract/text/text_conversion.h"
+#include "extract/text/utf16.h"
 
 namespace tovrik {
 namespace {
@@ -91,6 +95,55 @@ TEST(Folding, LongTextFoldsAsItsShortPiecesDo) {
         }
     }
     limit_fold_lanes(ChunkLanes::Avx2);
+}
+
+// Whatever folds to a character is among the spellings of that character:
+// every code point, every CP932 code, and half-width kana with either mark.
+// A block is searched unfolded only where every condition's characters are
+// their own only spellings, which these tell.
+TEST(Folding, EverySpellingOfAFoldedCharacterIsKnown) {
+    const auto expect_spelt = [](std::string_view text, Encoding encoding, const Folding& folding) {
+        const std::string to = folded(text, encoding, folding);
+        if (char_length(encoding, to, 0) != to.size()) return;  // no one character: never a window
+        const std::vector<std::string> spellings = spellings_folding_to(to, encoding, folding);
+        if (spellings.empty()) return;  // none: the matcher folds every line
+        EXPECT_NE(std::find(spellings.begin(), spellings.end(), text), spellings.end())
+            << "folds to a character whose spellings leave it out";
+    };
+    for (const Folding& folding : {kCase, kWidth, kBoth}) {
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            std::string text;
+            append_utf8(text, c);
+            if (fold_character(c, folding) == c && c > 0xFFFF) continue;  // no need to spell each one out
+            SCOPED_TRACE(static_cast<unsigned>(c));
+            expect_spelt(text, Encoding::Utf8, folding);
+        }
+        for (unsigned code = 0; code < 0x10000; ++code) {
+            if (code > 0xFF && !(sjis::is_lead(static_cast<unsigned char>(code >> 8)) &&
+                                 sjis::is_trail(static_cast<unsigned char>(code & 0xFF))))
+                continue;
+            std::string text;
+            if (code > 0xFF) text += static_cast<char>(code >> 8);
+            text += static_cast<char>(code & 0xFF);
+            SCOPED_TRACE(code);
+            expect_spelt(text, Encoding::Cp932, folding);
+        }
+        for (char32_t kana = 0xFF61; kana <= 0xFF9F; ++kana)
+            for (const char* mark : {"\xEF\xBE\x9E", "\xEF\xBE\x9F"}) {
+                std::string text;
+                append_utf8(text, kana);
+                text += mark;
+                SCOPED_TRACE(static_cast<unsigned>(kana));
+                expect_spelt(text, Encoding::Utf8, folding);
+                if (const auto sjis = convert_text(text, Encoding::Utf8, Encoding::Cp932))
+                    expect_spelt(*sjis, Encoding::Cp932, folding);
+            }
+    }
+    // Bytes that are no character have no spellings.
+    EXPECT_TRUE(spellings_folding_to("\x81", Encoding::Cp932, kBoth).empty());
+    EXPECT_TRUE(spellings_folding_to("\xFF", Encoding::Utf8, kBoth).empty());
+    EXPECT_TRUE(spellings_folding_to("ab", Encoding::Utf8, kBoth).empty());
 }
 
 }  // namespace
