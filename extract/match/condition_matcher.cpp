@@ -75,7 +75,9 @@ std::uint32_t ConditionMatcher::field_pattern(std::string_view fieldText, int sp
     const auto& patterns = fieldPatterns_[spelling];
     // Most fields need no copy: in UTF-8, as written and not folded, the text is its key.
     std::string_view key = fieldText;
-    if (spelling == 1 || folding_.any() || (encoding_ == Encoding::Cp932 && first_non_ascii(fieldText) != std::string_view::npos)) {
+    if (spelling == 0 && folding_.any()) {
+        key = fold_into(fieldText, encoding_, folding_, scratch);  // the scratch room kept from field to field
+    } else if (spelling == 1 || (encoding_ == Encoding::Cp932 && first_non_ascii(fieldText) != std::string_view::npos)) {
         scratch = key_of(fieldText, spelling == 1);
         key = scratch;
     }

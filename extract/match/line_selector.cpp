@@ -56,8 +56,9 @@ struct LineSelector::BlockScan {
     // Out of line: the finder's loop, into which take() is inlined, stays as small as it can.
     [[gnu::noinline]] void finish_line() {
         if (collectSeen) {
-            // Only which lines hold any condition: they are looked at again, field by field.
-            if (open && !self.seenInLine_.empty())
+            // Only which lines may hold a row, the conditions found anywhere in
+            // them: they are looked at again, field by field.
+            if (open && !self.seenInLine_.empty() && self.row_may_hold())
                 selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
             self.seenInLine_.clear();
             self.lineSignature_ = 0;
@@ -158,6 +159,16 @@ bool LineSelector::line_holds() const {
         for (const auto* row = matcher_.rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row) {
             if ((row->signature & ~lineSignature_) == 0 && others_in_line(*row)) return true;
         }
+    }
+    return false;
+}
+
+bool LineSelector::row_may_hold() const {
+    if (line_holds()) return true;
+    for (std::uint32_t key : seenInLine_) {
+        const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
+        for (const auto* row = matcher_.counted_rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row)
+            if ((row->signature & ~lineSignature_) == 0 && others_in_line(*row)) return true;
     }
     return false;
 }

@@ -362,6 +362,10 @@ void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
     const Cp932FoldTable& table = cp932_fold_table(folding);
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
+    if (n <= Cp932Chunk::kBytes) {  // a field, say: no chunk to make
+        fold_cp932_characters(text, 0, n, folding, table, w);
+        return;
+    }
     const Cp932ChunkMasker masker = chunkMasker.load(std::memory_order_relaxed);
     // The text is cut into chunks of 64 bytes, their masks made a batch at a
     // time; i, where the next character starts, is never before the chunk.
