@@ -132,9 +132,12 @@ public:
         first.weight = firstBlock.size();
         if (!hand_out(first, reader.bytes_consumed(), outputs, afterBlock, counts)) return;
         if (offsets_) {
-            // The system reads the file from the disk a stretch ahead of the
-            // workers, who each read a range of their own.
-            offsets_->file().will_read(offsets_->begin(), kReadAhead);
+            // Each worker reads a range of its own. The system reads ahead of
+            // them from the disk by itself, the file being opened for reading
+            // in order (platform::InputFile::open_regular); asking it to read
+            // further ahead (POSIX_FADV_WILLNEED) made a run from the disk
+            // slower: the call waits while the reads are queued, and the
+            // ranges wait for it.
             for (std::uint64_t from = offsets_->begin(); from < offsets_->end();) {
                 const std::uint64_t to = from + std::min<std::uint64_t>(rangeSize_, offsets_->end() - from);
                 Job& job = jobs_[next_];
@@ -144,8 +147,6 @@ public:
                 job.input = {};
                 job.lineEnd = reader.line_end();
                 job.weight = static_cast<std::size_t>(to - from);
-                if (from + kReadAhead < offsets_->end())
-                    offsets_->file().will_read(from + kReadAhead, to - from);
                 if (!hand_out(job, to, outputs, afterBlock, counts)) return;
                 from = to;
             }
@@ -400,9 +401,6 @@ private:
     // Pieces a job keeps room for between blocks, for each list file; more
     // are given back once written.
     static constexpr std::size_t kPiecesKept = 4096;
-    // How far ahead of the ranges handed out the system is asked to read the
-    // file from the disk: enough to keep a disk busy while the workers read.
-    static constexpr std::uint64_t kReadAhead = std::uint64_t{16} << 20;
 
     const std::vector<MatcherGroup>& groups_;
     std::size_t listCount_;  // of the pass

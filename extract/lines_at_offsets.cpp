@@ -19,7 +19,8 @@ struct Held {
     std::uint64_t end() const { return base + held; }
     char at(std::uint64_t offset) const { return bytes[offset - base]; }
     const char* find(char c, std::uint64_t from) const {
-        return static_cast<const char*>(std::memchr(bytes + (from - base), c, held - (from - base)));
+        return static_cast<const char*>(
+            std::memchr(bytes + (from - base), c, static_cast<std::size_t>(held - (from - base))));
     }
     std::uint64_t offset_of(const char* p) const { return base + static_cast<std::uint64_t>(p - bytes); }
 };

@@ -103,9 +103,6 @@ public:
     // as it was when opened (its size, its times): for a file read at its
     // offsets, once every piece of it has been read.
     void check_unchanged() const;
-    // Tells the system that these bytes will be read soon, so that it reads
-    // them from the disk ahead of the reads; a hint, which fails silently.
-    void will_read(std::uint64_t offset, std::uint64_t size) const;
 
 private:
     InputFile(NativeFile file, bool owned, std::string name, std::uint64_t sizeLeft, bool seekable = false,

@@ -195,10 +195,6 @@ void InputFile::check_unchanged() const {
     if (!(stamp_of(st) == stamp_)) changed();
 }
 
-void InputFile::will_read(std::uint64_t offset, std::uint64_t size) const {
-    ::posix_fadvise(file_, static_cast<off_t>(offset_ + offset), static_cast<off_t>(size), POSIX_FADV_WILLNEED);
-}
-
 InputFile InputFile::read_again() const {
     // A descriptor of its own: the earlier pass is over, and this one starts
     // from the first byte again whatever the other's offset.

@@ -255,9 +255,6 @@ void InputFile::check_unchanged() const {
     if (!(now == stamp_)) changed();
 }
 
-// Windows reads ahead of a file opened for sequential reading by itself.
-void InputFile::will_read(std::uint64_t, std::uint64_t) const {}
-
 InputFile InputFile::read_again() const {
     // A handle of its own, so that this pass starts from the first byte
     // whatever the earlier one left; it shares the file as the first did.
