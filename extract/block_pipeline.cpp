@@ -89,7 +89,10 @@ public:
                   const LinesAtOffsets* offsets, std::size_t rangeSize)
         : groups_(groups), listCount_(listCount), projection_(projection), blockSize_(blockSize), offsets_(offsets),
           rangeSize_(rangeSize) {
-        for (unsigned i = 0; i < std::max(workers, 1u); ++i) rooms_.push_back(std::make_unique<WorkerRoom>(groups));
+        // With blocks read at offsets the calling thread has no reading to do:
+        // a room of its own lets it take queued blocks while it waits.
+        const unsigned rooms = offsets_ && workers > 0 ? workers + 1 : std::max(workers, 1u);
+        for (unsigned i = 0; i < rooms; ++i) rooms_.push_back(std::make_unique<WorkerRoom>(groups));
         threads_.reserve(workers);
         try {
             for (unsigned i = 0; i < workers; ++i) {
@@ -227,7 +230,20 @@ private:
         Job& job = jobs_[oldest_];
         {
             std::unique_lock lock(mutex_);
-            finished_.wait(lock, [&] { return job.state == JobState::Done; });
+            while (job.state != JobState::Done) {
+                // Blocks read at offsets: rather than wait, this thread does a queued one itself.
+                if (offsets_ && !queue_.empty() && rooms_.size() > threads_.size()) {
+                    Job* queued = queue_.front();
+                    queue_.pop_front();
+                    queued->state = JobState::Working;
+                    lock.unlock();
+                    do_job(*queued, *rooms_.back());
+                    lock.lock();
+                    queued->state = JobState::Done;
+                    continue;
+                }
+                finished_.wait(lock);
+            }
         }
         job.state = JobState::Free;
         oldest_ = (oldest_ + 1) % jobs_.size();
@@ -410,7 +426,8 @@ private:
     // fixed once the workers are started.
     std::vector<Job> jobs_;
     // One per worker asked for, never empty: without workers the calling
-    // thread uses the first.
+    // thread uses the first. With blocks read at offsets and workers, one
+    // more, the last, for the calling thread's own share.
     std::vector<std::unique_ptr<WorkerRoom>> rooms_;
     // The ring, touched by the calling thread only. The inFlight_ jobs from
     // oldest_ on (wrapping round) hold blocks read and not yet written, in
