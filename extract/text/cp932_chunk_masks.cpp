@@ -27,6 +27,20 @@ void plain_masks(const unsigned char* p, std::size_t chunks, const Cp932ChunkQue
     }
 }
 
+void plain_utf8_masks(const unsigned char* p, std::size_t chunks, bool capitals, Utf8ChunkMasks* out) {
+    for (std::size_t c = 0; c < chunks; ++c, p += Cp932ChunkMasks::kBytes) {
+        Utf8ChunkMasks& m = out[c] = Utf8ChunkMasks();
+        for (int k = 0; k < Cp932ChunkMasks::kBytes; ++k) {
+            const unsigned b = p[k];
+            const std::uint64_t bit = std::uint64_t{1} << k;
+            if (capitals && b >= 'A' && b <= 'Z') m.capital |= bit;
+            if (b == 0xC2 || b == 0xCE || b == 0xCF || b == 0xD0 || b == 0xD1 || b == 0xE2 || b == 0xEF ||
+                (b == 0xE3 && p[k + 1] == 0x80))
+                m.mayFold |= bit;
+        }
+    }
+}
+
 #ifdef TOVRIK_CHUNK_MASKS_X86
 // Each byte is sorted into classes by a table of its low four bits and one
 // of its high four, a class bit being set in both for the bytes of that
@@ -165,6 +179,38 @@ __attribute__((always_inline)) inline void masks(const unsigned char* p, std::si
     }
 }
 
+template <class Isa>
+__attribute__((always_inline)) inline void utf8_masks(const unsigned char* p, std::size_t chunks, bool capitals,
+                                                      Utf8ChunkMasks* out) {
+    using V = typename Isa::V;
+    for (std::size_t c = 0; c < chunks; ++c, p += Cp932ChunkMasks::kBytes) {
+        Utf8ChunkMasks m;
+        for (int k = 0; k < Cp932ChunkMasks::kBytes; k += Isa::kLanes) {
+            V b, next;
+            Isa::load(b, p + k);
+            // The first bytes of ¢ £ ¥ ¦ ¬ ¯, Greek and Cyrillic letters, ₩, U+3000 and U+FF01 to U+FFEF.
+            std::uint64_t may = Isa::is(b, 0xC2) | Isa::in(b, 0xCE, 0xD1) | Isa::is(b, 0xE2) | Isa::is(b, 0xEF);
+            const std::uint64_t e3 = Isa::is(b, 0xE3);
+            if (e3 != 0) {
+                Isa::load(next, p + k + 1);
+                may |= e3 & Isa::is(next, 0x80);
+            }
+            m.mayFold |= may << k;
+            if (capitals) m.capital |= Isa::in(b, 'A', 'Z') << k;
+        }
+        out[c] = m;
+    }
+}
+
+__attribute__((target("ssse3"))) void ssse3_utf8_masks(const unsigned char* p, std::size_t chunks, bool capitals,
+                                                       Utf8ChunkMasks* out) {
+    utf8_masks<Ssse3>(p, chunks, capitals, out);
+}
+__attribute__((target("avx2"))) void avx2_utf8_masks(const unsigned char* p, std::size_t chunks, bool capitals,
+                                                     Utf8ChunkMasks* out) {
+    utf8_masks<Avx2>(p, chunks, capitals, out);
+}
+
 __attribute__((target("ssse3"))) void ssse3_masks(const unsigned char* p, std::size_t chunks,
                                                   const Cp932ChunkQuestion& question, Cp932ChunkMasks* out) {
     masks<Ssse3>(p, chunks, question, out);
@@ -185,6 +231,16 @@ Cp932ChunkMasker cp932_chunk_masker(ChunkLanes limit) {
     (void)limit;
 #endif
     return plain_masks;
+}
+
+Utf8ChunkMasker utf8_chunk_masker(ChunkLanes limit) {
+#ifdef TOVRIK_CHUNK_MASKS_X86
+    if (limit == ChunkLanes::Avx2 && __builtin_cpu_supports("avx2")) return avx2_utf8_masks;
+    if (limit != ChunkLanes::None && __builtin_cpu_supports("ssse3")) return ssse3_utf8_masks;
+#else
+    (void)limit;
+#endif
+    return plain_utf8_masks;
 }
 
 }  // namespace tovrik

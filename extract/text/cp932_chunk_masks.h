@@ -1,7 +1,7 @@
 #pragma once
-// 64 bytes of CP932 text as bit masks, bit k for byte k, made with the
-// widest SIMD the processor has: what folding asks of a chunk, where its
-// characters start and whether one of them may fold.
+// 64 bytes of text as bit masks, bit k for byte k, made with the widest
+// SIMD the processor has: what folding asks of a chunk, where its
+// characters start (in CP932) and whether one of them may fold.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,10 +34,21 @@ struct Cp932ChunkQuestion {
 using Cp932ChunkMasker = void (*)(const unsigned char* p, std::size_t chunks, const Cp932ChunkQuestion& question,
                                   Cp932ChunkMasks* out);
 
+// 64 bytes of UTF-8 text as bit masks: no byte of a character of more than
+// one byte is below 0x80, so none needs to know where characters start.
+struct Utf8ChunkMasks {
+    std::uint64_t capital = 0;  // A-Z, when asked
+    // The first byte of a character that may fold: C2, CE, CF, D0, D1, E2,
+    // EF, and E3 before 80 (U+3000 to U+303F).
+    std::uint64_t mayFold = 0;
+};
+using Utf8ChunkMasker = void (*)(const unsigned char* p, std::size_t chunks, bool capitals, Utf8ChunkMasks* out);
+
 // The instruction sets the masks may be made with, best first.
 enum class ChunkLanes { Avx2, Ssse3, None };
 // The masker of the best set the processor has, and `limit` and below (so
 // that tests check each one on any processor).
 Cp932ChunkMasker cp932_chunk_masker(ChunkLanes limit = ChunkLanes::Avx2);
+Utf8ChunkMasker utf8_chunk_masker(ChunkLanes limit = ChunkLanes::Avx2);
 
 }  // namespace tovrik

@@ -443,10 +443,103 @@ std::size_t fold_cp932_characters(std::string_view text, std::size_t i, std::siz
     return i;
 }
 
+// The UTF-8 chunk masker folding uses (limit_fold_lanes).
+std::atomic<Utf8ChunkMasker> utf8ChunkMasker{utf8_chunk_masker()};
+
+// Folds the UTF-8 characters from text[i] on, one after another, up to the
+// first that starts at or past `until`; returns where that one starts.
+std::size_t fold_utf8_characters(std::string_view text, std::size_t i, std::size_t until, const Folding& folding,
+                                 FoldWriter& w);
+
+// Writes c in UTF-8 at out; returns how many bytes it took.
+std::size_t write_utf8(char32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6);
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | c >> 12);
+        out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | c >> 18);
+    out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// Whether a character of UTF-8 text that may fold (Utf8ChunkMasks) does.
+bool utf8_folds(std::string_view text, std::size_t i, const Folding& folding) {
+    const Decoded d = decode(text, i, Encoding::Utf8);
+    return d.c != cp932::kNoCharacter && fold_character(d.c, folding) != d.c;
+}
+
 void fold_utf8(std::string_view text, const Folding& folding, FoldWriter& w) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
+    constexpr std::size_t kChunk = Cp932ChunkMasks::kBytes;
+    // Chunks of 64 bytes as for CP932; a character that may fold is looked
+    // at with up to three bytes after its chunk, so those must be there.
+    if (n <= kChunk + 3) {
+        fold_utf8_characters(text, 0, n, folding, w);
+        return;
+    }
+    const Utf8ChunkMasker masker = utf8ChunkMasker.load(std::memory_order_relaxed);
+    constexpr std::size_t kBatch = 16;
+    Utf8ChunkMasks batch[kBatch];
+    std::size_t i = 0, base = 0;
+    while (n - base > kChunk + 3) {
+        const std::size_t count = std::min(kBatch, (n - base - 4) / kChunk);
+        masker(p + base, count, folding.ignoreCase, batch);
+        for (std::size_t c = 0; c < count; ++c, base += kChunk) {
+            assert(i >= base);
+            if (i >= base + kChunk) continue;  // folded with the chunk before
+            // From i on: the bytes of a character begun before it are its own.
+            const std::uint64_t from = ~((std::uint64_t{1} << (i - base)) - 1);
+            bool folds = false;
+            for (std::uint64_t may = batch[c].mayFold & from; may != 0 && !folds; may &= may - 1)
+                folds = utf8_folds(text, base + static_cast<std::size_t>(__builtin_ctzll(may)), folding);
+            if (folds) {
+                i = fold_utf8_characters(text, i, base + kChunk, folding, w);
+                continue;
+            }
+            // No character folds but capitals, which are ASCII: the bytes as
+            // they are, a character that runs on past the chunk copied on as
+            // its bytes come (none of them is a capital or may fold).
+            char* const out = w.at - (i - base);  // where the chunk's byte 0 would be written
+            std::memcpy(w.at, p + i, base + kChunk - i);
+            for (std::uint64_t capitals = batch[c].capital & from; capitals != 0; capitals &= capitals - 1) {
+                const int k = __builtin_ctzll(capitals);
+                out[k] = static_cast<char>(p[base + static_cast<std::size_t>(k)] | 0x20);
+            }
+#ifndef NDEBUG
+            // The same as the characters one by one fold it (a character cut
+            // at either end of the chunk is bytes that stay as they are).
+            std::string slow(2 * kChunk, '\0');
+            FoldWriter check{slow.data(), slow.data(), nullptr};
+            fold_utf8_characters(text.substr(i, base + kChunk - i), 0, base + kChunk - i, folding, check);
+            assert(std::string_view(slow.data(), static_cast<std::size_t>(check.at - slow.data())) ==
+                   std::string_view(w.at, base + kChunk - i));
+#endif
+            w.at += base + kChunk - i;
+            i = base + kChunk;
+        }
+    }
+    fold_utf8_characters(text, i, n, folding, w);
+}
+
+std::size_t fold_utf8_characters(std::string_view text, std::size_t i, std::size_t until, const Folding& folding,
+                                 FoldWriter& w) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    while (i < until) {
         i = copy_ascii_run(p, i, n, folding.ignoreCase, w);
         if (i == n) break;
         const unsigned b = p[i];
@@ -474,12 +567,12 @@ void fold_utf8(std::string_view text, const Folding& folding, FoldWriter& w) {
             i += length;
             continue;
         }
-        std::string bytes;
-        append_utf8(bytes, c);
-        for (const char ch : bytes) *w.at++ = ch;
+        const std::size_t written = write_utf8(c, w.at);
+        w.at += written;
         i += length;
-        if (bytes.size() != length) w.shift(i);
+        if (written != length) w.shift(i);
     }
+    return i;
 }
 
 }  // namespace
@@ -505,7 +598,10 @@ void append_folded(std::string_view text, Encoding encoding, const Folding& fold
     out.resize(static_cast<std::size_t>(writer.at - out.data()));
 }
 
-void limit_fold_lanes(ChunkLanes limit) { chunkMasker.store(cp932_chunk_masker(limit)); }
+void limit_fold_lanes(ChunkLanes limit) {
+    chunkMasker.store(cp932_chunk_masker(limit));
+    utf8ChunkMasker.store(utf8_chunk_masker(limit));
+}
 
 std::vector<std::string> spellings_folding_to(std::string_view unit, Encoding encoding, const Folding& folding) {
     if (unit.empty() || char_length(encoding, unit, 0) != unit.size()) return {};

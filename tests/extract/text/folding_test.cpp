@@ -97,6 +97,33 @@ TEST(Folding, LongTextFoldsAsItsShortPiecesDo) {
     limit_fold_lanes(ChunkLanes::Avx2);
 }
 
+// The same for UTF-8 text, folded 64 bytes at a time where none of its
+// characters folds but capitals.
+TEST(Folding, LongUtf8TextFoldsAsItsShortPiecesDo) {
+    const std::vector<std::string> folding_ones{"A", "Z", "Ａ", "ｚ", "Σ", "Ё", "ｶ", "ﾞ", "ﾟ", "¢", "₩", "　", "！", "￦"};
+    const std::vector<std::string> calm{"a", "0", "漢", "か", "カ", "、", "。", "「", "Ω", "\xE3\x80", "\xBF", "\xEF\xBC", "\xF0\x9F\x98\x80"};
+    std::mt19937 random(11);
+    for (const ChunkLanes lanes : {ChunkLanes::Avx2, ChunkLanes::Ssse3, ChunkLanes::None})
+    for (const Folding& folding : {kCase, kWidth, kBoth}) {
+        limit_fold_lanes(lanes);
+        for (int round = 0; round < 300; ++round) {
+            std::string text, pieces;
+            while (text.size() < 1000) {
+                std::string piece;
+                const std::size_t length = random() % 30;
+                for (std::size_t k = 0; k < length; ++k)
+                    piece += random() % 12 == 0 ? folding_ones[random() % folding_ones.size()] : calm[random() % calm.size()];
+                text += piece + ' ';
+                pieces += folded(piece, Encoding::Utf8, folding) + ' ';
+            }
+            SCOPED_TRACE(round);
+            SCOPED_TRACE(static_cast<int>(lanes));
+            EXPECT_EQ(folded(text, Encoding::Utf8, folding), pieces);
+        }
+    }
+    limit_fold_lanes(ChunkLanes::Avx2);
+}
+
 // Whatever folds to a character is among the spellings of that character:
 // every code point, every CP932 code, and half-width kana with either mark.
 // A block is searched unfolded only where every condition's characters are
