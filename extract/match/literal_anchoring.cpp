@@ -1,5 +1,6 @@
 #include "extract/match/literal_anchoring.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tovrik {
@@ -70,6 +71,37 @@ std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals
     return offsets;
 }
 
+// Roughly the finder's work on the sample with the literals anchored at
+// offsets, in bit tests: one for each place where an anchor pair starts, and
+// six for each probe (LiteralFinder::probe_of) tried there.
+double anchoring_work(const std::vector<std::string>& literals, const std::vector<std::uint32_t>& offsets,
+                      std::string_view sample) {
+    std::vector<std::uint64_t> probes(literals.size());
+    for (std::size_t l = 0; l < literals.size(); ++l) probes[l] = LiteralFinder::probe_of(literals[l], offsets[l]);
+    std::sort(probes.begin(), probes.end());
+    probes.erase(std::unique(probes.begin(), probes.end()), probes.end());
+    // The probes tried where each pair starts, but for that of a literal of
+    // its first byte alone, which is tried wherever the byte is.
+    std::vector<std::uint32_t> pairProbes(1u << 16, 0);
+    std::array<std::uint32_t, 256> aloneProbes{};
+    std::array<bool, 256> anchorFirst{};
+    for (const std::uint64_t probe : probes) {
+        const unsigned first = LiteralFinder::probe_first(probe);
+        const int second = LiteralFinder::probe_second(probe);
+        anchorFirst[first] = true;
+        if (second == LiteralFinder::kAnyByte) ++aloneProbes[first];
+        else ++pairProbes[first << 8 | static_cast<unsigned>(second)];
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(sample.data());
+    double work = 0;
+    for (std::size_t i = 0; i + 1 < sample.size(); ++i) {
+        const std::uint32_t tried = pairProbes[unsigned{data[i]} << 8 | data[i + 1]] + aloneProbes[data[i]];
+        if (tried != 0) work += 1 + 6.0 * tried;
+    }
+    if (!sample.empty() && anchorFirst[data[sample.size() - 1]]) work += 1 + 6.0 * aloneProbes[data[sample.size() - 1]];
+    return work;
+}
+
 }  // namespace
 
 AnchorPlan plan_anchors(const std::vector<std::string>& literals, std::string_view sample) {
@@ -86,7 +118,7 @@ AnchorPlan plan_anchors(const std::vector<std::string>& literals, std::string_vi
     std::size_t best = 0;
     double bestWork = 0;
     for (std::size_t a = 0; a < anchorings.size() && !sample.empty(); ++a) {
-        const double work = LiteralFinder(literals, AnchorPlan{anchorings[a], {}}).work_on(sample);
+        const double work = anchoring_work(literals, anchorings[a], sample);
         if (a == 0 || work < bestWork) {
             best = a;
             bestWork = work;
