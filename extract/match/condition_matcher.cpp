@@ -14,9 +14,10 @@ namespace tovrik {
 
 namespace {
 
-// A row as the compiler gathers it: its patterns, its list and its number.
+// A row as the compiler gathers it: its patterns (gatheredIds[begin] to
+// [end], one array for all rows), its list and its number.
 struct GatheredRow {
-    std::vector<std::uint32_t> ids;
+    std::uint32_t begin, end;
     std::uint32_t list;
     std::uint32_t row;
 };
@@ -24,28 +25,34 @@ struct GatheredRow {
 // Keys rows by the pattern of each that the fewest rows share (the longest
 // of those): a row is looked at only when its key was found, so a condition
 // common to many rows (a state, say) costs nothing more than being noted.
-// All rows in one array, those of one key side by side.
-void key_rows(const std::vector<GatheredRow>& rows, const std::vector<std::uint32_t>& sharedBy,
-              const std::vector<std::uint32_t>& lengthOf, std::vector<std::uint32_t>& otherPatterns,
-              std::vector<ConditionMatcher::KeyedRow>& keyedRows, std::vector<std::uint32_t>& start) {
-    std::vector<std::vector<ConditionMatcher::KeyedRow>> keyed(sharedBy.size());
-    for (const GatheredRow& row : rows) {
-        std::uint32_t key = *std::min_element(row.ids.begin(), row.ids.end(), [&](std::uint32_t a, std::uint32_t b) {
+// All rows in one array, those of one key side by side in the order gathered.
+void key_rows(const std::vector<GatheredRow>& rows, const std::vector<std::uint32_t>& gatheredIds,
+              const std::vector<std::uint32_t>& sharedBy, const std::vector<std::uint32_t>& lengthOf,
+              std::vector<std::uint32_t>& otherPatterns, std::vector<ConditionMatcher::KeyedRow>& keyedRows,
+              std::vector<std::uint32_t>& start) {
+    std::vector<std::uint32_t> keyOf(rows.size());
+    start.assign(sharedBy.size() + 1, 0);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto ids = gatheredIds.begin() + rows[r].begin;
+        keyOf[r] = *std::min_element(ids, gatheredIds.begin() + rows[r].end, [&](std::uint32_t a, std::uint32_t b) {
             return sharedBy[a] != sharedBy[b] ? sharedBy[a] < sharedBy[b] : lengthOf[a] > lengthOf[b];
         });
+        ++start[keyOf[r] + 1];
+    }
+    for (std::size_t p = 0; p < sharedBy.size(); ++p) start[p + 1] += start[p];
+    std::vector<std::uint32_t> place(start.begin(), start.end() - 1);
+    keyedRows.resize(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const GatheredRow& row = rows[r];
         ConditionMatcher::KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns.size()), 0, row.list, row.row, 0};
-        for (std::uint32_t id : row.ids) {
+        for (std::uint32_t k = row.begin; k < row.end; ++k) {
+            const std::uint32_t id = gatheredIds[k];
             keyedRow.signature |= ConditionMatcher::signature_bit(id);
-            if (id != key) otherPatterns.push_back(id);
+            if (id != keyOf[r]) otherPatterns.push_back(id);
         }
         keyedRow.end = static_cast<std::uint32_t>(otherPatterns.size());
-        keyed[key].push_back(keyedRow);
+        keyedRows[place[keyOf[r]]++] = keyedRow;
     }
-    for (const auto& keyRows : keyed) {
-        start.push_back(static_cast<std::uint32_t>(keyedRows.size()));
-        keyedRows.insert(keyedRows.end(), keyRows.begin(), keyRows.end());
-    }
-    start.push_back(static_cast<std::uint32_t>(keyedRows.size()));
 }
 
 }  // namespace
@@ -109,6 +116,13 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     std::vector<const std::string*> conditions;  // of each pattern, as a list writes it first
     std::vector<bool> unicodeSpellings;          // of each pattern: UTF-8, found in either spelling
     std::vector<GatheredRow> rows, countedRows;
+    std::vector<std::uint32_t> gatheredIds;      // the patterns of the rows, row after row
+    std::size_t allRows = 0;
+    for (const ConditionList* list : lists_) allRows += list->rows.size();
+    patternIds.reserve(allRows);
+    conditions.reserve(allRows);
+    rows.reserve(allRows);
+    gatheredIds.reserve(allRows);
     rowBase_.push_back(0);
     for (std::uint32_t list = 0; list < lists_.size(); ++list) {
         const ConditionList& conditionList = *lists_[list];
@@ -120,7 +134,7 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         for (std::uint32_t r = 0; r < conditionList.rows.size() && (!everyLine || countRows_); ++r) {
             const ConditionRow& conditionRow = conditionList.rows[r];
             if (conditionRow.unmatchable) continue;
-            std::vector<std::uint32_t> ids;
+            const auto begin = static_cast<std::uint32_t>(gatheredIds.size());
             for (const Condition& condition : conditionRow.conditions) {
                 assert((condition.hold == Condition::Hold::WholeField) == wholeFields_);
                 if (condition.text.empty()) continue;  // holds in every line that is not empty
@@ -132,18 +146,20 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
                     conditions.push_back(&condition.text);
                     unicodeSpellings.push_back(eitherSpelling);
                 }
-                if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) ids.push_back(it->second);
+                if (std::find(gatheredIds.begin() + begin, gatheredIds.end(), it->second) == gatheredIds.end())
+                    gatheredIds.push_back(it->second);
             }
+            const auto end = static_cast<std::uint32_t>(gatheredIds.size());
             const std::uint32_t number = rowBase_[list] + r;
             // A row of empty conditions holds for every line that is not
             // empty, and one holding row is enough: the list's other rows
             // change nothing, but for their counts.
-            if (ids.empty()) {
+            if (begin == end) {
                 everyLine = true;
                 if (countRows_) everyLineRows_.push_back(number);
                 continue;
             }
-            rows.push_back({std::move(ids), list, number});
+            rows.push_back({begin, end, list, number});
         }
         if (everyLine) {
             countedRows.insert(countedRows.end(), rows.begin() + static_cast<std::ptrdiff_t>(rowsBefore), rows.end());
@@ -215,8 +231,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
             // lines of a list with such a condition are checked with the reference.
             if (!cp932) listsCheckedByReference_.assign(lists_.size(), false);
             for (const GatheredRow& row : rows)
-                for (std::uint32_t id : row.ids)
-                    if (!cp932 && !unicodeSpellings[id] && cp932::has_two_spellings(*conditions[id]))
+                for (std::uint32_t k = row.begin; k < row.end; ++k)
+                    if (const std::uint32_t id = gatheredIds[k]; !cp932 && !unicodeSpellings[id] && cp932::has_two_spellings(*conditions[id]))
                         listsCheckedByReference_[row.list] = true;
         }
         for (std::size_t l = 0; l < literals_.size(); ++l)
@@ -226,13 +242,14 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
 
     std::vector<std::uint32_t> sharedBy(patternCount_, 0);
     for (const GatheredRow& row : rows)
-        for (std::uint32_t id : row.ids) ++sharedBy[id];
-    key_rows(rows, sharedBy, lengthOf, otherPatterns_, keyedRows_, keyedRowsStart_);
-    key_rows(countedRows, sharedBy, lengthOf, otherPatterns_, countedRows_, countedRowsStart_);
+        for (std::uint32_t k = row.begin; k < row.end; ++k) ++sharedBy[gatheredIds[k]];
+    key_rows(rows, gatheredIds, sharedBy, lengthOf, otherPatterns_, keyedRows_, keyedRowsStart_);
+    key_rows(countedRows, gatheredIds, sharedBy, lengthOf, otherPatterns_, countedRows_, countedRowsStart_);
     // What gathered the rows goes before the finder is built: with 100,000
     // rows it is as large as the finder.
     std::vector<GatheredRow>().swap(rows);
     std::vector<GatheredRow>().swap(countedRows);
+    std::vector<std::uint32_t>().swap(gatheredIds);
     if (wholeFields_ && quoted_) return;  // no finder
 
     // Characters are cut alike in the pattern and in a line from the pattern's

@@ -1,7 +1,8 @@
 #include "extract/match/literal_anchoring.h"
 
-#include <algorithm>
 #include <array>
+
+#include "extract/match/distinct_values.h"
 
 namespace tovrik {
 
@@ -50,7 +51,8 @@ std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals
     std::array<double, 256> byteCount{};
     for (char c : sample) ++byteCount[static_cast<unsigned char>(c)];
     for (std::size_t b = 0; b < 256; ++b) byteCount[b] += kPrior[b] / 64.0;
-    std::vector<bool> byteChosen(256, false), pairChosen(1u << 16, false);
+    std::array<bool, 256> byteChosen{};
+    std::vector<char> pairChosen(1u << 16, 0);
     auto cost = [&](const std::string& literal, std::size_t i) {
         const auto first = static_cast<unsigned char>(literal[i]);
         const double scan = byteChosen[first] ? 0 : byteCount[first];
@@ -60,12 +62,19 @@ std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals
         return scan + 8 * pairCounts[pair];
     };
     std::vector<std::uint32_t> offsets;
+    offsets.reserve(literals.size());
     for (const std::string& literal : literals) {
         std::size_t best = 0;
-        for (std::size_t i = 1; i + 1 < literal.size(); ++i)
-            if (cost(literal, i) < cost(literal, best)) best = i;
+        double bestCost = cost(literal, 0);
+        for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+            const double here = cost(literal, i);
+            if (here < bestCost) {
+                best = i;
+                bestCost = here;
+            }
+        }
         byteChosen[static_cast<unsigned char>(literal[best])] = true;
-        if (best + 1 < literal.size()) pairChosen[pair_at(literal, best)] = true;
+        if (best + 1 < literal.size()) pairChosen[pair_at(literal, best)] = 1;
         offsets.push_back(static_cast<std::uint32_t>(best));
     }
     return offsets;
@@ -76,10 +85,9 @@ std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals
 // six for each probe (LiteralFinder::probe_of) tried there.
 double anchoring_work(const std::vector<std::string>& literals, const std::vector<std::uint32_t>& offsets,
                       std::string_view sample) {
-    std::vector<std::uint64_t> probes(literals.size());
-    for (std::size_t l = 0; l < literals.size(); ++l) probes[l] = LiteralFinder::probe_of(literals[l], offsets[l]);
-    std::sort(probes.begin(), probes.end());
-    probes.erase(std::unique(probes.begin(), probes.end()), probes.end());
+    std::vector<std::uint64_t> probeOf(literals.size());
+    for (std::size_t l = 0; l < literals.size(); ++l) probeOf[l] = LiteralFinder::probe_of(literals[l], offsets[l]);
+    const std::vector<std::uint64_t> probes = distinct_values(probeOf);
     // The probes tried where each pair starts, but for that of a literal of
     // its first byte alone, which is tried wherever the byte is.
     std::vector<std::uint32_t> pairProbes(1u << 16, 0);

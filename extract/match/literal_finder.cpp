@@ -4,6 +4,8 @@
 #include <array>
 #include <cassert>
 
+#include "extract/match/distinct_values.h"
+
 namespace tovrik {
 
 LiteralFinder::Key LiteralFinder::mask_of(std::uint32_t width) {
@@ -48,9 +50,7 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
             anchors_.add(static_cast<unsigned char>(literal[offsets[l]]), static_cast<unsigned char>(literal[offsets[l] + 1]));
         }
     }
-    std::vector<std::uint64_t> distinct = probeOf;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<std::uint64_t> distinct = distinct_values(probeOf);
     std::vector<Probe> probes;
     probes.reserve(distinct.size());
     std::array<std::vector<std::uint32_t>, 256> probesOf;
@@ -68,13 +68,16 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
     std::vector<std::uint64_t>().swap(probeOf);
     std::vector<std::uint64_t>().swap(distinct);
 
-    // The hash table of keys: at most an eighth full while it stays small
-    // (mostly one look a key), else at most half, so that a long list's table
-    // stays in the caches as far as it can.
+    // The hash table of the keys of probes of more than one literal: at most
+    // an eighth full while it stays small (mostly one look a key), else at
+    // most half, so that a long list's table takes less memory.
+    std::size_t inTable = 0;
+    for (const std::uint32_t literals : literalsOf) inTable += literals > 1 ? literals : 0;
     std::size_t size = 16;
-    while (size < 8 * count && (size * 2) * sizeof(Slot) <= (std::size_t{1} << 20)) size *= 2;
-    while (size < 2 * count) size *= 2;
-    slots_.assign(size, Slot{{}, kEmpty, kEnd});
+    while (size < 8 * inTable && (size * 2) * sizeof(Slot) <= (std::size_t{1} << 20)) size *= 2;
+    while (size < 2 * inTable) size *= 2;
+    slots_.assign(size, Slot{{}, 0, kEnd});
+    tags_.assign(size, 0);
     slotMask_ = size - 1;
     slotShift_ = 64 - __builtin_ctzll(size);
     for (std::size_t i = count; i-- > 0;) {
@@ -88,11 +91,12 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
             probe.onlyKey = key;
             continue;
         }
-        std::size_t s = first_slot(key, probe.id);
-        while (slots_[s].probe != kEmpty && !(slots_[s].probe == probe.id && slots_[s].key == key))
-            s = (s + 1) & slotMask_;
+        const std::uint64_t hashed = hash(key, probe.id);
+        std::size_t s = first_slot(hashed);
+        while (tags_[s] != 0 && !(slots_[s].probe == probe.id && slots_[s].key == key)) s = (s + 1) & slotMask_;
         Slot& slot = slots_[s];
-        if (slot.probe == kEmpty) {
+        if (tags_[s] == 0) {
+            tags_[s] = tag_of(hashed);
             slot.key = key;
             slot.probe = probe.id;
             slot.first = whole ? l | kWhole : l;

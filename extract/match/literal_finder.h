@@ -85,10 +85,9 @@ private:
     // whole: found once the key matches.
     struct Slot {
         Key key;
-        std::uint32_t probe;  // kEmpty: free
+        std::uint32_t probe;
         std::uint32_t first;
     };
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     static constexpr std::uint32_t kEnd = 0xFFFFFFFFu;
     static constexpr std::uint32_t kWhole = 0x80000000u;
 
@@ -135,13 +134,19 @@ private:
                (at + 1 < size ? pairProbes_[unsigned{data[at]} << 8 | data[at + 1]] : aloneProbes_[data[at]]);
     }
     std::vector<Slot> slots_;
+    // One byte a slot, looked at before the slot: 0 for a free slot, else
+    // kTagTaken and 7 bits of the hash of the slot's key. A table of 100,000
+    // keys is too large for the processor's caches, its tags are not, and
+    // most anchors in the data lead to no key.
+    std::vector<std::uint8_t> tags_;
+    static constexpr std::uint8_t kTagTaken = 0x80;
     std::size_t slotMask_ = 0;
     int slotShift_ = 64;
     // The slot a key is looked for first: the hash's top bits, as many as
-    // index the table (so below its size on 32-bit systems too).
-    std::size_t first_slot(const Key& key, std::uint32_t probe) const {
-        return static_cast<std::size_t>(hash(key, probe) >> slotShift_);
-    }
+    // index the table (so below its size on 32-bit systems too); its tag the
+    // hash's low bits.
+    std::size_t first_slot(std::uint64_t hashed) const { return static_cast<std::size_t>(hashed >> slotShift_); }
+    static std::uint8_t tag_of(std::uint64_t hashed) { return static_cast<std::uint8_t>(kTagTaken | (hashed & 0x7F)); }
 };
 
 template <class Report>
@@ -189,9 +194,13 @@ void LiteralFinder::find_all(std::string_view text, Report&& report) const {
 }
 
 inline const LiteralFinder::Slot* LiteralFinder::lookup(const Key& key, std::uint32_t probe) const {
-    for (std::size_t s = first_slot(key, probe);; s = (s + 1) & slotMask_) {
+    const std::uint64_t hashed = hash(key, probe);
+    const std::uint8_t tag = tag_of(hashed);
+    for (std::size_t s = first_slot(hashed);; s = (s + 1) & slotMask_) {
+        const std::uint8_t here = tags_[s];
+        if (here == 0) return nullptr;
+        if (here != tag) continue;
         const Slot& slot = slots_[s];
-        if (slot.probe == kEmpty) return nullptr;
         if (slot.probe == probe && slot.key == key) return &slot;
     }
 }
