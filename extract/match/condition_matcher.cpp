@@ -8,6 +8,7 @@
 #include "extract/text/cp932.h"
 #include "extract/text/cp932_unicode.h"
 #include "extract/match/literal_anchoring.h"
+#include "extract/match/string_index.h"
 #include "extract/text/text_encoding.h"
 
 namespace tovrik {
@@ -111,15 +112,15 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     // Unicode spellings (cp932_unicode.h) is found as either, and is another
     // pattern than the same bytes of a UTF-8 list, which match only themselves.
     const bool cp932 = encoding_ == Encoding::Cp932;
-    // Each pattern by its key, after a byte that tells whether it matches every spelling.
-    std::unordered_map<std::string, std::uint32_t> patternIds;
+    std::size_t allRows = 0;
+    for (const ConditionList* list : lists_) allRows += list->rows.size();
+    // Each pattern's key, after a byte that tells whether it matches every spelling.
+    StringIndex patternKeys(allRows);
+    std::string keyRoom;
     std::vector<const std::string*> conditions;  // of each pattern, as a list writes it first
     std::vector<bool> unicodeSpellings;          // of each pattern: UTF-8, found in either spelling
     std::vector<GatheredRow> rows, countedRows;
     std::vector<std::uint32_t> gatheredIds;      // the patterns of the rows, row after row
-    std::size_t allRows = 0;
-    for (const ConditionList* list : lists_) allRows += list->rows.size();
-    patternIds.reserve(allRows);
     conditions.reserve(allRows);
     rows.reserve(allRows);
     gatheredIds.reserve(allRows);
@@ -140,14 +141,15 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
                 if (condition.text.empty()) continue;  // holds in every line that is not empty
                 const bool eitherSpelling =
                     !cp932 && conditionList.convertedFromCp932 && cp932::has_two_spellings(condition.text);
-                auto [it, added] = patternIds.emplace((cp932 || eitherSpelling ? "1" : "0") + key_of(condition.text, eitherSpelling),
-                                                      static_cast<std::uint32_t>(conditions.size()));
+                keyRoom = cp932 || eitherSpelling ? "1" : "0";
+                keyRoom += key_of(condition.text, eitherSpelling);
+                const auto [id, added] = patternKeys.insert(keyRoom);
                 if (added) {
                     conditions.push_back(&condition.text);
                     unicodeSpellings.push_back(eitherSpelling);
                 }
-                if (std::find(gatheredIds.begin() + begin, gatheredIds.end(), it->second) == gatheredIds.end())
-                    gatheredIds.push_back(it->second);
+                if (std::find(gatheredIds.begin() + begin, gatheredIds.end(), id) == gatheredIds.end())
+                    gatheredIds.push_back(id);
             }
             const auto end = static_cast<std::uint32_t>(gatheredIds.size());
             const std::uint32_t number = rowBase_[list] + r;
@@ -175,7 +177,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     std::vector<std::uint32_t> lengthOf(patternCount_, 0);
     if (wholeFields_) {
         // Looked up field by field, in the key of each spelling they match.
-        for (const auto& [key, p] : patternIds) {
+        for (std::uint32_t p = 0; p < patternCount_; ++p) {
+            const std::string_view key = patternKeys[p];
             fieldPatterns_[unicodeSpellings[p] ? 1 : 0].emplace(key.substr(1), p);
             lengthOf[p] = static_cast<std::uint32_t>(key.size() - 1);
         }
@@ -189,6 +192,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         // lists fold. Past kMostLiterals, the lowest spellings alone, found
         // in each block's lowest spelling instead.
         std::size_t extraBytes = 0, extraLiterals = 0;
+        literals_.reserve(patternCount_);
+        literalPattern_.reserve(patternCount_);
         for (std::uint32_t p = 0; p < patternCount_ && !lowestBlocks_; ++p) {
             const std::string& condition = *conditions[p];
             // A condition of one spelling always has room: only the other
@@ -238,7 +243,7 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         for (std::size_t l = 0; l < literals_.size(); ++l)
             lengthOf[literalPattern_[l]] = static_cast<std::uint32_t>(literals_[l].size());
     }
-    std::unordered_map<std::string, std::uint32_t>().swap(patternIds);
+    patternKeys = StringIndex();
 
     std::vector<std::uint32_t> sharedBy(patternCount_, 0);
     for (const GatheredRow& row : rows)

@@ -31,14 +31,20 @@ unsigned pair_at(const std::string& literal, std::size_t i) {
     return unsigned{static_cast<unsigned char>(literal[i])} << 8 | static_cast<unsigned char>(literal[i + 1]);
 }
 
-// How often each pair of bytes (first << 8 | second) is expected in data like
-// the sample: its count there, and a little for pairs of common bytes.
-std::vector<double> expected_pairs(std::string_view sample) {
+// How often each pair of bytes (first << 8 | second) occurs in the sample.
+std::vector<std::uint32_t> pairs_in(std::string_view sample) {
+    std::vector<std::uint32_t> counts(1u << 16, 0);
+    for (std::size_t i = 0; i + 1 < sample.size(); ++i)
+        ++counts[unsigned{static_cast<unsigned char>(sample[i])} << 8 | static_cast<unsigned char>(sample[i + 1])];
+    return counts;
+}
+
+// How often each pair of bytes is expected in data like the sample: its
+// count there (pairs_in), and a little for pairs of common bytes.
+std::vector<double> expected_pairs(const std::vector<std::uint32_t>& samplePairs) {
     std::vector<double> counts(1u << 16);
     for (unsigned pair = 0; pair < counts.size(); ++pair)
-        counts[pair] = kPrior[pair >> 8] * kPrior[pair & 255] / (64.0 * 64 * 64);
-    for (std::size_t i = 0; i + 1 < sample.size(); ++i)
-        counts[unsigned{static_cast<unsigned char>(sample[i])} << 8 | static_cast<unsigned char>(sample[i + 1])] += 1;
+        counts[pair] = kPrior[pair >> 8] * kPrior[pair & 255] / (64.0 * 64 * 64) + samplePairs[pair];
     return counts;
 }
 
@@ -83,8 +89,9 @@ std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals
 // Roughly the finder's work on the sample with the literals anchored at
 // offsets, in bit tests: one for each place where an anchor pair starts, and
 // six for each probe (LiteralFinder::probe_of) tried there.
+// samplePairs: pairs_in the sample.
 double anchoring_work(const std::vector<std::string>& literals, const std::vector<std::uint32_t>& offsets,
-                      std::string_view sample) {
+                      std::string_view sample, const std::vector<std::uint32_t>& samplePairs) {
     std::vector<std::uint64_t> probeOf(literals.size());
     for (std::size_t l = 0; l < literals.size(); ++l) probeOf[l] = LiteralFinder::probe_of(literals[l], offsets[l]);
     const std::vector<std::uint64_t> probes = distinct_values(probeOf);
@@ -100,13 +107,16 @@ double anchoring_work(const std::vector<std::string>& literals, const std::vecto
         if (second == LiteralFinder::kAnyByte) ++aloneProbes[first];
         else ++pairProbes[first << 8 | static_cast<unsigned>(second)];
     }
-    const auto* data = reinterpret_cast<const unsigned char*>(sample.data());
     double work = 0;
-    for (std::size_t i = 0; i + 1 < sample.size(); ++i) {
-        const std::uint32_t tried = pairProbes[unsigned{data[i]} << 8 | data[i + 1]] + aloneProbes[data[i]];
-        if (tried != 0) work += 1 + 6.0 * tried;
+    for (unsigned first = 0; first < 256; ++first) {
+        if (!anchorFirst[first]) continue;
+        for (unsigned pair = first << 8; pair < (first + 1) << 8; ++pair) {
+            const std::uint32_t tried = pairProbes[pair] + aloneProbes[first];
+            if (tried != 0) work += samplePairs[pair] * (1 + 6.0 * tried);
+        }
     }
-    if (!sample.empty() && anchorFirst[data[sample.size() - 1]]) work += 1 + 6.0 * aloneProbes[data[sample.size() - 1]];
+    const auto last = static_cast<unsigned char>(sample.back());
+    if (anchorFirst[last]) work += 1 + 6.0 * aloneProbes[last];
     return work;
 }
 
@@ -117,8 +127,11 @@ AnchorPlan plan_anchors(const std::vector<std::string>& literals, std::string_vi
     // little in common; literals that share their start or end (ids with one
     // prefix, say) do best anchored there together. The anchoring that does
     // the least work on the sample wins; without a sample, the first.
-    std::vector<double> pairCounts = expected_pairs(sample);
+    const std::vector<std::uint32_t> samplePairs = pairs_in(sample);
+    std::vector<double> pairCounts = expected_pairs(samplePairs);
     std::vector<std::vector<std::uint32_t>> anchorings{rarest_pairs(literals, sample, pairCounts), {}, {}};
+    anchorings[1].reserve(literals.size());
+    anchorings[2].reserve(literals.size());
     for (const std::string& literal : literals) {
         anchorings[1].push_back(0);
         anchorings[2].push_back(static_cast<std::uint32_t>(literal.size() > 1 ? literal.size() - 2 : 0));
@@ -126,7 +139,7 @@ AnchorPlan plan_anchors(const std::vector<std::string>& literals, std::string_vi
     std::size_t best = 0;
     double bestWork = 0;
     for (std::size_t a = 0; a < anchorings.size() && !sample.empty(); ++a) {
-        const double work = anchoring_work(literals, anchorings[a], sample);
+        const double work = anchoring_work(literals, anchorings[a], sample, samplePairs);
         if (a == 0 || work < bestWork) {
             best = a;
             bestWork = work;
