@@ -99,11 +99,15 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         folding_ = first.folding;
         quoted_ = first.quoted;
         // How conditions hold is one for all the lists, told by any condition
-        // (a list may have none).
-        for (const ConditionList* list : lists_)
-            for (const ConditionRow& row : list->rows)
-                for (const Condition& condition : row.conditions)
-                    wholeFields_ = wholeFields_ || condition.hold == Condition::Hold::WholeField;
+        // (a list may have none): the first one found.
+        auto first_hold = [&]() -> const Condition* {
+            for (const ConditionList* list : lists_)
+                for (const ConditionRow& row : list->rows)
+                    if (!row.conditions.empty()) return &row.conditions.front();
+            return nullptr;
+        };
+        const Condition* any = first_hold();
+        wholeFields_ = any && any->hold == Condition::Hold::WholeField;
     }
     // Conditions are told apart by their key: their lowest spelling in CP932
     // (山﨑 as ED95 or as FAB1 is one condition, found as either), their
@@ -116,7 +120,6 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     for (const ConditionList* list : lists_) allRows += list->rows.size();
     // Each pattern's key, after a byte that tells whether it matches every spelling.
     StringIndex patternKeys(allRows);
-    std::string keyRoom;
     std::vector<const std::string*> conditions;  // of each pattern, as a list writes it first
     std::vector<bool> unicodeSpellings;          // of each pattern: UTF-8, found in either spelling
     std::vector<GatheredRow> rows, countedRows;
@@ -141,9 +144,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
                 if (condition.text.empty()) continue;  // holds in every line that is not empty
                 const bool eitherSpelling =
                     !cp932 && conditionList.convertedFromCp932 && cp932::has_two_spellings(condition.text);
-                keyRoom = cp932 || eitherSpelling ? "1" : "0";
-                keyRoom += key_of(condition.text, eitherSpelling);
-                const auto [id, added] = patternKeys.insert(keyRoom);
+                const auto [id, added] =
+                    patternKeys.insert((cp932 || eitherSpelling ? "1" : "0") + key_of(condition.text, eitherSpelling));
                 if (added) {
                     conditions.push_back(&condition.text);
                     unicodeSpellings.push_back(eitherSpelling);

@@ -80,18 +80,30 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
     tags_.assign(size, 0);
     slotMask_ = size - 1;
     slotShift_ = 64 - __builtin_ctzll(size);
+    // Each literal's key and hash first: the slots they go to are then
+    // fetched a few literals ahead, as a large table is mostly not in the caches.
+    auto key_of = [&](std::uint32_t l) {
+        const Probe& probe = probes[probeIds[l]];
+        return load_key(reinterpret_cast<const unsigned char*>(bytes_.data() + starts_[l]), length(l), probe.width, probe.mask);
+    };
+    std::vector<std::uint64_t> hashes(count);
+    for (std::uint32_t l = 0; l < count; ++l) hashes[l] = hash(key_of(l), probeIds[l]);
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = count; i-- > 0;) {
+        if (i >= kAhead) {
+            __builtin_prefetch(&tags_[first_slot(hashes[i - kAhead])]);
+            __builtin_prefetch(&slots_[first_slot(hashes[i - kAhead])]);
+        }
         const auto l = static_cast<std::uint32_t>(i);
         Probe& probe = probes[probeIds[l]];
-        const auto* bytes = reinterpret_cast<const unsigned char*>(bytes_.data() + starts_[l]);
-        const Key key = load_key(bytes, length(l), probe.width, probe.mask);
+        const Key key = key_of(l);
         const bool whole = length(l) <= kKeyBytes;
         if (literalsOf[probe.id] == 1) {
             probe.only = whole ? l | kWhole : l;
             probe.onlyKey = key;
             continue;
         }
-        const std::uint64_t hashed = hash(key, probe.id);
+        const std::uint64_t hashed = hashes[l];
         std::size_t s = first_slot(hashed);
         while (tags_[s] != 0 && !(slots_[s].probe == probe.id && slots_[s].key == key)) s = (s + 1) & slotMask_;
         Slot& slot = slots_[s];

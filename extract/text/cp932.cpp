@@ -125,7 +125,11 @@ std::string lowest_spelling(std::string_view text) {
 
 std::vector<std::string> spellings(std::string_view text, std::size_t most, std::size_t mostExtraBytes) {
     // Characters of one byte have one code each (a list of plain codes).
-    if (most > 0 && first_non_ascii(text) == std::string_view::npos) return {std::string(text)};
+    if (most > 0 && first_non_ascii(text) == std::string_view::npos) {
+        std::vector<std::string> one;
+        one.emplace_back(text);  // one copy: a condition may be as long as a line
+        return one;
+    }
     // Counted first: a long text with many such characters is never built.
     std::size_t count = 1;
     for_each_shared(text, [&](std::size_t, const SameCharacterCodes& same) {
