@@ -95,28 +95,26 @@ double anchoring_work(const std::vector<std::string>& literals, const std::vecto
     std::vector<std::uint64_t> probeOf(literals.size());
     for (std::size_t l = 0; l < literals.size(); ++l) probeOf[l] = LiteralFinder::probe_of(literals[l], offsets[l]);
     const std::vector<std::uint64_t> probes = distinct_values(probeOf);
-    // The probes tried where each pair starts, but for that of a literal of
-    // its first byte alone, which is tried wherever the byte is.
-    std::vector<std::uint32_t> pairProbes(1u << 16, 0);
-    std::array<std::uint32_t, 256> aloneProbes{};
-    std::array<bool, 256> anchorFirst{};
-    for (const std::uint64_t probe : probes) {
-        const unsigned first = LiteralFinder::probe_first(probe);
-        const int second = LiteralFinder::probe_second(probe);
-        anchorFirst[first] = true;
-        if (second == LiteralFinder::kAnyByte) ++aloneProbes[first];
-        else ++pairProbes[first << 8 | static_cast<unsigned>(second)];
-    }
-    double work = 0;
-    for (unsigned first = 0; first < 256; ++first) {
-        if (!anchorFirst[first]) continue;
-        for (unsigned pair = first << 8; pair < (first + 1) << 8; ++pair) {
-            const std::uint32_t tried = pairProbes[pair] + aloneProbes[first];
-            if (tried != 0) work += samplePairs[pair] * (1 + 6.0 * tried);
-        }
-    }
+    // The probes are in order of their pair's first byte, then second: those
+    // of one first byte give the probes tried where each pair of it starts,
+    // with the probe of a literal of that byte alone, tried wherever it is.
     const auto last = static_cast<unsigned char>(sample.back());
-    if (anchorFirst[last]) work += 1 + 6.0 * aloneProbes[last];
+    double work = 0;
+    for (std::size_t i = 0; i < probes.size();) {
+        const unsigned first = LiteralFinder::probe_first(probes[i]);
+        std::array<std::uint32_t, 256> pairProbes{};
+        std::uint32_t aloneProbes = 0;
+        for (; i < probes.size() && LiteralFinder::probe_first(probes[i]) == first; ++i) {
+            const int second = LiteralFinder::probe_second(probes[i]);
+            if (second == LiteralFinder::kAnyByte) ++aloneProbes;
+            else ++pairProbes[static_cast<unsigned>(second)];
+        }
+        for (unsigned second = 0; second < 256; ++second) {
+            const std::uint32_t tried = pairProbes[second] + aloneProbes;
+            if (tried != 0) work += samplePairs[first << 8 | second] * (1 + 6.0 * tried);
+        }
+        if (first == last) work += 1 + 6.0 * aloneProbes;
+    }
     return work;
 }
 
