@@ -262,7 +262,9 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     // Characters are cut alike in the pattern and in a line from the pattern's
     // start on, all but the last one: a lone last byte that could begin a
     // character may join the byte after it in the line.
-    for (const std::string& pattern : literals_) {
+    literalFacts_.reserve(literals_.size());
+    for (std::size_t l = 0; l < literals_.size(); ++l) {
+        const std::string& pattern = literals_[l];
         std::size_t last = 0, length = 0;
         for (std::size_t i = 0; i < pattern.size(); i += length) {
             last = i;
@@ -270,9 +272,10 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         }
         const auto lastByte = static_cast<unsigned char>(pattern[last]);
         const bool whole = length > 1 || (encoding_ == Encoding::Utf8 ? lastByte < 0x80 : !sjis::is_lead(lastByte));
-        endsWhole_.push_back(static_cast<std::uint8_t>((whole ? 1 : 0) + (pattern.find(',') != std::string::npos ? 2 : 0)));
-        lengths_.push_back(static_cast<std::uint32_t>(pattern.size()));
+        literalFacts_.push_back({literalPattern_[l], static_cast<std::uint32_t>(pattern.size()),
+                                 static_cast<std::uint8_t>((whole ? 1 : 0) + (pattern.find(',') != std::string::npos ? 2 : 0))});
     }
+    std::vector<std::uint32_t>().swap(literalPattern_);
     // The sample as the finder will read the data.
     std::string sampleRoom;
     bool byShifts = false;
