@@ -127,6 +127,35 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     conditions.reserve(allRows);
     rows.reserve(allRows);
     gatheredIds.reserve(allRows);
+    // The keys of the conditions, in the order the loop after meets them,
+    // numbered all at once (StringIndex::insert_all), after a byte that
+    // tells whether the condition matches every spelling.
+    std::string keyBytes;
+    std::vector<std::size_t> keyStarts{0};
+    std::vector<bool> eitherSpellings;  // of each key
+    for (const ConditionList* conditionList : lists_) {
+        bool everyLine = false;
+        for (std::size_t r = 0; r < conditionList->rows.size() && (!everyLine || countRows_); ++r) {
+            const ConditionRow& conditionRow = conditionList->rows[r];
+            if (conditionRow.unmatchable) continue;
+            bool empty = true;
+            for (const Condition& condition : conditionRow.conditions) {
+                if (condition.text.empty()) continue;
+                empty = false;
+                const bool eitherSpelling =
+                    !cp932 && conditionList->convertedFromCp932 && cp932::has_two_spellings(condition.text);
+                keyBytes += cp932 || eitherSpelling ? "1" : "0";
+                keyBytes += key_of(condition.text, eitherSpelling);
+                keyStarts.push_back(keyBytes.size());
+                eitherSpellings.push_back(eitherSpelling);
+            }
+            everyLine = everyLine || empty;
+        }
+    }
+    const std::vector<std::pair<std::uint32_t, bool>> keyNumbers = patternKeys.insert_all(keyBytes, keyStarts);
+    std::string().swap(keyBytes);
+    std::vector<std::size_t>().swap(keyStarts);
+    std::size_t nextKey = 0;
     rowBase_.push_back(0);
     for (std::uint32_t list = 0; list < lists_.size(); ++list) {
         const ConditionList& conditionList = *lists_[list];
@@ -142,10 +171,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
             for (const Condition& condition : conditionRow.conditions) {
                 assert((condition.hold == Condition::Hold::WholeField) == wholeFields_);
                 if (condition.text.empty()) continue;  // holds in every line that is not empty
-                const bool eitherSpelling =
-                    !cp932 && conditionList.convertedFromCp932 && cp932::has_two_spellings(condition.text);
-                const auto [id, added] =
-                    patternKeys.insert((cp932 || eitherSpelling ? "1" : "0") + key_of(condition.text, eitherSpelling));
+                const bool eitherSpelling = eitherSpellings[nextKey];
+                const auto [id, added] = keyNumbers[nextKey++];
                 if (added) {
                     conditions.push_back(&condition.text);
                     unicodeSpellings.push_back(eitherSpelling);
@@ -173,6 +200,7 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
             if (foundListCount_++ == 0) foundListsFirst_ = list;
         }
     }
+    assert(nextKey == keyNumbers.size());
     patternCount_ = conditions.size();
     if (patternCount_ == 0) return;  // no rows for the finder
 

@@ -28,8 +28,26 @@ void StringIndex::make_room(std::size_t strings) {
     }
 }
 
-std::pair<std::uint32_t, bool> StringIndex::insert(std::string_view text) {
-    const std::uint32_t hash = hash_of(text);
+std::pair<std::uint32_t, bool> StringIndex::insert(std::string_view text) { return insert(text, hash_of(text)); }
+
+std::vector<std::pair<std::uint32_t, bool>> StringIndex::insert_all(std::string_view bytes,
+                                                                    const std::vector<std::size_t>& starts) {
+    const std::size_t count = starts.empty() ? 0 : starts.size() - 1;
+    auto text = [&](std::size_t t) { return bytes.substr(starts[t], starts[t + 1] - starts[t]); };
+    std::vector<std::uint32_t> hashes(count);
+    for (std::size_t t = 0; t < count; ++t) hashes[t] = hash_of(text(t));
+    make_room(size() + count);  // no growth below, which would move the slots fetched
+    bytes_.reserve(bytes_.size() + bytes.size());
+    std::vector<std::pair<std::uint32_t, bool>> numbers(count);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t t = 0; t < count; ++t) {
+        if (t + kAhead < count) __builtin_prefetch(&slots_[hashes[t + kAhead] & (slots_.size() - 1)]);
+        numbers[t] = insert(text(t), hashes[t]);
+    }
+    return numbers;
+}
+
+std::pair<std::uint32_t, bool> StringIndex::insert(std::string_view text, std::uint32_t hash) {
     std::size_t s = hash & (slots_.size() - 1);
     for (; slots_[s].number != kFree; s = (s + 1) & (slots_.size() - 1))
         if (slots_[s].hash == hash && (*this)[slots_[s].number] == text) return {slots_[s].number, false};

@@ -19,6 +19,10 @@ public:
 
     // The number of text, and whether text was added now (its number is then size() - 1).
     std::pair<std::uint32_t, bool> insert(std::string_view text);
+    // insert of each text, one after another: text t is bytes[starts[t]] to
+    // bytes[starts[t + 1]]. The table is looked at some texts ahead of the
+    // one added: a long list's table is larger than the processor's caches.
+    std::vector<std::pair<std::uint32_t, bool>> insert_all(std::string_view bytes, const std::vector<std::size_t>& starts);
     std::size_t size() const { return starts_.size() - 1; }
     std::string_view operator[](std::uint32_t number) const {
         return std::string_view(bytes_).substr(starts_[number], starts_[number + 1] - starts_[number]);
@@ -31,6 +35,7 @@ private:
     };
     static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
     static std::uint32_t hash_of(std::string_view text);
+    std::pair<std::uint32_t, bool> insert(std::string_view text, std::uint32_t hash);
     void make_room(std::size_t strings);
 
     std::string bytes_;
