@@ -20,15 +20,14 @@ LiteralFinder::Key LiteralFinder::mask_of(std::uint32_t width) {
 LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, const AnchorPlan& plan) {
     std::size_t total = 0;
     for (const std::string& literal : literals) total += literal.size();
-    // A literal's number shares its word with kWhole.
-    assert(literals.size() < kWhole && total <= 0xFFFFFFFFu);
+    assert(literals.size() < kWhole);  // a literal's number shares its word with kWhole
     bytes_.reserve(total);
     starts_.reserve(literals.size() + 1);
     for (const std::string& literal : literals) {
-        starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+        starts_.push_back(bytes_.size());
         bytes_ += literal;
     }
-    starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    starts_.push_back(bytes_.size());
     anchor_at(plan.offsets);
     if (!plan.pairCounts.empty()) anchors_.plan_buckets(plan.pairCounts);
 }

@@ -120,7 +120,7 @@ private:
 
     // The literals side by side: literal l is bytes_[starts_[l]] to bytes_[starts_[l + 1]].
     std::string bytes_;
-    std::vector<std::uint32_t> starts_;
+    std::vector<std::size_t> starts_;
     std::vector<std::uint32_t> next_;  // the chain of literals that share a slot
     PairSet anchors_;  // the anchor pairs
     // The probes to try where an anchor pair starts, found at once from the
