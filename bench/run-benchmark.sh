@@ -42,6 +42,8 @@ usage: bench/run-benchmark.sh [options]
   --no-tool     measure only grep, ripgrep and wc -l
   --no-sync-cost  leave out the runs without syncing the output (orders, combos.lst)
   --no-several-lists  leave out the runs of several list files (orders: 8 lists, the curve)
+  --no-disk     leave out the runs from the disk (orders, ids.lst against cat, the
+                file's pages dropped from the page cache before each run)
   -h, --help    this text
 EOF_USAGE
 }
@@ -64,6 +66,7 @@ with_linear=1
 with_tool=1
 with_sync_cost=1
 with_several=1
+with_disk=1
 
 while [[ $# -gt 0 ]]; do
     case $1 in
@@ -80,6 +83,7 @@ while [[ $# -gt 0 ]]; do
         --no-tool) with_tool=0; shift ;;
         --no-sync-cost) with_sync_cost=0; shift ;;
         --no-several-lists) with_several=0; shift ;;
+        --no-disk) with_disk=0; shift ;;
         -h | --help) usage; exit 0 ;;
         *) usage >&2; die "unknown option: $1" ;;
     esac
@@ -212,6 +216,8 @@ info_value() {
 declare -A case_label case_size case_bytes case_selected case_median_ns case_cpu_cs case_rss_kb
 # How each case runs, and what its runs gave so far.
 declare -A case_command case_mode case_outputs case_times case_cpu_times case_digest
+# The cases run from the disk: their CSV's pages are dropped before each run.
+declare -A case_cold
 case_order=()
 turn_keys=()  # the cases tool_case sets up for the next run_in_turn
 groups=()
@@ -226,6 +232,7 @@ time_prefix=()
 #   writes  COMMAND writes OUTPUTS itself, one file or several, one a line
 #           (tovrik-extract, LIST.csv beside each LIST.lst);
 #   count   COMMAND prints a line count (wc -l); OUTPUTS is "-".
+#   discard COMMAND prints what it reads, which goes to /dev/null (cat); OUTPUTS is "-".
 # OUTPUTS are removed before each run: writing fresh files is part of the work.
 define_case() {
     local key=$1 label=$2 lines=$3 csv=$4 mode=$5 outputs=$6
@@ -256,13 +263,18 @@ run_once() {
     local rss_file="$data_root/.max-rss" log_file="$data_root/.run.log" err_file="$data_root/.run.err"
     local mode=${case_mode[$key]} output_files stdout_file start end status usage user_time system_time rss
     mapfile -t output_files <<<"${case_outputs[$key]}"
-    if [[ $mode == stdout ]]; then stdout_file=${output_files[0]}; else stdout_file=$log_file; fi
+    case $mode in
+        stdout) stdout_file=${output_files[0]} ;;
+        discard) stdout_file=/dev/null ;;
+        *) stdout_file=$log_file ;;
+    esac
     local -a command
     eval "command=(${case_command[$key]})"
-    [[ $mode == count ]] || rm -f "${output_files[@]}"
+    [[ $mode == count || $mode == discard ]] || rm -f "${output_files[@]}"
     # Write back what earlier runs (and the generator) left dirty, so that the
     # kernel's flushing does not land in the middle of a timed run.
     sync
+    [[ -z ${case_cold[$key]:-} ]] || drop_pages "${case_cold[$key]}"
     status=0
     start=$(date +%s%N)
     "${time_prefix[@]}" "${command[@]}" >"$stdout_file" 2>"$err_file" || status=$?
@@ -284,6 +296,8 @@ run_once() {
     if [[ $last -eq 1 ]]; then
         if [[ $mode == count ]]; then
             case_selected[$key]=$(tr -s ' ' <"$log_file" | cut -d' ' -f1)
+        elif [[ $mode == discard ]]; then
+            case_selected[$key]=""
         else
             case_selected[$key]=$(cat "${output_files[@]}" | wc -l)
         fi
@@ -484,6 +498,7 @@ run_cases() {
             run_in_turn "${turn_keys[@]}"
         fi
         [[ $several -eq 0 ]] || time_curve "$group" "$folder" "$lines"
+        [[ $with_disk -eq 0 || $shape != orders || $group != "$shape" ]] || time_from_disk "$folder" "$lines"
     fi
     measure "$group:grep" "grep -F -f ids.patterns" "$lines" "$csv" stdout "$folder/grep-ids.out" -- \
         env LC_ALL=C grep -F -f "$folder/ids.patterns" "$csv"
@@ -494,6 +509,48 @@ run_cases() {
         note_expected "$group:rg" "$folder" ids_selected
     fi
     measure "$group:wc" "wc -l" "$lines" "$csv" count - -- wc -l "$csv"
+}
+
+# Drops a file's pages from the page cache, as if it had not been read since
+# the machine started: posix_fadvise(POSIX_FADV_DONTNEED) over the whole file
+# (GNU dd's iflag=nocache with count=0), which needs no root, once its pages
+# are clean (sync). fincore, where installed, tells whether any were kept.
+drop_pages() {
+    local file=$1 kept
+    sync "$file"
+    dd if="$file" iflag=nocache count=0 status=none
+    if command -v fincore >/dev/null; then
+        kept=$(fincore --bytes --noheadings --output RES "$file" 2>/dev/null | tr -d ' ')
+        [[ -z $kept || $kept -le $((1 << 20)) ]] ||
+            notes+=("$(basename "$file"): $kept bytes stayed in the page cache after its pages were dropped")
+    fi
+}
+
+# The orders' ids.lst from the disk: the CSV's pages dropped before each run
+# of the tool and of cat (reading the file alone), timed in turn. Only on a
+# file system backed by a disk: tmpfs holds its files in memory.
+time_from_disk() {
+    local folder=$1 lines=$2
+    local csv="$folder/records.csv" group="orders-disk" fs
+    fs=$(stat -f -c %T "$folder")
+    if [[ $fs == tmpfs || $fs == ramfs ]]; then
+        notes+=("the runs from the disk are left out: $folder is on $fs, held in memory; give --data a folder on a disk")
+        return
+    fi
+    groups+=("$group")
+    group_title[$group]="orders from the disk ($fs): records.csv's pages dropped from the page cache before each run"
+    turn_keys=()
+    tool_case "$group:tool-ids" "tovrik-extract ids.lst" "$lines" "$csv" "$(tool_output_of "$folder/ids.lst")" -- \
+        @tool@ --columns all --no-header "$csv" "$folder/ids.lst"
+    define_case "$group:cat" "cat records.csv >/dev/null" "$lines" "$csv" discard - -- cat "$csv"
+    turn_keys+=("$group:cat")
+    local key
+    for key in "${turn_keys[@]}"; do case_cold[$key]=$csv; done
+    echo "timing ids.lst and cat from the disk ..."
+    run_in_turn "${turn_keys[@]}"
+    note_expected "$group:tool-ids" "$folder" ids_selected
+    # The page cache holds the file again for what follows.
+    cat "$csv" >/dev/null
 }
 
 # ---------------------------------------------------------------- reporting
@@ -526,7 +583,7 @@ print_table() {
     [[ -n $cpu ]] || cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')
     echo
     echo "Tovrik benchmark, $(date '+%Y-%m-%d %H:%M %Z'), $(nproc) CPUs, $cpu"
-    echo "data: seed $seed in $data_root; CSV read from the page cache; median of $runs runs; MB = 10^6 bytes"
+    echo "data: seed $seed in $data_root; CSV read from the page cache but where said; median of $runs runs; MB = 10^6 bytes"
     echo "load average (1, 5, 15 min) before: $load_before; after: $(cut -d' ' -f1-3 /proc/loadavg)"
     local load_whole=${load_before%%.*}
     local load_tenths=${load_before#*.}
@@ -587,6 +644,15 @@ print_table() {
             "\"no sync\": fdatasync and fsync made to return at once with LD_PRELOAD, bench/no_sync.c)"
     done
     print_several_lists
+    if [[ -n ${case_median_ns[orders-disk:cat]:-} ]]; then
+        echo
+        echo "from the disk (orders, the CSV's pages dropped before each run, timed in turn with cat):"
+        for key in orders-disk:tool-ids orders-disk:base-ids; do
+            [[ -n ${case_median_ns[$key]:-} ]] || continue
+            echo "  ${case_label[$key]}: median $(seconds_of "$key") s, $(ratio "$key" orders-disk:cat) the time of" \
+                "cat ($(seconds_of orders-disk:cat) s); from the page cache $(ratio "orders:${key#*:}" orders:wc) the time of wc -l"
+        done
+    fi
     if [[ $with_half -eq 1 ]]; then
         echo
         echo "growth from ${half_records} to ${records} records (time at full size over time at half size; 2.00 is linear):"

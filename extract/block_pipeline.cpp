@@ -7,12 +7,15 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "extract/lines_at_offsets.h"
 #include "extract/match/line_selector.h"
+#include "extract/read_buffer.h"
 
 namespace tovrik {
 
@@ -30,9 +33,18 @@ struct Piece {
 
 struct Job {
     JobState state = JobState::Free;
-    std::vector<char> storage;  // holds the block, and beyond it data the reader no longer needs
+    std::vector<char> storage;  // holds a block the reader read, and beyond it data the reader no longer needs
+    // A block read at the file's offsets: the lines that start in [from, to),
+    // read by the worker into offsetStorage.
+    bool atOffsets = false;
+    std::uint64_t from = 0, to = 0;
+    ReadBuffer offsetStorage;
     std::string_view input;
+    std::uint64_t inputBegin = 0;  // where input starts in the file, for a block read at its offsets
     LineEnd lineEnd = LineEnd::Unknown;
+    // What the job counts in the bytes in flight: the block the reader read,
+    // or the range a worker reads.
+    std::size_t weight = 0;
     // The projection of each selected line with its CR LF, once however many
     // list files take the line.
     std::string output;
@@ -69,10 +81,18 @@ struct WorkerRoom {
 // does the work itself.
 class BlockPipeline {
 public:
+    // offsets: where the blocks after the first are read, by the workers
+    // themselves, in ranges of rangeSize bytes; null when the calling thread
+    // takes them from the reader.
     BlockPipeline(const std::vector<MatcherGroup>& groups, std::size_t listCount, const Projection& projection,
-                  unsigned workers, const ThreadStarter& startThread, std::size_t blockSize)
-        : groups_(groups), listCount_(listCount), projection_(projection), blockSize_(blockSize) {
-        for (unsigned i = 0; i < std::max(workers, 1u); ++i) rooms_.push_back(std::make_unique<WorkerRoom>(groups));
+                  unsigned workers, const ThreadStarter& startThread, std::size_t blockSize,
+                  const LinesAtOffsets* offsets, std::size_t rangeSize)
+        : groups_(groups), listCount_(listCount), projection_(projection), blockSize_(blockSize), offsets_(offsets),
+          rangeSize_(rangeSize) {
+        // With blocks read at offsets the calling thread has no reading to do:
+        // a room of its own lets it take queued blocks while it waits.
+        const unsigned rooms = offsets_ && workers > 0 ? workers + 1 : std::max(workers, 1u);
+        for (unsigned i = 0; i < rooms; ++i) rooms_.push_back(std::make_unique<WorkerRoom>(groups));
         threads_.reserve(workers);
         try {
             for (unsigned i = 0; i < workers; ++i) {
@@ -101,33 +121,55 @@ public:
     BlockPipeline& operator=(const BlockPipeline&) = delete;
 
     // The first block has been taken from the reader already (it served as
-    // the matchers' sample); firstStorage holds it. Adds each list file's
+    // the matchers' sample); firstStorage holds it. The blocks after it come
+    // from the reader, or with offsets_ from the workers' own reads of the
+    // file, which is checked once they are all read. Adds each list file's
     // lines to counts; ends early once no list file is served.
     void run(LineReader& reader, std::vector<char>&& firstStorage, std::string_view firstBlock, PassOutputs& outputs,
-             const std::function<void()>& afterBlock, std::vector<std::int64_t>& counts) {
-        std::string_view block = firstBlock;
-        jobs_[next_].storage = std::move(firstStorage);
-        for (bool haveBlock = true;;) {
-            Job& job = jobs_[next_];
-            assert(job.state == JobState::Free);
-            if (!haveBlock && !reader.take_block(job.storage, block)) break;
-            haveBlock = false;
-            job.input = block;
-            job.lineEnd = reader.line_end();
-            submit(job);
-            next_ = (next_ + 1) % jobs_.size();
-            ++inFlight_;
-            afterBlock();
-            bytesInFlight_ += block.size();
-            // Blocks of long lines are done one at a time: memory is held to
-            // the longest line, not to as many of them as there are jobs.
-            while (inFlight_ == jobs_.size() || (inFlight_ > 0 && bytesInFlight_ > jobs_.size() * blockSize_))
-                write_oldest(outputs, counts);
-            assert(inFlight_ < jobs_.size() && bytesInFlight_ <= jobs_.size() * blockSize_);
-            assert(check_invariants());
-            if (outputs.served() == 0) return;  // nothing left to write to
+             const std::function<void(std::uint64_t)>& afterBlock, std::vector<std::int64_t>& counts) {
+        Job& first = jobs_[next_];
+        first.storage = std::move(firstStorage);
+        first.atOffsets = false;
+        first.input = firstBlock;
+        first.lineEnd = reader.line_end();
+        first.weight = firstBlock.size();
+        if (!hand_out(first, reader.bytes_consumed(), outputs, afterBlock, counts)) return;
+        if (offsets_) {
+            // Each worker reads a range of its own. The system reads ahead of
+            // them from the disk by itself, the file being opened for reading
+            // in order (platform::InputFile::open_regular); asking it to read
+            // further ahead (POSIX_FADV_WILLNEED) made a run from the disk
+            // slower: the call waits while the reads are queued, and the
+            // ranges wait for it.
+            for (std::uint64_t from = offsets_->begin(); from < offsets_->end();) {
+                const std::uint64_t to = from + std::min<std::uint64_t>(rangeSize_, offsets_->end() - from);
+                Job& job = jobs_[next_];
+                job.atOffsets = true;
+                job.from = from;
+                job.to = to;
+                job.input = {};
+                job.lineEnd = reader.line_end();
+                job.weight = static_cast<std::size_t>(to - from);
+                if (!hand_out(job, to, outputs, afterBlock, counts)) return;
+                from = to;
+            }
+        } else {
+            for (;;) {
+                Job& job = jobs_[next_];
+                std::string_view block;
+                if (!reader.take_block(job.storage, block)) break;
+                job.atOffsets = false;
+                job.input = block;
+                job.lineEnd = reader.line_end();
+                job.weight = block.size();
+                if (!hand_out(job, reader.bytes_consumed(), outputs, afterBlock, counts)) return;
+            }
         }
         while (inFlight_ > 0) write_oldest(outputs, counts);
+        if (offsets_) {
+            assert(nextLineAt_ == offsets_->end());
+            offsets_->file().check_unchanged();
+        }
         assert(check_invariants());
     }
 
@@ -147,6 +189,26 @@ public:
     }
 
 private:
+    // Queues a job filled with its block or range, says how far the CSV has
+    // been read, and writes what is done until there is room for the next
+    // job; false once no list file is served.
+    bool hand_out(Job& job, std::uint64_t bytesRead, PassOutputs& outputs,
+                  const std::function<void(std::uint64_t)>& afterBlock, std::vector<std::int64_t>& counts) {
+        assert(job.state == JobState::Free && &job == &jobs_[next_]);
+        submit(job);
+        next_ = (next_ + 1) % jobs_.size();
+        ++inFlight_;
+        afterBlock(bytesRead);
+        bytesInFlight_ += job.weight;
+        // Blocks of long lines are done one at a time: memory is held to
+        // the longest line, not to as many of them as there are jobs.
+        while (inFlight_ == jobs_.size() || (inFlight_ > 0 && bytesInFlight_ > jobs_.size() * blockSize_))
+            write_oldest(outputs, counts);
+        assert(inFlight_ < jobs_.size() && bytesInFlight_ <= jobs_.size() * blockSize_);
+        assert(check_invariants());
+        return outputs.served() > 0;  // else nothing is left to write to
+    }
+
     void submit(Job& job) {
         if (threads_.empty()) {
             do_job(job, *rooms_.front());
@@ -168,13 +230,29 @@ private:
         Job& job = jobs_[oldest_];
         {
             std::unique_lock lock(mutex_);
-            finished_.wait(lock, [&] { return job.state == JobState::Done; });
+            while (job.state != JobState::Done) {
+                // Blocks read at offsets: rather than wait, this thread does a queued one itself.
+                if (offsets_ && !queue_.empty() && rooms_.size() > threads_.size()) {
+                    Job* queued = queue_.front();
+                    queue_.pop_front();
+                    queued->state = JobState::Working;
+                    lock.unlock();
+                    do_job(*queued, *rooms_.back());
+                    lock.lock();
+                    queued->state = JobState::Done;
+                    continue;
+                }
+                finished_.wait(lock);
+            }
         }
         job.state = JobState::Free;
         oldest_ = (oldest_ + 1) % jobs_.size();
         --inFlight_;
-        bytesInFlight_ -= job.input.size();
+        bytesInFlight_ -= job.weight;
         if (job.error) std::rethrow_exception(job.error);
+        // The blocks read at offsets follow one another, each line in one of them.
+        assert(!job.atOffsets || job.input.empty() || job.inputBegin == nextLineAt_);
+        if (job.atOffsets && !job.input.empty()) nextLineAt_ = job.inputBegin + job.input.size();
         const std::string_view output = job.output;
         // A list file dropped on the way drops those after it: served() shrinks.
         for (std::size_t list = 0; list < outputs.served(); ++list) {
@@ -186,6 +264,7 @@ private:
         // goes back to the system once written.
         if (job.output.capacity() > 2 * blockSize_) std::string().swap(job.output);
         if (job.storage.capacity() > 2 * blockSize_) std::vector<char>().swap(job.storage);
+        if (job.offsetStorage.capacity() > 2 * blockSize_) job.offsetStorage.release();
         for (std::vector<Piece>& pieces : job.pieces)
             if (pieces.capacity() > kPiecesKept) std::vector<Piece>().swap(pieces);
     }
@@ -197,6 +276,12 @@ private:
             job.output.clear();
             for (std::vector<Piece>& pieces : job.pieces) pieces.clear();
             std::fill(job.counts.begin(), job.counts.end(), 0);
+            if (job.atOffsets) {
+                const OffsetBlock block = offsets_->lines_starting_in(job.from, job.to, job.offsetStorage);
+                job.input = block.lines;
+                job.inputBegin = block.begin;
+                if (job.input.empty()) return;  // no line starts in the range
+            }
             for (std::size_t g = 0; g < groups_.size(); ++g)
                 room.selectors[g]->select(job.input, job.lineEnd, room.selections[g]);
             if (groups_.size() == 1) project_lines_of_one_group(job, room.selections.front(), groups_.front());
@@ -318,7 +403,7 @@ private:
         for (std::size_t age = 0; age < jobs_.size(); ++age) {
             const Job& job = jobs_[(oldest_ + age) % jobs_.size()];
             assert((age < inFlight_) == (job.state != JobState::Free));
-            if (age < inFlight_) bytes += job.input.size();
+            if (age < inFlight_) bytes += job.weight;
             if (job.state == JobState::Queued) ++queued;
             assert(job.pieces.size() == listCount_ && job.counts.size() == listCount_);
         }
@@ -341,7 +426,8 @@ private:
     // fixed once the workers are started.
     std::vector<Job> jobs_;
     // One per worker asked for, never empty: without workers the calling
-    // thread uses the first.
+    // thread uses the first. With blocks read at offsets and workers, one
+    // more, the last, for the calling thread's own share.
     std::vector<std::unique_ptr<WorkerRoom>> rooms_;
     // The ring, touched by the calling thread only. The inFlight_ jobs from
     // oldest_ on (wrapping round) hold blocks read and not yet written, in
@@ -358,6 +444,13 @@ private:
     // is written before the next block is read); more than twice it held by
     // a job's buffers is given back once the job is written.
     std::size_t blockSize_;
+    // Where the workers read the blocks after the first, or null when the
+    // reader reads them; in ranges of rangeSize_ bytes.
+    const LinesAtOffsets* offsets_;
+    std::size_t rangeSize_;
+    // Where the next block read at offsets must start: the first one at
+    // offsets_->begin(), each one where the one before ended.
+    std::uint64_t nextLineAt_ = offsets_ ? offsets_->begin() : 0;
     // The workers that started: at most one per room.
     std::vector<std::thread> threads_;
     // Guards each job's state, queue_ and stopping_, which the workers share.
@@ -377,8 +470,8 @@ unsigned default_worker_count() {
 }
 
 PassCounts select_and_project(LineReader& reader, const std::vector<const ConditionList*>& lists,
-                              const PassShape& shape, PassOutputs& outputs, const std::function<void()>& afterBlock,
-                              const RunTuning& tuning) {
+                              const PassShape& shape, PassOutputs& outputs,
+                              const std::function<void(std::uint64_t)>& afterBlock, const RunTuning& tuning) {
     PassCounts counts;
     counts.lines.assign(lists.size(), 0);
     if (shape.countRows)
@@ -403,9 +496,17 @@ PassCounts select_and_project(LineReader& reader, const std::vector<const Condit
         groups.push_back({std::make_unique<ConditionMatcher>(std::move(ofEncoding), firstBlock, shape.countRows),
                           std::move(passList)});
     }
+    // The lines after the first block of a file are read by the workers at
+    // its offsets: reading is then no one thread's work. Lines that end
+    // nowhere in the first block are the file's last one, read whole already.
+    std::optional<LinesAtOffsets> offsets;
+    const platform::InputFile* file = reader.file_at_offsets();
+    if (file && reader.line_end() != LineEnd::Unknown && reader.bytes_consumed() < file->size_left())
+        offsets.emplace(*file, reader.bytes_consumed(), reader.line_end());
     {
         BlockPipeline pipeline(groups, lists.size(), projection, workers, tuning.startThread,
-                               std::max<std::size_t>(tuning.blockSize, LineReader::kDefaultBlockSize));
+                               std::max<std::size_t>(tuning.blockSize, LineReader::kDefaultBlockSize),
+                               offsets ? &*offsets : nullptr, std::max<std::size_t>(tuning.blockSize, 2));
         pipeline.run(reader, std::move(firstStorage), firstBlock, outputs, afterBlock, counts.lines);
         if (shape.countRows) pipeline.add_row_hits(counts.rowLines);
     }

@@ -1,8 +1,10 @@
 #pragma once
 // One pass over the CSV for every list file it serves: blocks of lines are
 // selected and projected on worker threads, one per processor core up to
-// four, while this thread reads the next blocks and writes the finished ones
-// in order, each list file's lines to its own output.
+// four, while this thread writes the finished ones in order, each list
+// file's lines to its own output. A file is read by the workers, each block
+// at its offsets (extract/lines_at_offsets.h); a stream by this thread, in
+// turn.
 
 #include <cstdint>
 #include <functional>
@@ -37,14 +39,17 @@ struct PassShape {
 // list file got (those no longer served included). A line is projected
 // once however many list files take it. The lists are compiled once, with
 // the first block as the sample of the data, those of one encoding together.
-// afterBlock is called after each block has been read. Throws what reading
+// afterBlock is called after each block has been read or handed to a worker
+// to read, with the bytes of the reader's file read or handed out so far,
+// counted as bytes_consumed counts them. A file read at its offsets is
+// checked to be unchanged once the last block is read. Throws what reading
 // or selecting throws; what writing throws drops list files from the pass
 // (PassOutputs), which ends once none is served. No thread outlives the call.
 // Workers that the system cannot start leave their share to those that did,
 // or, with none, to the calling thread.
 PassCounts select_and_project(LineReader& reader, const std::vector<const ConditionList*>& lists,
-                              const PassShape& shape, PassOutputs& outputs, const std::function<void()>& afterBlock,
-                              const RunTuning& tuning);
+                              const PassShape& shape, PassOutputs& outputs,
+                              const std::function<void(std::uint64_t)>& afterBlock, const RunTuning& tuning);
 
 unsigned default_worker_count();
 

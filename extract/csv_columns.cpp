@@ -50,10 +50,6 @@ std::vector<std::string> reference_column_names(std::string_view line, bool quot
 }
 
 Projection::Projection(const ColumnSelection& columns, bool quoted) : columns_(columns), quoted_(quoted), leading_(0) {
-    if (quoted_) {
-        leading_ = -1;  // a comma may be no separator: every field is looked at
-        return;
-    }
     while (leading_ <= Km_Max && columns_[leading_]) ++leading_;
     for (int c = leading_; c <= Km_Max; ++c)
         if (columns_[c]) leading_ = -1;
@@ -61,7 +57,11 @@ Projection::Projection(const ColumnSelection& columns, bool quoted) : columns_(c
 }
 
 void Projection::append(std::string_view line, std::string& out) const {
-    if (leading_ > 0) {
+    // Read quoted, a line without a double quote has its fields where the
+    // plain reading has them: every comma separates. ("\"" is below every
+    // Shift JIS trail byte, and no UTF-8 byte of more than one byte is it.)
+    const bool quoted = quoted_ && std::memchr(line.data(), '"', line.size()) != nullptr;
+    if (leading_ > 0 && !quoted) {
         // Only the first columns are chosen (the usual case): the projection is
         // the front of the line, and the whole line when it has no more fields
         // than that, which one count of its commas tells.
@@ -92,7 +92,7 @@ void Projection::append(std::string_view line, std::string& out) const {
     const std::size_t outStart = out.size();
     std::size_t start = 0;
     int c = 0;
-    for (std::size_t comma; c <= Km_Max && (comma = quoted_ ? field_end(line, start, true) : find_comma(line, start)) !=
+    for (std::size_t comma; c <= Km_Max && (comma = quoted ? field_end(line, start, true) : find_comma(line, start)) !=
                                               std::string_view::npos;
          ++c) {
         if (columns_[c]) out.append(line.substr(start, comma + 1 - start));  // field and its comma

@@ -32,7 +32,7 @@ public:
 private:
     ColumnSelection columns_;
     bool quoted_;
-    int leading_;  // columns 0 to leading_ - 1 are chosen and no others, or -1 (and always when quoted_)
+    int leading_;  // columns 0 to leading_ - 1 are chosen and no others, or -1
 };
 
 inline void append_projection(std::string_view line, const ColumnSelection& columns, std::string& out) {

@@ -145,16 +145,16 @@ PassResult serve_in_one_pass(CsvSource& source, std::vector<ServedList>& lists, 
     }
 
     std::uint64_t nextProgress = 0;
-    auto report_progress = [&] {
+    auto report_progress = [&](std::uint64_t bytesRead) {
         if (observer.stop_requested()) throw RunStopped{};
-        if (csv.bytes_consumed() < nextProgress) return;
+        if (bytesRead < nextProgress) return;
         observer.progress(RunProgress{.listPath = lists.front().lstPath,
-                                      .csvBytesRead = csv.bytes_consumed(),
+                                      .csvBytesRead = bytesRead,
                                       .csvBytesTotal = csv.file_size(),
                                       .listCount = outputs.served()});
-        nextProgress = csv.bytes_consumed() + kProgressStep;
+        nextProgress = bytesRead + kProgressStep;
     };
-    report_progress();
+    report_progress(csv.bytes_consumed());
 
     // The conditions are matched in the CSV's encoding; a UTF-8 CSV's
     // byte-order mark is no part of its first line, and its outputs start

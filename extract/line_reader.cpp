@@ -23,6 +23,7 @@ LineReader::LineReader(const std::string& path, std::size_t blockSize)
     buffer_.resize(blockSize_);
     file_.emplace(platform::InputFile::open_regular(path));
     fileSize_ = file_->size_left();
+    atOffsets_ = file_->can_read_at();
     assert(check_invariants());
 }
 
@@ -38,6 +39,7 @@ LineReader::LineReader(platform::InputFile file, std::size_t blockSize)
     : blockSize_(std::max<std::size_t>(blockSize, 2)) {
     file_.emplace(std::move(file));
     fileSize_ = file_->size_left();
+    atOffsets_ = file_->can_read_at();
     buffer_.resize(blockSize_);
     assert(check_invariants());
 }

@@ -73,6 +73,13 @@ public:
     // (a block read without one is a single last line).
     LineEnd line_end() const { return lineEnd_; }
 
+    // The file, when the lines after the blocks taken so far may be read at
+    // its offsets, by other threads (extract/lines_at_offsets.h): a file
+    // opened by its path or handed over as one, whose size is known. null for
+    // a stream, such as standard input, which is read in turn. Whoever reads
+    // on at its offsets takes no further line or block from this reader.
+    const platform::InputFile* file_at_offsets() const { return atOffsets_ ? &*file_ : nullptr; }
+
     std::uint64_t bytes_consumed() const { return consumedTotal_; }
     // Bytes there were to read when the reader was made; 0 when that is not
     // known (a pipe).
@@ -118,6 +125,9 @@ private:
     std::size_t blockPos_ = 0;
     // Bytes there were to read when the reader was made; 0 when not known.
     std::uint64_t fileSize_ = 0;
+    // Made from a file rather than a stream, and the file can be read at its
+    // offsets: file_at_offsets gives it.
+    bool atOffsets_ = false;
     // Bytes of the file handed out or skipped so far, the current block's
     // among them: consumedTotal_ >= handedOut_.
     std::uint64_t consumedTotal_ = 0;

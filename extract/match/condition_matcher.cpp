@@ -83,7 +83,9 @@ std::uint32_t ConditionMatcher::field_pattern(std::string_view fieldText, int sp
     const auto& patterns = fieldPatterns_[spelling];
     // Most fields need no copy: in UTF-8, as written and not folded, the text is its key.
     std::string_view key = fieldText;
-    if (spelling == 1 || folding_.any() || (encoding_ == Encoding::Cp932 && first_non_ascii(fieldText) != std::string_view::npos)) {
+    if (spelling == 0 && folding_.any()) {
+        key = fold_into(fieldText, encoding_, folding_, scratch);  // the scratch room kept from field to field
+    } else if (spelling == 1 || (encoding_ == Encoding::Cp932 && first_non_ascii(fieldText) != std::string_view::npos)) {
         scratch = key_of(fieldText, spelling == 1);
         key = scratch;
     }
@@ -216,8 +218,9 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     // Whole fields read plainly are found first as anywhere in the line: a
     // field's text is a run of the line's characters (of its folded copy's,
     // too), so only the lines where a condition occurs are looked at field by
-    // field. Read quoted, a field's text may be no such run ("a""b", "a"b).
-    if (!wholeFields_ || !quoted_) {
+    // field. Read quoted, a field's text may be no such run ("a""b", "a"b),
+    // but in a block without a double quote it is.
+    {
         // The finder's literals: each pattern's spellings, folded when the
         // lists fold. Past kMostLiterals, the lowest spellings alone, found
         // in each block's lowest spelling instead.
@@ -272,6 +275,9 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         }
         for (std::size_t l = 0; l < literals_.size(); ++l)
             lengthOf[literalPattern_[l]] = static_cast<std::uint32_t>(literals_[l].size());
+        foldsBlocks_ = folding_.any() && !std::all_of(literals_.begin(), literals_.end(), [&](const std::string& literal) {
+            return only_spelt_as_itself(literal, encoding_, folding_);
+        });
     }
     patternKeys = StringIndex();
 
@@ -285,8 +291,6 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     std::vector<GatheredRow>().swap(rows);
     std::vector<GatheredRow>().swap(countedRows);
     std::vector<std::uint32_t>().swap(gatheredIds);
-    if (wholeFields_ && quoted_) return;  // no finder
-
     // Characters are cut alike in the pattern and in a line from the pattern's
     // start on, all but the last one: a lone last byte that could begin a
     // character may join the byte after it in the line.

@@ -126,12 +126,17 @@ public:
     // the block itself, an occurrence counts only between commas or the
     // line's ends (checks_field_bounds); in a folded copy, where a comma may
     // stand for a full-width one, the lines where one occurs are looked at
-    // again field by field (finds_fields_first).
-    bool checks_field_bounds() const { return wholeFields_ && !quoted_ && !reads_block_copy(); }
-    bool finds_fields_first() const { return wholeFields_ && !quoted_ && reads_block_copy(); }
+    // again field by field (finds_fields_first). Read quoted, so are those
+    // of a block without a double quote, whose fields are where the plain
+    // reading has them; in other blocks every field of every line is
+    // looked up (LineSelector).
+    bool checks_field_bounds() const { return wholeFields_ && !reads_block_copy(); }
+    bool finds_fields_first() const { return wholeFields_ && reads_block_copy(); }
     // Whether the finder reads a copy of each block rather than the block:
     // its folded copy, or in UTF-8 its Windows spelling (reads_lowest_spelling).
-    bool reads_block_copy() const { return folding_.any() || (lowestBlocks_ && encoding_ == Encoding::Utf8); }
+    // A block is not folded when every character of the conditions is its
+    // own only spelling under the folding (only_spelt_as_itself).
+    bool reads_block_copy() const { return foldsBlocks_ || (lowestBlocks_ && encoding_ == Encoding::Utf8); }
     // That copy of a block, made in room (fold_into): its lines are the
     // block's. byShifts tells whether shifts give where each line of the copy
     // stands in the block (a folded copy); else a line stands for the
@@ -166,6 +171,7 @@ private:
     std::vector<const ConditionList*> lists_;
     Encoding encoding_ = Encoding::Cp932;
     Folding folding_;
+    bool foldsBlocks_ = false;  // the lists fold, and not every literal is only spelt as itself
     bool quoted_ = false;
     bool wholeFields_ = false;
     bool countRows_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "extract/csv_fields.h"
 #include "extract/text/cp932.h"
@@ -55,8 +56,9 @@ struct LineSelector::BlockScan {
     // Out of line: the finder's loop, into which take() is inlined, stays as small as it can.
     [[gnu::noinline]] void finish_line() {
         if (collectSeen) {
-            // Only which lines hold any condition: they are looked at again, field by field.
-            if (open && !self.seenInLine_.empty())
+            // Only which lines may hold a row, the conditions found anywhere in
+            // them: they are looked at again, field by field.
+            if (open && !self.seenInLine_.empty() && self.row_may_hold())
                 selection.lines.push_back({block.substr(start, end - start), static_cast<std::uint32_t>(selection.lists.size())});
             self.seenInLine_.clear();
             self.lineSignature_ = 0;
@@ -161,6 +163,16 @@ bool LineSelector::line_holds() const {
     return false;
 }
 
+bool LineSelector::row_may_hold() const {
+    if (line_holds()) return true;
+    for (std::uint32_t key : seenInLine_) {
+        const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
+        for (const auto* row = matcher_.counted_rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row)
+            if ((row->signature & ~lineSignature_) == 0 && others_in_line(*row)) return true;
+    }
+    return false;
+}
+
 inline bool LineSelector::take_the_one_list(std::vector<std::uint32_t>& lists) {
     // The first row that holds decides, as it does for one list file alone.
     if (!line_holds()) return false;
@@ -189,7 +201,11 @@ bool LineSelector::take_holding_lists(std::vector<std::uint32_t>& lists) {
 void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelection& selection) {
     selection.clear();
     if (matcher_.found_list_count() > 0 || (matcher_.counts_rows() && matcher_.pattern_count() > 0)) {
-        if (matcher_.finds_fields_first()) {
+        // Read quoted, a block with a double quote is read field by field.
+        const bool quotesToRead = matcher_.quoted() && std::memchr(block.data(), '"', block.size()) != nullptr;
+        if (matcher_.whole_fields() && quotesToRead) {
+            select_by_fields(block, lineEnd, selection);
+        } else if (matcher_.finds_fields_first()) {
             // The lines where a condition occurs, then each of them field by field.
             BlockSelection& candidates = candidates_;
             candidates.clear();
@@ -197,8 +213,6 @@ void LineSelector::select(std::string_view block, LineEnd lineEnd, BlockSelectio
             else select_by_matches(block, lineEnd, candidates);
             selection.clear();
             for (const BlockSelection::Line& line : candidates.lines) decide_by_fields(line.text, selection);
-        } else if (matcher_.whole_fields() && !matcher_.checks_field_bounds()) {
-            select_by_fields(block, lineEnd, selection);
         } else if (matcher_.reads_block_copy()) {
             select_in_block_copy(block, lineEnd, selection);
         } else if (!matcher_.reads_lowest_spelling()) {

@@ -77,6 +77,8 @@ private:
     bool take_the_one_list(std::vector<std::uint32_t>& lists);
     // Whether a row holds in the current line, whatever its list.
     bool line_holds() const;
+    // The same, rows that are only counted too.
+    bool row_may_hold() const;
     // Whether the row's patterns past what its signature tells are all in the current line.
     bool others_in_line(const ConditionMatcher::KeyedRow& row) const;
 

@@ -89,6 +89,21 @@ public:
     // without moving where read goes on; 0 at the end. Throws FileError.
     std::size_t read_at(std::uint64_t offset, char* into, std::size_t size);
 
+    // Reading a file at its offsets from several threads at once: the bytes
+    // before size_left() are read in pieces, in any order, and the file is
+    // checked once they are all read. Only for a file that can_read_at.
+    //
+    // Exactly size bytes from `offset` bytes past where the first read began,
+    // which must lie within size_left(): fewer are there only when the file
+    // was cut short, which throws FileError as read does for a change. Where
+    // read goes on is left undefined: call no read after it. Safe to call
+    // from several threads at once.
+    void read_exactly_at(std::uint64_t offset, char* into, std::size_t size) const;
+    // Throws FileError as read does at the file's end when the file is not
+    // as it was when opened (its size, its times): for a file read at its
+    // offsets, once every piece of it has been read.
+    void check_unchanged() const;
+
 private:
     InputFile(NativeFile file, bool owned, std::string name, std::uint64_t sizeLeft, bool seekable = false,
               std::uint64_t offset = 0)

@@ -173,6 +173,28 @@ std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t siz
     }
 }
 
+void InputFile::read_exactly_at(std::uint64_t offset, char* into, std::size_t size) const {
+    while (size > 0) {
+        const ssize_t got = ::pread(file_, into, size, static_cast<off_t>(offset_ + offset));
+        if (got > 0) {
+            into += got;
+            size -= static_cast<std::size_t>(got);
+            offset += static_cast<std::uint64_t>(got);
+        } else if (got == 0) {
+            changed();  // cut short
+        } else if (errno != EINTR) {
+            throw_read_error(name_, ErrorCause::system(errno));
+        }
+    }
+}
+
+void InputFile::check_unchanged() const {
+    if (!watched_) return;
+    struct stat st {};
+    if (::fstat(file_, &st) != 0) throw_read_error(name_, ErrorCause::system(errno));
+    if (!(stamp_of(st) == stamp_)) changed();
+}
+
 InputFile InputFile::read_again() const {
     // A descriptor of its own: the earlier pass is over, and this one starts
     // from the first byte again whatever the other's offset.

@@ -225,6 +225,36 @@ std::size_t InputFile::read_at(std::uint64_t offset, char* into, std::size_t siz
     throw_read_error(name_, ErrorCause::system(error));
 }
 
+void InputFile::read_exactly_at(std::uint64_t offset, char* into, std::size_t size) const {
+    // Reads of one handle at their own offsets may come from several threads
+    // at once; the file pointer each moves is not put back, since nothing
+    // reads on from it.
+    const HANDLE file = handle_of(file_);
+    while (size > 0) {
+        const std::uint64_t where = offset_ + offset;
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(where);
+        at.OffsetHigh = static_cast<DWORD>(where >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(file, into, static_cast<DWORD>(std::min(size, kMostAtOnce)), &got, &at)) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_HANDLE_EOF) throw_read_error(name_, ErrorCause::system(error));
+            got = 0;
+        }
+        if (got == 0) changed();  // cut short
+        into += got;
+        size -= got;
+        offset += got;
+    }
+}
+
+void InputFile::check_unchanged() const {
+    if (!watched_) return;
+    Stamp now;
+    if (!stamp_of(handle_of(file_), now)) throw_read_error(name_, last_error());
+    if (!(now == stamp_)) changed();
+}
+
 InputFile InputFile::read_again() const {
     // A handle of its own, so that this pass starts from the first byte
     // whatever the earlier one left; it shares the file as the first did.

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cassert>
 #include <cstring>
 #include <optional>
 
 #include "extract/text/cp932.h"
+#include "extract/text/cp932_chunk_masks.h"
 #include "extract/text/sjis.h"
 #include "extract/text/utf16.h"
+
 
 namespace tovrik {
 
@@ -108,6 +112,12 @@ struct Cp932FoldTable {
     std::uint16_t joined[0xDE - 0xA6][2] = {};
     // Lead and trail bytes (sjis.h), looked up rather than compared.
     bool lead[256] = {}, trail[256] = {};
+    // Whether a two-byte code folds to another: one bit each, by lead << 8 | trail.
+    std::vector<std::uint64_t> changeBits = std::vector<std::uint64_t>(0x10000 / 64);
+    // What the chunk masks are asked: the second bytes of the codes of
+    // leads 82 and 83 that fold, and capitals or half-width kana.
+    Cp932ChunkQuestion question;
+    bool code_changes(unsigned code) const { return (changeBits[code >> 6] >> (code & 63) & 1) != 0; }
 
     explicit Cp932FoldTable(const Folding& folding) {
         for (unsigned b = 0; b < 256; ++b) {
@@ -124,6 +134,20 @@ struct Cp932FoldTable {
             const char32_t f = fold_character(c, folding);
             const std::optional<unsigned> to = f == c ? std::optional<unsigned>(code) : cp932::code_of(f);
             if (to) codes[code] = static_cast<std::uint16_t>(cp932::lowest_code_like(*to));
+        }
+        question.capitals = folding.ignoreCase;
+        question.halfKana = folding.ignoreWidth;
+        for (unsigned code = 0x100; code < 0x10000; ++code) {
+            if (codes[code] == code) continue;
+            changeBits[code >> 6] |= std::uint64_t{1} << (code & 63);
+            const auto second = static_cast<unsigned char>(code & 0xFF);
+            if ((code >> 8) == 0x82) {
+                question.first82 = std::min(question.first82, second);
+                question.last82 = std::max(question.last82, second);
+            } else if ((code >> 8) == 0x83) {
+                question.first83 = std::min(question.first83, second);
+                question.last83 = std::max(question.last83, second);
+            }
         }
         if (!folding.ignoreWidth) return;
         for (unsigned b = 0xA6; b < 0xDE; ++b)
@@ -155,6 +179,79 @@ const Cp932FoldTable& cp932_fold_table(const Folding& folding) {
         return table;
     }
     }
+}
+
+// The characters that fold to another one, by what they fold to: the
+// inverse of a fold table, for spellings_folding_to.
+struct UnfoldTable {
+    // (folded, spelling) pairs in rising order of folded, the folded one
+    // as a code or code point, the spelling as its bytes.
+    std::vector<std::pair<std::uint32_t, std::string>> moved;
+
+    void add(std::uint32_t folded, std::string spelling) { moved.emplace_back(folded, std::move(spelling)); }
+    void sort() { std::stable_sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first < b.first; }); }
+    void append_spellings_of(std::uint32_t folded, std::vector<std::string>& out) const {
+        auto it = std::lower_bound(moved.begin(), moved.end(), folded,
+                                   [](const auto& entry, std::uint32_t f) { return entry.first < f; });
+        for (; it != moved.end() && it->first == folded; ++it) out.push_back(it->second);
+    }
+};
+
+std::string cp932_bytes(unsigned code) {
+    std::string bytes;
+    if (code > 0xFF) bytes += static_cast<char>(code >> 8);
+    bytes += static_cast<char>(code & 0xFF);
+    return bytes;
+}
+
+UnfoldTable make_cp932_unfold_table(const Folding& folding) {
+    const Cp932FoldTable& table = cp932_fold_table(folding);
+    UnfoldTable unfold;
+    for (unsigned code = 0; code < 0x10000; ++code)
+        if (table.codes[code] != code) unfold.add(table.codes[code], cp932_bytes(code));
+    for (unsigned b = 0xA6; b < 0xDE; ++b)
+        for (unsigned m = 0; m < 2; ++m)
+            if (const unsigned joined = table.joined[b - 0xA6][m])
+                unfold.add(joined, cp932_bytes(b << 8 | (0xDE + m)));
+    unfold.sort();
+    return unfold;
+}
+
+// Every code point that folds to another lies in these ranges (a test
+// checks it over all of Unicode).
+constexpr std::pair<char32_t, char32_t> kFoldingRanges[] = {
+    {0x00, 0xFF}, {0x370, 0x4FF}, {0x20A0, 0x20CF}, {0x3000, 0x30FF}, {0xFF00, 0xFFEF}};
+
+UnfoldTable make_utf8_unfold_table(const Folding& folding) {
+    UnfoldTable unfold;
+    for (const auto& [first, last] : kFoldingRanges)
+        for (char32_t c = first; c <= last; ++c)
+            if (const char32_t to = fold_character(c, folding); to != c) {
+                std::string bytes;
+                append_utf8(bytes, c);
+                unfold.add(to, std::move(bytes));
+            }
+    if (folding.ignoreWidth)
+        for (char32_t kana = 0xFF66; kana <= 0xFF9D; ++kana)
+            for (const char32_t mark : {kVoicedMark, kSemiVoicedMark})
+                if (const char32_t joined = with_mark(fold_character(kana, folding), mark)) {
+                    std::string bytes;
+                    append_utf8(bytes, kana);
+                    append_utf8(bytes, mark);
+                    unfold.add(joined, std::move(bytes));
+                }
+    unfold.sort();
+    return unfold;
+}
+
+const UnfoldTable& unfold_table(Encoding encoding, const Folding& folding) {
+    // Made the first time each is asked for, once for all threads.
+    static const UnfoldTable tables[2][3] = {
+        {make_cp932_unfold_table({true, false}), make_cp932_unfold_table({false, true}),
+         make_cp932_unfold_table({true, true})},
+        {make_utf8_unfold_table({true, false}), make_utf8_unfold_table({false, true}),
+         make_utf8_unfold_table({true, true})}};
+    return tables[encoding == Encoding::Utf8 ? 1 : 0][(folding.ignoreCase ? 1 : 0) + (folding.ignoreWidth ? 2 : 0) - 1];
 }
 
 // Writes folded bytes at a cursor into room made beforehand, and notes
@@ -191,11 +288,126 @@ inline std::size_t copy_ascii_run(const unsigned char* p, std::size_t i, std::si
     return i;
 }
 
+// The chunk masker folding uses (limit_fold_lanes).
+std::atomic<Cp932ChunkMasker> chunkMasker{cp932_chunk_masker()};
+
+// Where the characters of a chunk of 64 bytes start, from its byte `skip`
+// on, which starts one (the bytes before are of the characters before).
+// A chunk with no character that folds, but for capital ASCII letters, is
+// folded whole.
+struct Cp932Chunk {
+    static constexpr std::size_t kBytes = Cp932ChunkMasks::kBytes;
+
+    std::uint64_t starts = 0;     // where characters start, from skip on
+    std::size_t length = kBytes;  // up to the first character that starts past the chunk: 64 or 65
+
+    // p[0] to p[64] must be readable.
+    Cp932Chunk(const unsigned char* p, const Cp932ChunkMasks& masks, std::size_t skip, const Cp932FoldTable& table) {
+        assert(skip < kBytes);
+        const std::uint64_t before = (std::uint64_t{1} << skip) - 1;
+        // Lead bytes pair off from the start of each run of them, and the
+        // last of a run of odd length takes the byte after it when that can
+        // be a trail (sjis.h): the bytes that end a character of two are
+        // the second, fourth, ... of a run, and that byte after.
+        constexpr std::uint64_t kEven = 0x5555555555555555ull, kOdd = ~kEven;
+        const std::uint64_t lead = masks.lead & ~before;
+        const std::uint64_t runStarts = lead & ~(lead << 1);
+        const std::uint64_t evenCarries = lead + (runStarts & kEven);
+        const std::uint64_t oddCarries = lead + (runStarts & kOdd);
+        const std::uint64_t evenRuns = lead & ~evenCarries;  // the runs that start at an even byte
+        const std::uint64_t oddRuns = lead & ~evenRuns;
+        const std::uint64_t oddLengthEnds = ((evenCarries & ~lead) & kOdd) | ((oddCarries & ~lead) & kEven);
+        const std::uint64_t seconds = (evenRuns & kOdd) | (oddRuns & kEven) | (oddLengthEnds & masks.trail);
+        starts = ~seconds & ~before;
+        if ((starts & lead) >> 63 && table.trail[p[64]]) length = kBytes + 1;
+    }
+};
+
+// Folds the bytes of a chunk from `skip` on that need no table: a copy with
+// small letters for capitals when case is ignored. False, with nothing
+// written, when a character of them folds otherwise.
+// `readable`: how many bytes from p on may be read.
+bool fold_cp932_chunk(const unsigned char* p, std::size_t readable, const Cp932ChunkMasks& masks,
+                      const Cp932Chunk& chunk, std::size_t skip, const Cp932FoldTable& table, FoldWriter& w) {
+    if ((masks.halfKana & chunk.starts) != 0) return false;
+    for (std::uint64_t may = masks.mayFold & chunk.starts; may != 0; may &= may - 1) {
+        const int k = __builtin_ctzll(may);
+        if (table.code_changes(unsigned{p[k]} << 8 | p[k + 1])) return false;
+    }
+    const std::size_t length = chunk.length - skip;
+    if (skip + Cp932Chunk::kBytes < readable) {
+        // 64 bytes at once, whatever the length (the room holds twice the
+        // text, and what lies past the length is written over next); the
+        // byte after them only when the last character takes it.
+        std::memcpy(w.at, p + skip, Cp932Chunk::kBytes);
+        if (length > Cp932Chunk::kBytes) w.at[Cp932Chunk::kBytes] = static_cast<char>(p[skip + Cp932Chunk::kBytes]);
+    } else {
+        std::memcpy(w.at, p + skip, length);
+    }
+    char* const chunkOut = w.at - skip;  // where the chunk's byte 0 would be written
+    for (std::uint64_t capitals = masks.capital & chunk.starts; capitals != 0; capitals &= capitals - 1) {
+        const int k = __builtin_ctzll(capitals);
+        chunkOut[k] = static_cast<char>(p[k] | 0x20);
+    }
+    w.at += length;
+    return true;
+}
+
+// Folds the characters from text[i] on, one after another, up to the
+// first that starts at or past `until`; returns where that one starts.
+std::size_t fold_cp932_characters(std::string_view text, std::size_t i, std::size_t until, const Folding& folding,
+                                  const Cp932FoldTable& table, FoldWriter& w);
+
 void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
     const Cp932FoldTable& table = cp932_fold_table(folding);
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
+    if (n <= Cp932Chunk::kBytes) {  // a field, say: no chunk to make
+        fold_cp932_characters(text, 0, n, folding, table, w);
+        return;
+    }
+    const Cp932ChunkMasker masker = chunkMasker.load(std::memory_order_relaxed);
+    // The text is cut into chunks of 64 bytes, their masks made a batch at a
+    // time; i, where the next character starts, is never before the chunk.
+    constexpr std::size_t kBatch = 16;
+    Cp932ChunkMasks batch[kBatch];
+    std::size_t i = 0, base = 0;
+    while (n - base > Cp932Chunk::kBytes) {
+        const std::size_t count = std::min(kBatch, (n - base - 1) / Cp932Chunk::kBytes);
+        masker(p + base, count, table.question, batch);
+        for (std::size_t c = 0; c < count; ++c, base += Cp932Chunk::kBytes) {
+            assert(i >= base);
+            if (i >= base + Cp932Chunk::kBytes) continue;  // folded with the chunk before
+            const std::size_t skip = i - base;
+            const Cp932Chunk chunk(p + base, batch[c], skip, table);
+#ifndef NDEBUG
+            char* const chunkStart = w.at;
+#endif
+            if (fold_cp932_chunk(p + base, n - base, batch[c], chunk, skip, table, w)) {
+#ifndef NDEBUG
+                // The chunk as its characters one by one fold it: it ends where
+                // a character does, and none of it joins the next.
+                std::string slow(2 * chunk.length, '\0');
+                FoldWriter check{slow.data(), slow.data(), nullptr};
+                assert(fold_cp932_characters(text.substr(i, chunk.length - skip), 0, chunk.length - skip, folding, table,
+                                             check) == chunk.length - skip);
+                assert(std::string_view(slow.data(), static_cast<std::size_t>(check.at - slow.data())) ==
+                       std::string_view(chunkStart, static_cast<std::size_t>(w.at - chunkStart)));
+#endif
+                i = base + chunk.length;
+            } else {
+                i = fold_cp932_characters(text, i, base + Cp932Chunk::kBytes, folding, table, w);
+            }
+        }
+    }
+    fold_cp932_characters(text, i, n, folding, table, w);
+}
+
+std::size_t fold_cp932_characters(std::string_view text, std::size_t i, std::size_t until, const Folding& folding,
+                                  const Cp932FoldTable& table, FoldWriter& w) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    while (i < until) {
         const unsigned b = p[i];
         if (b < 0x80) {  // ASCII: a run of it eight bytes at a time, then byte by byte
             i = copy_ascii_run(p, i, n, folding.ignoreCase, w);
@@ -228,6 +440,7 @@ void fold_cp932(std::string_view text, const Folding& folding, FoldWriter& w) {
         i += length;
         if ((code > 0xFF ? 2u : 1u) != length) w.shift(i);
     }
+    return i;
 }
 
 void fold_utf8(std::string_view text, const Folding& folding, FoldWriter& w) {
@@ -290,6 +503,67 @@ void append_folded(std::string_view text, Encoding encoding, const Folding& fold
     if (encoding == Encoding::Cp932) fold_cp932(text, folding, writer);
     else fold_utf8(text, folding, writer);
     out.resize(static_cast<std::size_t>(writer.at - out.data()));
+}
+
+void limit_fold_lanes(ChunkLanes limit) { chunkMasker.store(cp932_chunk_masker(limit)); }
+
+std::vector<std::string> spellings_folding_to(std::string_view unit, Encoding encoding, const Folding& folding) {
+    if (unit.empty() || char_length(encoding, unit, 0) != unit.size()) return {};
+    std::vector<std::string> spellings;
+    if (!folding.any()) {
+        spellings.emplace_back(unit);
+        return spellings;
+    }
+    std::uint32_t character = 0;
+    if (encoding == Encoding::Cp932) {
+        const unsigned code = unit.size() == 1 ? static_cast<unsigned char>(unit[0])
+                                               : static_cast<unsigned char>(unit[0]) << 8 | static_cast<unsigned char>(unit[1]);
+        if (cp932::character_of(code) == cp932::kNoCharacter) return {};
+        if (cp932_fold_table(folding).codes[code] == code) spellings.emplace_back(unit);
+        character = code;
+    } else {
+        const Decoded d = decode(unit, 0, Encoding::Utf8);
+        if (d.c == cp932::kNoCharacter) return {};
+        if (fold_character(d.c, folding) == d.c) spellings.emplace_back(unit);
+        character = d.c;
+    }
+    unfold_table(encoding, folding).append_spellings_of(character, spellings);
+    return spellings;
+}
+
+bool only_spelt_as_itself(std::string_view folded, Encoding encoding, const Folding& folding) {
+    // ASCII looked up, made once for each folding: a list of 100,000 codes is asked about every byte.
+    struct AsciiSpelt {
+        bool alone[128];
+        explicit AsciiSpelt(Encoding encoding, const Folding& folding) {
+            for (unsigned b = 0; b < 128; ++b) {
+                const std::string unit(1, static_cast<char>(b));
+                alone[b] = spellings_folding_to(unit, encoding, folding) == std::vector<std::string>{unit};
+            }
+        }
+    };
+    static const AsciiSpelt tables[2][3] = {
+        {AsciiSpelt(Encoding::Cp932, {true, false}), AsciiSpelt(Encoding::Cp932, {false, true}),
+         AsciiSpelt(Encoding::Cp932, {true, true})},
+        {AsciiSpelt(Encoding::Utf8, {true, false}), AsciiSpelt(Encoding::Utf8, {false, true}),
+         AsciiSpelt(Encoding::Utf8, {true, true})}};
+    if (!folding.any()) return true;
+    const AsciiSpelt& ascii =
+        tables[encoding == Encoding::Utf8 ? 1 : 0][(folding.ignoreCase ? 1 : 0) + (folding.ignoreWidth ? 2 : 0) - 1];
+    for (std::size_t i = 0; i < folded.size();) {
+        const auto b = static_cast<unsigned char>(folded[i]);
+        if (b < 0x80) {
+            if (!ascii.alone[b]) return false;
+            ++i;
+            continue;
+        }
+        const std::size_t length = char_length(encoding, folded, i);
+        const std::string_view unit = folded.substr(i, length);
+        const std::vector<std::string> spellings = spellings_folding_to(unit, encoding, folding);
+        if (spellings.size() != 1 || spellings.front() != unit) return false;
+        i += length;
+    }
+    return true;
 }
 
 std::size_t original_offset(const std::vector<FoldShift>& shifts, std::size_t folded) {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "extract/text/cp932_chunk_masks.h"
 #include "extract/text/text_encoding.h"
 
 namespace tovrik {
@@ -58,6 +59,22 @@ void append_folded(std::string_view text, Encoding encoding, const Folding& fold
 // after block is not cleared each time. Returns the folded text.
 std::string_view fold_into(std::string_view text, Encoding encoding, const Folding& folding, std::string& room,
                            std::vector<FoldShift>* shifts = nullptr);
+
+// CP932 text is folded 64 bytes at a time where it can be, with the masks of
+// the best instruction set the processor has; tests keep it to `limit` and
+// below, to check each set.
+void limit_fold_lanes(ChunkLanes limit);
+
+// The spellings that unfolded text may hold of one character of folded text
+// (unit: its bytes): each character, or half-width kana with its mark, that
+// folds to it, the unit itself among them when it folds to itself. Empty
+// when unit is not one whole character of the encoding.
+std::vector<std::string> spellings_folding_to(std::string_view unit, Encoding encoding, const Folding& folding);
+
+// Whether every character of folded text has no spelling but itself (kanji
+// when case is ignored, say): then text holds it folded exactly where it
+// holds it as it is.
+bool only_spelt_as_itself(std::string_view folded, Encoding encoding, const Folding& folding);
 
 // The offset in the original text of a folded offset that starts a
 // character (or a line), by the shifts append_folded gave.

@@ -175,6 +175,10 @@ TEST(Projection, MatchesThePlainRuleOnRandomLines) {
         const int chosen = static_cast<int>(rng() % 46);
         for (int c = 0; c <= Km_Max; ++c) columns[static_cast<std::size_t>(c)] = leading ? c < chosen : rng() % 2 == 0;
         ASSERT_EQ(projection(line, columns), plain_projection(line, columns)) << "round " << round << ": " << line;
+        // Read quoted, a line without a double quote is cut where it is read plainly.
+        std::string quoted;
+        Projection(columns, true).append(line, quoted);
+        ASSERT_EQ(quoted, plain_projection(line, columns)) << "round " << round << ", quoted: " << line;
     }
 }
 

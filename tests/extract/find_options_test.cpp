@@ -222,6 +222,9 @@ TEST(FindOptions, RowCountsReportThatCannotTakeItsName) {
 // options make one.
 TEST(FindOptions, FastSelectionAsTheReferenceUnderEveryMix) {
     const std::vector<std::string> alphabet{"A", "a", "Ａ", "ａ", "ｶ", "ﾞ", "ガ", "カ", ",", "\"", "C0", "1", "|", " ", "　", "Σ", "σ", "¢", "￠"};
+    // Blocks without a double quote too, which are read plainly when quoted.
+    std::vector<std::string> unquoted = alphabet;
+    std::erase(unquoted, "\"");
     for (const Encoding encoding : {Encoding::Utf8, Encoding::Cp932}) {
         for (unsigned mix = 0; mix < 16; ++mix) {
             const FindOptions options{.ignoreCase = (mix & 1) != 0, .ignoreWidth = (mix & 2) != 0,
@@ -238,7 +241,8 @@ TEST(FindOptions, FastSelectionAsTheReferenceUnderEveryMix) {
                 list.quoted = options.quoted;
                 for (int r = 0; r < 6; ++r) add_row(list, spelt(test::random_text(rng, 1 + rng() % 3, alphabet)), r + 1, options);
                 std::string block;
-                for (int l = 0; l < 30; ++l) block += spelt(test::random_text(rng, rng() % 8, alphabet)) + "\r\n";
+                for (int l = 0; l < 30; ++l)
+                    block += spelt(test::random_text(rng, rng() % 8, round % 2 == 0 ? alphabet : unquoted)) + "\r\n";
                 const ConditionMatcher matcher(list, block, true);
                 LineSelector selector(matcher);
                 std::vector<std::string_view> fast, reference;

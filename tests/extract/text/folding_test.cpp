@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "extract/text/folding.h"
+#include "extract/text/sjis.h"
 #include "extract/text/text_conversion.h"
+#include "extract/text/utf16.h"
 
 namespace tovrik {
 namespace {
@@ -56,6 +61,89 @@ TEST(Folding, CodesOfOneCharacterAndBytesThatAreNone) {
     EXPECT_EQ(folded("\xE3\x80" "Ａ\xFF" "B", Encoding::Utf8, kBoth), "\xE3\x80" "a\xFF" "b");
     // Line ends are kept: a folded block has the lines of the block.
     EXPECT_EQ(folded("Ａ\r\nｶﾞ\n\r", Encoding::Utf8, kBoth), "a\r\nガ\n\r");
+}
+
+// Long texts are folded 64 bytes at a time where no character of them
+// folds but for capitals; short pieces one character after another. Both
+// must give the same: a text cut at its spaces (no character holds 0x20,
+// none joins over it) folds as its pieces do.
+TEST(Folding, LongTextFoldsAsItsShortPiecesDo) {
+    // Bytes of every kind: ASCII, capitals, half-width kana and marks, leads
+    // of characters that fold and of those that do not, trails, bytes of none.
+    const std::string alphabet = "aZ09-\x82\x82\x82\x83\x83\x81\x84\x87\x88\x9F\xE0\xEE\xFA\xFC\xFD\x80\xA0"
+                                 "\xB6\xCA\xDE\xDF\xA1\x40\x4F\x60\x7E\x9A\xA0\xF9";
+    // And of characters that never fold, so that whole chunks are folded at once.
+    const std::string calm = "az09Z\x88\x9F\xE0\x82\xA0\x83\x40\x5C\x7C\x41";
+    std::mt19937 random(7);
+    for (const ChunkLanes lanes : {ChunkLanes::Avx2, ChunkLanes::Ssse3, ChunkLanes::None})
+    for (const Folding& folding : {kCase, kWidth, kBoth}) {
+        limit_fold_lanes(lanes);
+        for (int round = 0; round < 400; ++round) {
+            const std::string& bytes = round % 2 == 0 ? alphabet : calm;
+            std::string text, pieces;
+            while (text.size() < 1000) {
+                std::string piece;
+                const std::size_t length = random() % 60;
+                for (std::size_t k = 0; k < length; ++k) piece += bytes[random() % bytes.size()];
+                if (round % 4 == 1 && random() % 8 == 0) piece += "\xB6\xDE";  // a voiced pair now and then
+                text += piece + ' ';
+                pieces += folded(piece, Encoding::Cp932, folding) + ' ';
+            }
+            SCOPED_TRACE(round);
+            SCOPED_TRACE(static_cast<int>(lanes));
+            EXPECT_EQ(folded(text, Encoding::Cp932, folding), pieces);
+        }
+    }
+    limit_fold_lanes(ChunkLanes::Avx2);
+}
+
+// Whatever folds to a character is among the spellings of that character:
+// every code point, every CP932 code, and half-width kana with either mark.
+// A block is searched unfolded only where every condition's characters are
+// their own only spellings, which these tell.
+TEST(Folding, EverySpellingOfAFoldedCharacterIsKnown) {
+    const auto expect_spelt = [](std::string_view text, Encoding encoding, const Folding& folding) {
+        const std::string to = folded(text, encoding, folding);
+        if (char_length(encoding, to, 0) != to.size()) return;  // no one character: never a window
+        const std::vector<std::string> spellings = spellings_folding_to(to, encoding, folding);
+        if (spellings.empty()) return;  // none: the matcher folds every line
+        EXPECT_NE(std::find(spellings.begin(), spellings.end(), text), spellings.end())
+            << "folds to a character whose spellings leave it out";
+    };
+    for (const Folding& folding : {kCase, kWidth, kBoth}) {
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            std::string text;
+            append_utf8(text, c);
+            if (fold_character(c, folding) == c && c > 0xFFFF) continue;  // no need to spell each one out
+            SCOPED_TRACE(static_cast<unsigned>(c));
+            expect_spelt(text, Encoding::Utf8, folding);
+        }
+        for (unsigned code = 0; code < 0x10000; ++code) {
+            if (code > 0xFF && !(sjis::is_lead(static_cast<unsigned char>(code >> 8)) &&
+                                 sjis::is_trail(static_cast<unsigned char>(code & 0xFF))))
+                continue;
+            std::string text;
+            if (code > 0xFF) text += static_cast<char>(code >> 8);
+            text += static_cast<char>(code & 0xFF);
+            SCOPED_TRACE(code);
+            expect_spelt(text, Encoding::Cp932, folding);
+        }
+        for (char32_t kana = 0xFF61; kana <= 0xFF9F; ++kana)
+            for (const char* mark : {"\xEF\xBE\x9E", "\xEF\xBE\x9F"}) {
+                std::string text;
+                append_utf8(text, kana);
+                text += mark;
+                SCOPED_TRACE(static_cast<unsigned>(kana));
+                expect_spelt(text, Encoding::Utf8, folding);
+                if (const auto sjis = convert_text(text, Encoding::Utf8, Encoding::Cp932))
+                    expect_spelt(*sjis, Encoding::Cp932, folding);
+            }
+    }
+    // Bytes that are no character have no spellings.
+    EXPECT_TRUE(spellings_folding_to("\x81", Encoding::Cp932, kBoth).empty());
+    EXPECT_TRUE(spellings_folding_to("\xFF", Encoding::Utf8, kBoth).empty());
+    EXPECT_TRUE(spellings_folding_to("ab", Encoding::Utf8, kBoth).empty());
 }
 
 }  // namespace
