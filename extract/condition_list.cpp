@@ -1,13 +1,18 @@
 #include "extract/condition_list.h"
 
+#include <iterator>
+
 #include "extract/file_error.h"
 #include "extract/line_reader.h"
 #include "extract/text/text_conversion.h"
 
 namespace tovrik {
 
-int add_row(ConditionList& list, std::string_view line, std::int64_t lineNumber, const FindOptions& options) {
-    ConditionRow& row = list.rows.emplace_back();
+namespace {
+
+// Splits one list line at its "|" characters into row; as add_row.
+int split_row(ConditionRow& row, Encoding encoding, std::string_view line, std::int64_t lineNumber,
+              const FindOptions& options) {
     row.lineNumber = lineNumber;
     if (options.rowCounts) row.asWritten = std::string(line);  // only the report needs it
     const Condition::Hold hold = options.wholeField ? Condition::Hold::WholeField : Condition::Hold::Anywhere;
@@ -18,14 +23,14 @@ int add_row(ConditionList& list, std::string_view line, std::int64_t lineNumber,
             // in every line, so leaving it out changes nothing.
             int leftOut = 0;
             for (;;) {
-                const std::size_t bar = find_char(list.encoding, line, '|', pos);
+                const std::size_t bar = find_char(encoding, line, '|', pos);
                 const std::size_t end = bar == std::string_view::npos ? line.size() : bar;
                 if (end > pos) ++leftOut;
                 if (bar == std::string_view::npos) return leftOut;
                 pos = bar + 1;
             }
         }
-        const std::size_t bar = find_char(list.encoding, line, '|', pos);
+        const std::size_t bar = find_char(encoding, line, '|', pos);
         if (bar == std::string_view::npos) {
             row.conditions.push_back({std::string(line.substr(pos)), hold});
             return 0;
@@ -33,6 +38,12 @@ int add_row(ConditionList& list, std::string_view line, std::int64_t lineNumber,
         row.conditions.push_back({std::string(line.substr(pos, bar - pos)), hold});
         pos = bar + 1;
     }
+}
+
+}  // namespace
+
+int add_row(ConditionList& list, std::string_view line, std::int64_t lineNumber, const FindOptions& options) {
+    return split_row(list.rows.emplace_back(), list.encoding, line, lineNumber, options);
 }
 
 namespace {
@@ -78,15 +89,29 @@ void read_condition_list(const std::string& path, ConditionList& list, const Lis
     list.quoted = reading.options.quoted;
     if (detected.byteOrderMark && list.encoding == Encoding::Utf8) reader.skip_start(kUtf8Bom.size());
     const std::size_t most = reading.options.noLimits ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(S_Max1);
+    // The rows are read into pieces, then moved into one vector of their
+    // number: a vector grown row by row would copy itself again and again and
+    // end with room to spare (a list of 100,000 rows is held through the
+    // pass). A piece is large enough to be given back to the system once
+    // moved, rather than left as a hole in the heap.
+    constexpr std::size_t kPieceRows = 4096;
+    std::vector<std::vector<ConditionRow>> pieces;
+    std::size_t rows = 0;
     std::string_view line;
     std::int64_t lineNumber = 0;
-    while (list.rows.size() < most && reader.next_line(line)) {
+    while (rows < most && reader.next_line(line)) {
         ++lineNumber;
         if (!line.empty() && line.front() == '\'') continue;
-        list.conditionsNotUsed += add_row(list, line, lineNumber, reading.options);
+        if (pieces.empty() || pieces.back().size() == kPieceRows) pieces.emplace_back().reserve(kPieceRows);
+        list.conditionsNotUsed += split_row(pieces.back().emplace_back(), list.encoding, line, lineNumber, reading.options);
+        ++rows;
     }
-    list.rowsNotUsed = list.rows.size() == most ? count_rows_left(reader) : 0;
-    list.rows.shrink_to_fit();  // a list of 100,000 rows held through the pass, without room to spare
+    list.rowsNotUsed = rows == most ? count_rows_left(reader) : 0;
+    list.rows.reserve(rows);
+    for (std::vector<ConditionRow>& piece : pieces) {
+        std::move(piece.begin(), piece.end(), std::back_inserter(list.rows));
+        std::vector<ConditionRow>().swap(piece);
+    }
 }
 
 bool reads_alike_in_both(const ConditionList& list) {

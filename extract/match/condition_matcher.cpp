@@ -8,15 +8,17 @@
 #include "extract/text/cp932.h"
 #include "extract/text/cp932_unicode.h"
 #include "extract/match/literal_anchoring.h"
+#include "extract/match/string_index.h"
 #include "extract/text/text_encoding.h"
 
 namespace tovrik {
 
 namespace {
 
-// A row as the compiler gathers it: its patterns, its list and its number.
+// A row as the compiler gathers it: its patterns (gatheredIds[begin] to
+// [end], one array for all rows), its list and its number.
 struct GatheredRow {
-    std::vector<std::uint32_t> ids;
+    std::uint32_t begin, end;
     std::uint32_t list;
     std::uint32_t row;
 };
@@ -24,28 +26,34 @@ struct GatheredRow {
 // Keys rows by the pattern of each that the fewest rows share (the longest
 // of those): a row is looked at only when its key was found, so a condition
 // common to many rows (a state, say) costs nothing more than being noted.
-// All rows in one array, those of one key side by side.
-void key_rows(const std::vector<GatheredRow>& rows, const std::vector<std::uint32_t>& sharedBy,
-              const std::vector<std::uint32_t>& lengthOf, std::vector<std::uint32_t>& otherPatterns,
-              std::vector<ConditionMatcher::KeyedRow>& keyedRows, std::vector<std::uint32_t>& start) {
-    std::vector<std::vector<ConditionMatcher::KeyedRow>> keyed(sharedBy.size());
-    for (const GatheredRow& row : rows) {
-        std::uint32_t key = *std::min_element(row.ids.begin(), row.ids.end(), [&](std::uint32_t a, std::uint32_t b) {
+// All rows in one array, those of one key side by side in the order gathered.
+void key_rows(const std::vector<GatheredRow>& rows, const std::vector<std::uint32_t>& gatheredIds,
+              const std::vector<std::uint32_t>& sharedBy, const std::vector<std::uint32_t>& lengthOf,
+              std::vector<std::uint32_t>& otherPatterns, std::vector<ConditionMatcher::KeyedRow>& keyedRows,
+              std::vector<std::uint32_t>& start) {
+    std::vector<std::uint32_t> keyOf(rows.size());
+    start.assign(sharedBy.size() + 1, 0);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto ids = gatheredIds.begin() + rows[r].begin;
+        keyOf[r] = *std::min_element(ids, gatheredIds.begin() + rows[r].end, [&](std::uint32_t a, std::uint32_t b) {
             return sharedBy[a] != sharedBy[b] ? sharedBy[a] < sharedBy[b] : lengthOf[a] > lengthOf[b];
         });
+        ++start[keyOf[r] + 1];
+    }
+    for (std::size_t p = 0; p < sharedBy.size(); ++p) start[p + 1] += start[p];
+    std::vector<std::uint32_t> place(start.begin(), start.end() - 1);
+    keyedRows.resize(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const GatheredRow& row = rows[r];
         ConditionMatcher::KeyedRow keyedRow{static_cast<std::uint32_t>(otherPatterns.size()), 0, row.list, row.row, 0};
-        for (std::uint32_t id : row.ids) {
+        for (std::uint32_t k = row.begin; k < row.end; ++k) {
+            const std::uint32_t id = gatheredIds[k];
             keyedRow.signature |= ConditionMatcher::signature_bit(id);
-            if (id != key) otherPatterns.push_back(id);
+            if (id != keyOf[r]) otherPatterns.push_back(id);
         }
         keyedRow.end = static_cast<std::uint32_t>(otherPatterns.size());
-        keyed[key].push_back(keyedRow);
+        keyedRows[place[keyOf[r]]++] = keyedRow;
     }
-    for (const auto& keyRows : keyed) {
-        start.push_back(static_cast<std::uint32_t>(keyedRows.size()));
-        keyedRows.insert(keyedRows.end(), keyRows.begin(), keyRows.end());
-    }
-    start.push_back(static_cast<std::uint32_t>(keyedRows.size()));
 }
 
 }  // namespace
@@ -93,11 +101,15 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         folding_ = first.folding;
         quoted_ = first.quoted;
         // How conditions hold is one for all the lists, told by any condition
-        // (a list may have none).
-        for (const ConditionList* list : lists_)
-            for (const ConditionRow& row : list->rows)
-                for (const Condition& condition : row.conditions)
-                    wholeFields_ = wholeFields_ || condition.hold == Condition::Hold::WholeField;
+        // (a list may have none): the first one found.
+        auto first_hold = [&]() -> const Condition* {
+            for (const ConditionList* list : lists_)
+                for (const ConditionRow& row : list->rows)
+                    if (!row.conditions.empty()) return &row.conditions.front();
+            return nullptr;
+        };
+        const Condition* any = first_hold();
+        wholeFields_ = any && any->hold == Condition::Hold::WholeField;
     }
     // Conditions are told apart by their key: their lowest spelling in CP932
     // (山﨑 as ED95 or as FAB1 is one condition, found as either), their
@@ -106,11 +118,46 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     // Unicode spellings (cp932_unicode.h) is found as either, and is another
     // pattern than the same bytes of a UTF-8 list, which match only themselves.
     const bool cp932 = encoding_ == Encoding::Cp932;
-    // Each pattern by its key, after a byte that tells whether it matches every spelling.
-    std::unordered_map<std::string, std::uint32_t> patternIds;
+    std::size_t allRows = 0;
+    for (const ConditionList* list : lists_) allRows += list->rows.size();
+    // Each pattern's key, after a byte that tells whether it matches every spelling.
+    StringIndex patternKeys(allRows);
     std::vector<const std::string*> conditions;  // of each pattern, as a list writes it first
     std::vector<bool> unicodeSpellings;          // of each pattern: UTF-8, found in either spelling
     std::vector<GatheredRow> rows, countedRows;
+    std::vector<std::uint32_t> gatheredIds;      // the patterns of the rows, row after row
+    conditions.reserve(allRows);
+    rows.reserve(allRows);
+    gatheredIds.reserve(allRows);
+    // The keys of the conditions, in the order the loop after meets them,
+    // numbered all at once (StringIndex::insert_all), after a byte that
+    // tells whether the condition matches every spelling.
+    std::string keyBytes;
+    std::vector<std::size_t> keyStarts{0};
+    std::vector<bool> eitherSpellings;  // of each key
+    for (const ConditionList* conditionList : lists_) {
+        bool everyLine = false;
+        for (std::size_t r = 0; r < conditionList->rows.size() && (!everyLine || countRows_); ++r) {
+            const ConditionRow& conditionRow = conditionList->rows[r];
+            if (conditionRow.unmatchable) continue;
+            bool empty = true;
+            for (const Condition& condition : conditionRow.conditions) {
+                if (condition.text.empty()) continue;
+                empty = false;
+                const bool eitherSpelling =
+                    !cp932 && conditionList->convertedFromCp932 && cp932::has_two_spellings(condition.text);
+                keyBytes += cp932 || eitherSpelling ? "1" : "0";
+                keyBytes += key_of(condition.text, eitherSpelling);
+                keyStarts.push_back(keyBytes.size());
+                eitherSpellings.push_back(eitherSpelling);
+            }
+            everyLine = everyLine || empty;
+        }
+    }
+    const std::vector<std::pair<std::uint32_t, bool>> keyNumbers = patternKeys.insert_all(keyBytes, keyStarts);
+    std::string().swap(keyBytes);
+    std::vector<std::size_t>().swap(keyStarts);
+    std::size_t nextKey = 0;
     rowBase_.push_back(0);
     for (std::uint32_t list = 0; list < lists_.size(); ++list) {
         const ConditionList& conditionList = *lists_[list];
@@ -122,30 +169,30 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         for (std::uint32_t r = 0; r < conditionList.rows.size() && (!everyLine || countRows_); ++r) {
             const ConditionRow& conditionRow = conditionList.rows[r];
             if (conditionRow.unmatchable) continue;
-            std::vector<std::uint32_t> ids;
+            const auto begin = static_cast<std::uint32_t>(gatheredIds.size());
             for (const Condition& condition : conditionRow.conditions) {
                 assert((condition.hold == Condition::Hold::WholeField) == wholeFields_);
                 if (condition.text.empty()) continue;  // holds in every line that is not empty
-                const bool eitherSpelling =
-                    !cp932 && conditionList.convertedFromCp932 && cp932::has_two_spellings(condition.text);
-                auto [it, added] = patternIds.emplace((cp932 || eitherSpelling ? "1" : "0") + key_of(condition.text, eitherSpelling),
-                                                      static_cast<std::uint32_t>(conditions.size()));
+                const bool eitherSpelling = eitherSpellings[nextKey];
+                const auto [id, added] = keyNumbers[nextKey++];
                 if (added) {
                     conditions.push_back(&condition.text);
                     unicodeSpellings.push_back(eitherSpelling);
                 }
-                if (std::find(ids.begin(), ids.end(), it->second) == ids.end()) ids.push_back(it->second);
+                if (std::find(gatheredIds.begin() + begin, gatheredIds.end(), id) == gatheredIds.end())
+                    gatheredIds.push_back(id);
             }
+            const auto end = static_cast<std::uint32_t>(gatheredIds.size());
             const std::uint32_t number = rowBase_[list] + r;
             // A row of empty conditions holds for every line that is not
             // empty, and one holding row is enough: the list's other rows
             // change nothing, but for their counts.
-            if (ids.empty()) {
+            if (begin == end) {
                 everyLine = true;
                 if (countRows_) everyLineRows_.push_back(number);
                 continue;
             }
-            rows.push_back({std::move(ids), list, number});
+            rows.push_back({begin, end, list, number});
         }
         if (everyLine) {
             countedRows.insert(countedRows.end(), rows.begin() + static_cast<std::ptrdiff_t>(rowsBefore), rows.end());
@@ -155,13 +202,15 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
             if (foundListCount_++ == 0) foundListsFirst_ = list;
         }
     }
+    assert(nextKey == keyNumbers.size());
     patternCount_ = conditions.size();
     if (patternCount_ == 0) return;  // no rows for the finder
 
     std::vector<std::uint32_t> lengthOf(patternCount_, 0);
     if (wholeFields_) {
         // Looked up field by field, in the key of each spelling they match.
-        for (const auto& [key, p] : patternIds) {
+        for (std::uint32_t p = 0; p < patternCount_; ++p) {
+            const std::string_view key = patternKeys[p];
             fieldPatterns_[unicodeSpellings[p] ? 1 : 0].emplace(key.substr(1), p);
             lengthOf[p] = static_cast<std::uint32_t>(key.size() - 1);
         }
@@ -176,6 +225,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         // lists fold. Past kMostLiterals, the lowest spellings alone, found
         // in each block's lowest spelling instead.
         std::size_t extraBytes = 0, extraLiterals = 0;
+        literals_.reserve(patternCount_);
+        literalPattern_.reserve(patternCount_);
         for (std::uint32_t p = 0; p < patternCount_ && !lowestBlocks_; ++p) {
             const std::string& condition = *conditions[p];
             // A condition of one spelling always has room: only the other
@@ -218,8 +269,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
             // lines of a list with such a condition are checked with the reference.
             if (!cp932) listsCheckedByReference_.assign(lists_.size(), false);
             for (const GatheredRow& row : rows)
-                for (std::uint32_t id : row.ids)
-                    if (!cp932 && !unicodeSpellings[id] && cp932::has_two_spellings(*conditions[id]))
+                for (std::uint32_t k = row.begin; k < row.end; ++k)
+                    if (const std::uint32_t id = gatheredIds[k]; !cp932 && !unicodeSpellings[id] && cp932::has_two_spellings(*conditions[id]))
                         listsCheckedByReference_[row.list] = true;
         }
         for (std::size_t l = 0; l < literals_.size(); ++l)
@@ -228,21 +279,24 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
             return only_spelt_as_itself(literal, encoding_, folding_);
         });
     }
-    std::unordered_map<std::string, std::uint32_t>().swap(patternIds);
+    patternKeys = StringIndex();
 
     std::vector<std::uint32_t> sharedBy(patternCount_, 0);
     for (const GatheredRow& row : rows)
-        for (std::uint32_t id : row.ids) ++sharedBy[id];
-    key_rows(rows, sharedBy, lengthOf, otherPatterns_, keyedRows_, keyedRowsStart_);
-    key_rows(countedRows, sharedBy, lengthOf, otherPatterns_, countedRows_, countedRowsStart_);
+        for (std::uint32_t k = row.begin; k < row.end; ++k) ++sharedBy[gatheredIds[k]];
+    key_rows(rows, gatheredIds, sharedBy, lengthOf, otherPatterns_, keyedRows_, keyedRowsStart_);
+    key_rows(countedRows, gatheredIds, sharedBy, lengthOf, otherPatterns_, countedRows_, countedRowsStart_);
     // What gathered the rows goes before the finder is built: with 100,000
     // rows it is as large as the finder.
     std::vector<GatheredRow>().swap(rows);
     std::vector<GatheredRow>().swap(countedRows);
+    std::vector<std::uint32_t>().swap(gatheredIds);
     // Characters are cut alike in the pattern and in a line from the pattern's
     // start on, all but the last one: a lone last byte that could begin a
     // character may join the byte after it in the line.
-    for (const std::string& pattern : literals_) {
+    literalFacts_.reserve(literals_.size());
+    for (std::size_t l = 0; l < literals_.size(); ++l) {
+        const std::string& pattern = literals_[l];
         std::size_t last = 0, length = 0;
         for (std::size_t i = 0; i < pattern.size(); i += length) {
             last = i;
@@ -250,9 +304,10 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         }
         const auto lastByte = static_cast<unsigned char>(pattern[last]);
         const bool whole = length > 1 || (encoding_ == Encoding::Utf8 ? lastByte < 0x80 : !sjis::is_lead(lastByte));
-        endsWhole_.push_back(static_cast<std::uint8_t>((whole ? 1 : 0) + (pattern.find(',') != std::string::npos ? 2 : 0)));
-        lengths_.push_back(static_cast<std::uint32_t>(pattern.size()));
+        literalFacts_.push_back({literalPattern_[l], static_cast<std::uint32_t>(pattern.size()),
+                                 static_cast<std::uint8_t>((whole ? 1 : 0) + (pattern.find(',') != std::string::npos ? 2 : 0))});
     }
+    std::vector<std::uint32_t>().swap(literalPattern_);
     // The sample as the finder will read the data.
     std::string sampleRoom;
     bool byShifts = false;

@@ -83,7 +83,7 @@ public:
     // every spelling of each.
     std::size_t pattern_count() const { return patternCount_; }
     const std::vector<std::string>& literals() const { return literals_; }
-    std::uint32_t pattern_of(std::uint32_t literal) const { return literalPattern_[literal]; }
+    std::uint32_t pattern_of(std::uint32_t literal) const { return literalFacts_[literal].pattern; }
 
     // The rows whose key is pattern p, each as the range of its other patterns
     // in other_patterns(), with its list and the signature bits of all its
@@ -158,10 +158,10 @@ public:
 
     // Whether literal l, found starting on a character boundary, surely ends
     // on one too, whatever byte follows it: its last character is whole.
-    bool ends_whole(std::uint32_t l) const { return (endsWhole_[l] & 1) != 0; }
+    bool ends_whole(std::uint32_t l) const { return (literalFacts_[l].endsWhole & 1) != 0; }
     // Whether literal l can be a whole field read plainly: it holds no comma.
-    bool can_be_field(std::uint32_t l) const { return endsWhole_[l] < 2; }
-    std::size_t literal_length(std::uint32_t l) const { return lengths_[l]; }
+    bool can_be_field(std::uint32_t l) const { return literalFacts_[l].endsWhole < 2; }
+    std::size_t literal_length(std::uint32_t l) const { return literalFacts_[l].length; }
 
 private:
     // The spelling a condition or a field's text is looked for in: eitherSpelling
@@ -197,8 +197,14 @@ private:
     std::vector<KeyedRow> keyedRows_;
     std::vector<std::uint32_t> keyedRowsStart_;  // rows of key p: keyedRowsStart_[p] to [p + 1]
     std::vector<std::uint32_t> otherPatterns_;
-    std::vector<std::uint8_t> endsWhole_;  // of the literals: 1 ends whole, and 2 added for a comma within
-    std::vector<std::uint32_t> lengths_;   // of the literals, side by side
+    // What the selector asks of each literal found, side by side: one look
+    // in memory for a literal of a long list.
+    struct LiteralFacts {
+        std::uint32_t pattern;
+        std::uint32_t length;
+        std::uint8_t endsWhole;  // 1 ends whole, and 2 added for a comma within
+    };
+    std::vector<LiteralFacts> literalFacts_;
     std::unique_ptr<LiteralFinder> finder_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "extract/match/distinct_values.h"
+
 namespace tovrik {
 
 namespace {
@@ -29,14 +31,20 @@ unsigned pair_at(const std::string& literal, std::size_t i) {
     return unsigned{static_cast<unsigned char>(literal[i])} << 8 | static_cast<unsigned char>(literal[i + 1]);
 }
 
-// How often each pair of bytes (first << 8 | second) is expected in data like
-// the sample: its count there, and a little for pairs of common bytes.
-std::vector<double> expected_pairs(std::string_view sample) {
+// How often each pair of bytes (first << 8 | second) occurs in the sample.
+std::vector<std::uint32_t> pairs_in(std::string_view sample) {
+    std::vector<std::uint32_t> counts(1u << 16, 0);
+    for (std::size_t i = 0; i + 1 < sample.size(); ++i)
+        ++counts[unsigned{static_cast<unsigned char>(sample[i])} << 8 | static_cast<unsigned char>(sample[i + 1])];
+    return counts;
+}
+
+// How often each pair of bytes is expected in data like the sample: its
+// count there (pairs_in), and a little for pairs of common bytes.
+std::vector<double> expected_pairs(const std::vector<std::uint32_t>& samplePairs) {
     std::vector<double> counts(1u << 16);
     for (unsigned pair = 0; pair < counts.size(); ++pair)
-        counts[pair] = kPrior[pair >> 8] * kPrior[pair & 255] / (64.0 * 64 * 64);
-    for (std::size_t i = 0; i + 1 < sample.size(); ++i)
-        counts[unsigned{static_cast<unsigned char>(sample[i])} << 8 | static_cast<unsigned char>(sample[i + 1])] += 1;
+        counts[pair] = kPrior[pair >> 8] * kPrior[pair & 255] / (64.0 * 64 * 64) + samplePairs[pair];
     return counts;
 }
 
@@ -49,7 +57,8 @@ std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals
     std::array<double, 256> byteCount{};
     for (char c : sample) ++byteCount[static_cast<unsigned char>(c)];
     for (std::size_t b = 0; b < 256; ++b) byteCount[b] += kPrior[b] / 64.0;
-    std::vector<bool> byteChosen(256, false), pairChosen(1u << 16, false);
+    std::array<bool, 256> byteChosen{};
+    std::vector<char> pairChosen(1u << 16, 0);
     auto cost = [&](const std::string& literal, std::size_t i) {
         const auto first = static_cast<unsigned char>(literal[i]);
         const double scan = byteChosen[first] ? 0 : byteCount[first];
@@ -59,15 +68,54 @@ std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals
         return scan + 8 * pairCounts[pair];
     };
     std::vector<std::uint32_t> offsets;
+    offsets.reserve(literals.size());
     for (const std::string& literal : literals) {
         std::size_t best = 0;
-        for (std::size_t i = 1; i + 1 < literal.size(); ++i)
-            if (cost(literal, i) < cost(literal, best)) best = i;
+        double bestCost = cost(literal, 0);
+        for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+            const double here = cost(literal, i);
+            if (here < bestCost) {
+                best = i;
+                bestCost = here;
+            }
+        }
         byteChosen[static_cast<unsigned char>(literal[best])] = true;
-        if (best + 1 < literal.size()) pairChosen[pair_at(literal, best)] = true;
+        if (best + 1 < literal.size()) pairChosen[pair_at(literal, best)] = 1;
         offsets.push_back(static_cast<std::uint32_t>(best));
     }
     return offsets;
+}
+
+// Roughly the finder's work on the sample with the literals anchored at
+// offsets, in bit tests: one for each place where an anchor pair starts, and
+// six for each probe (LiteralFinder::probe_of) tried there.
+// samplePairs: pairs_in the sample.
+double anchoring_work(const std::vector<std::string>& literals, const std::vector<std::uint32_t>& offsets,
+                      std::string_view sample, const std::vector<std::uint32_t>& samplePairs) {
+    std::vector<std::uint64_t> probeOf(literals.size());
+    for (std::size_t l = 0; l < literals.size(); ++l) probeOf[l] = LiteralFinder::probe_of(literals[l], offsets[l]);
+    const std::vector<std::uint64_t> probes = distinct_values(probeOf);
+    // The probes are in order of their pair's first byte, then second: those
+    // of one first byte give the probes tried where each pair of it starts,
+    // with the probe of a literal of that byte alone, tried wherever it is.
+    const auto last = static_cast<unsigned char>(sample.back());
+    double work = 0;
+    for (std::size_t i = 0; i < probes.size();) {
+        const unsigned first = LiteralFinder::probe_first(probes[i]);
+        std::array<std::uint32_t, 256> pairProbes{};
+        std::uint32_t aloneProbes = 0;
+        for (; i < probes.size() && LiteralFinder::probe_first(probes[i]) == first; ++i) {
+            const int second = LiteralFinder::probe_second(probes[i]);
+            if (second == LiteralFinder::kAnyByte) ++aloneProbes;
+            else ++pairProbes[static_cast<unsigned>(second)];
+        }
+        for (unsigned second = 0; second < 256; ++second) {
+            const std::uint32_t tried = pairProbes[second] + aloneProbes;
+            if (tried != 0) work += samplePairs[first << 8 | second] * (1 + 6.0 * tried);
+        }
+        if (first == last) work += 1 + 6.0 * aloneProbes;
+    }
+    return work;
 }
 
 }  // namespace
@@ -77,8 +125,11 @@ AnchorPlan plan_anchors(const std::vector<std::string>& literals, std::string_vi
     // little in common; literals that share their start or end (ids with one
     // prefix, say) do best anchored there together. The anchoring that does
     // the least work on the sample wins; without a sample, the first.
-    std::vector<double> pairCounts = expected_pairs(sample);
+    const std::vector<std::uint32_t> samplePairs = pairs_in(sample);
+    std::vector<double> pairCounts = expected_pairs(samplePairs);
     std::vector<std::vector<std::uint32_t>> anchorings{rarest_pairs(literals, sample, pairCounts), {}, {}};
+    anchorings[1].reserve(literals.size());
+    anchorings[2].reserve(literals.size());
     for (const std::string& literal : literals) {
         anchorings[1].push_back(0);
         anchorings[2].push_back(static_cast<std::uint32_t>(literal.size() > 1 ? literal.size() - 2 : 0));
@@ -86,7 +137,7 @@ AnchorPlan plan_anchors(const std::vector<std::string>& literals, std::string_vi
     std::size_t best = 0;
     double bestWork = 0;
     for (std::size_t a = 0; a < anchorings.size() && !sample.empty(); ++a) {
-        const double work = LiteralFinder(literals, AnchorPlan{anchorings[a], {}}).work_on(sample);
+        const double work = anchoring_work(literals, anchorings[a], sample, samplePairs);
         if (a == 0 || work < bestWork) {
             best = a;
             bestWork = work;

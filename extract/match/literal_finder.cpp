@@ -2,95 +2,119 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <tuple>
+#include <cassert>
+
+#include "extract/match/distinct_values.h"
 
 namespace tovrik {
 
-namespace {
-
-std::uint64_t mask_of(std::uint32_t width) {
-    unsigned char bytes[8] = {};
+LiteralFinder::Key LiteralFinder::mask_of(std::uint32_t width) {
+    unsigned char bytes[kKeyBytes] = {};
     std::memset(bytes, 0xFF, width);
-    std::uint64_t mask = 0;
-    std::memcpy(&mask, bytes, 8);
+    Key mask;
+    std::memcpy(&mask.low, bytes, 8);
+    std::memcpy(&mask.high, bytes + 8, 8);
     return mask;
 }
 
-}  // namespace
-
-LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, const AnchorPlan& plan)
-    : literals_(literals) {
-    for (const std::string& literal : literals_) {
-        Tail tail{0, 0};
-        if (literal.size() > 8 && literal.size() <= 16) {
-            const auto width = static_cast<std::uint32_t>(literal.size() - 8);
-            std::memcpy(&tail.bytes, literal.data() + 8, width);
-            tail.mask = mask_of(width);
-        }
-        tails_.push_back(tail);
+LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, const AnchorPlan& plan) {
+    std::size_t total = 0;
+    for (const std::string& literal : literals) total += literal.size();
+    assert(literals.size() < kWhole);  // a literal's number shares its word with kWhole
+    bytes_.reserve(total);
+    starts_.reserve(literals.size() + 1);
+    for (const std::string& literal : literals) {
+        starts_.push_back(bytes_.size());
+        bytes_ += literal;
     }
+    starts_.push_back(bytes_.size());
     anchor_at(plan.offsets);
     if (!plan.pairCounts.empty()) anchors_.plan_buckets(plan.pairCounts);
 }
 
 void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
+    const std::size_t count = offsets.size();
     anchors_ = PairSet();
-    probes_.clear();
-    next_.assign(literals_.size(), kEnd);
-    // One probe for each anchor pair, offset and width, grouped by the pair's
-    // first byte. A literal of one byte is anchored on that byte, whatever
-    // follows it (second byte kAnyByte).
-    auto probe_key = [&](std::size_t l) {
-        const std::string& literal = literals_[l];
-        const int second = literal.size() == 1 ? kAnyByte : static_cast<unsigned char>(literal[offsets[l] + 1]);
-        return std::make_tuple(static_cast<unsigned char>(literal[offsets[l]]), second, offsets[l],
-                               static_cast<std::uint32_t>(std::min<std::size_t>(literal.size(), 8)));
-    };
-    std::map<std::tuple<unsigned char, int, std::uint32_t, std::uint32_t>, std::uint32_t> probeIds;
-    for (std::size_t l = 0; l < literals_.size(); ++l) {
-        probeIds.emplace(probe_key(l), 0);
-        const std::string& literal = literals_[l];
+    next_.assign(count, kEnd);
+    // One probe for each anchor pair, offset and width, numbered in the order
+    // of probe_of, so grouped by the pair's first byte. A literal of one byte
+    // is anchored on that byte, whatever follows it (second byte kAnyByte).
+    std::vector<std::uint64_t> probeOf(count);
+    for (std::uint32_t l = 0; l < count; ++l) {
+        const std::string_view literal(bytes_.data() + starts_[l], length(l));
+        probeOf[l] = probe_of(literal, offsets[l]);
         if (literal.size() == 1) {
             anchors_.add_first(static_cast<unsigned char>(literal[0]));
         } else {
             anchors_.add(static_cast<unsigned char>(literal[offsets[l]]), static_cast<unsigned char>(literal[offsets[l] + 1]));
         }
     }
+    std::vector<std::uint64_t> distinct = distinct_values(probeOf);
+    std::vector<Probe> probes;
+    probes.reserve(distinct.size());
     std::array<std::vector<std::uint32_t>, 256> probesOf;
-    for (auto& [key, id] : probeIds) {
-        const auto [byte, second, offset, width] = key;
-        id = static_cast<std::uint32_t>(probes_.size());
-        probes_.push_back({offset, width, mask_of(width), id, second, kEnd, 0});
-        probesOf[byte].push_back(id);
+    for (const std::uint64_t probe : distinct) {
+        const auto id = static_cast<std::uint32_t>(probes.size());
+        const auto width = static_cast<std::uint32_t>(probe & 31);
+        probes.push_back({static_cast<std::uint32_t>(probe >> 5), width, mask_of(width), id, probe_second(probe), kEnd, {}});
+        probesOf[probe_first(probe)].push_back(id);
     }
-    // The hash table of keys, at most an eighth full.
+    std::vector<std::uint32_t> probeIds(count), literalsOf(probes.size(), 0);
+    for (std::uint32_t l = 0; l < count; ++l) {
+        probeIds[l] = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), probeOf[l]) - distinct.begin());
+        ++literalsOf[probeIds[l]];
+    }
+    std::vector<std::uint64_t>().swap(probeOf);
+    std::vector<std::uint64_t>().swap(distinct);
+
+    // The hash table of the keys of probes of more than one literal: at most
+    // an eighth full while it stays small (mostly one look a key), else at
+    // most half, so that a long list's table takes less memory.
+    std::size_t inTable = 0;
+    for (const std::uint32_t literals : literalsOf) inTable += literals > 1 ? literals : 0;
     std::size_t size = 16;
-    while (size < 8 * literals_.size()) size *= 2;  // mostly one look a key
-    slots_.assign(size, Slot{0, kEmpty, kEnd});
+    while (size < 8 * inTable && (size * 2) * sizeof(Slot) <= (std::size_t{1} << 20)) size *= 2;
+    while (size < 2 * inTable) size *= 2;
+    slots_.assign(size, Slot{{}, 0, kEnd});
+    tags_.assign(size, 0);
     slotMask_ = size - 1;
     slotShift_ = 64 - __builtin_ctzll(size);
-    std::vector<std::uint32_t> literalsOf(probes_.size(), 0);
-    for (std::size_t l = literals_.size(); l-- > 0;) {
-        const Probe& probe = probes_[probeIds.at(probe_key(l))];
-        const auto* bytes = reinterpret_cast<const unsigned char*>(literals_[l].data());
-        const std::uint64_t key = load_key(bytes, literals_[l].size(), probe.width) & probe.mask;
-        std::size_t s = first_slot(key, probe.id);
-        while (slots_[s].probe != kEmpty && !(slots_[s].probe == probe.id && slots_[s].key == key))
-            s = (s + 1) & slotMask_;
+    // Each literal's key and hash first: the slots they go to are then
+    // fetched a few literals ahead, as a large table is mostly not in the caches.
+    auto key_of = [&](std::uint32_t l) {
+        const Probe& probe = probes[probeIds[l]];
+        return load_key(reinterpret_cast<const unsigned char*>(bytes_.data() + starts_[l]), length(l), probe.width, probe.mask);
+    };
+    std::vector<std::uint64_t> hashes(count);
+    for (std::uint32_t l = 0; l < count; ++l) hashes[l] = hash(key_of(l), probeIds[l]);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = count; i-- > 0;) {
+        if (i >= kAhead) {
+            __builtin_prefetch(&tags_[first_slot(hashes[i - kAhead])]);
+            __builtin_prefetch(&slots_[first_slot(hashes[i - kAhead])]);
+        }
+        const auto l = static_cast<std::uint32_t>(i);
+        Probe& probe = probes[probeIds[l]];
+        const Key key = key_of(l);
+        const bool whole = length(l) <= kKeyBytes;
+        if (literalsOf[probe.id] == 1) {
+            probe.only = whole ? l | kWhole : l;
+            probe.onlyKey = key;
+            continue;
+        }
+        const std::uint64_t hashed = hashes[l];
+        std::size_t s = first_slot(hashed);
+        while (tags_[s] != 0 && !(slots_[s].probe == probe.id && slots_[s].key == key)) s = (s + 1) & slotMask_;
         Slot& slot = slots_[s];
-        slot.key = key;
-        slot.probe = probe.id;
-        next_[l] = slot.first;
-        slot.first = static_cast<std::uint32_t>(l);
-        ++literalsOf[probe.id];
-    }
-    for (std::size_t l = 0; l < literals_.size(); ++l) {
-        Probe& probe = probes_[probeIds.at(probe_key(l))];
-        if (literalsOf[probe.id] != 1) continue;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(literals_[l].data());
-        probe.only = static_cast<std::uint32_t>(l);
-        probe.onlyKey = load_key(bytes, literals_[l].size(), probe.width) & probe.mask;
+        if (tags_[s] == 0) {
+            tags_[s] = tag_of(hashed);
+            slot.key = key;
+            slot.probe = probe.id;
+            slot.first = whole ? l | kWhole : l;
+        } else {
+            next_[l] = slot.first & ~kWhole;
+            slot.first = l;
+        }
     }
 
     // The probes of each pair, side by side and ended by a probe of width 0:
@@ -105,7 +129,7 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
         // The probe of a literal of this one byte, if any, goes with every pair.
         const Probe* any = nullptr;
         for (std::uint32_t p : probesOf[first])
-            if (probes_[p].second == kAnyByte) any = &probes_[p];
+            if (probes[p].second == kAnyByte) any = &probes[p];
         if (any) {
             aloneProbes_[first] = static_cast<std::uint32_t>(groupedProbes_.size());
             groupedProbes_.push_back(*any);
@@ -114,30 +138,18 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
         for (unsigned second = 0; second < 256; ++second) pairProbes_[first << 8 | second] = aloneProbes_[first];
         // probesOf[first] is in order of the second byte, so each pair's probes are side by side.
         for (std::size_t i = 0; i < probesOf[first].size();) {
-            const int second = probes_[probesOf[first][i]].second;
+            const int second = probes[probesOf[first][i]].second;
             if (second == kAnyByte) {
                 ++i;
                 continue;
             }
             pairProbes_[first << 8 | static_cast<unsigned>(second)] = static_cast<std::uint32_t>(groupedProbes_.size());
-            for (; i < probesOf[first].size() && probes_[probesOf[first][i]].second == second; ++i)
-                groupedProbes_.push_back(probes_[probesOf[first][i]]);
+            for (; i < probesOf[first].size() && probes[probesOf[first][i]].second == second; ++i)
+                groupedProbes_.push_back(probes[probesOf[first][i]]);
             if (any) groupedProbes_.push_back(*any);
             groupedProbes_.push_back(Probe{});
         }
     }
-}
-
-double LiteralFinder::work_on(std::string_view text) const {
-    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-    double work = 0;
-    anchors_.for_each_in(text, [&](std::size_t at) {
-        std::uint32_t probes = 0;
-        for (const Probe* probe = probes_at(data, text.size(), at); probe->width != 0; ++probe) ++probes;
-        work += 1 + 6.0 * probes;
-        return at + 1;
-    });
-    return work;
 }
 
 }  // namespace tovrik

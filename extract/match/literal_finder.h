@@ -4,8 +4,8 @@
 // bytes, given by an AnchorPlan (literal_anchoring.h chooses it from a sample
 // of the data); the block is scanned for anchor pairs (SIMD nibble tables on
 // both bytes, then a bit table of the pairs), and each anchor found is checked
-// against the literals anchored on it through a hash of their first bytes,
-// then compared whole. The finder never changes once built.
+// against the literals anchored on it through a hash of their first 16 bytes,
+// then the bytes past those compared. The finder never changes once built.
 //
 // Occurrences are reported in rising order of their anchor's position, which
 // is not the order of their starts: an occurrence never starts after its anchor
@@ -45,55 +45,84 @@ public:
     template <class Report>
     void find_all(std::string_view text, Report&& report) const;
 
-    // Roughly the work of find_all on text, in bit tests: how plans are compared.
-    double work_on(std::string_view text) const;
+    // Bytes of the key a literal is looked up by: its first min(length, 16).
+    static constexpr std::uint32_t kKeyBytes = 16;
+    // Which literals one probe at an anchor tries, as a number that sorts as
+    // the probes are tried: the literal's anchor pair (its second byte any
+    // for a literal of one byte), the anchor's offset in it and its key's width.
+    static std::uint64_t probe_of(std::string_view literal, std::uint32_t offset) {
+        const auto first = static_cast<unsigned char>(literal[offset]);
+        const unsigned second = literal.size() == 1 ? 0 : 1u + static_cast<unsigned char>(literal[offset + 1]);
+        const auto width = static_cast<std::uint32_t>(literal.size() < kKeyBytes ? literal.size() : kKeyBytes);
+        return std::uint64_t{first} << 46 | std::uint64_t{second} << 37 | std::uint64_t{offset} << 5 | width;
+    }
+    static unsigned probe_first(std::uint64_t probe) { return static_cast<unsigned>(probe >> 46); }
+    // The anchor pair's second byte, or kAnyByte.
+    static int probe_second(std::uint64_t probe) { return static_cast<int>(probe >> 37 & 0x1FF) - 1; }
+    static constexpr int kAnyByte = -1;
 
 private:
-    // Literals anchored on one pair at one offset and of one width (their
-    // first min(length, 8) bytes from their start are the key).
+    // The first up to 16 bytes of a literal, or of the text where it may start.
+    // Bytes are kept in memory order, so a key is the same on any machine.
+    struct Key {
+        std::uint64_t low = 0, high = 0;  // bytes 0 to 7, 8 to 15
+        bool operator==(const Key&) const = default;
+    };
+    // Literals anchored on one pair at one offset and of one key width.
     struct Probe {
         std::uint32_t offset = 0;  // of the anchor in the literal
-        std::uint32_t width = 0;   // bytes of the key, 1 to 8; 0 ends a list of probes
-        std::uint64_t mask = 0;
+        std::uint32_t width = 0;   // bytes of the key, 1 to 16; 0 ends a list of probes
+        Key mask;
         std::uint32_t id = 0;      // numbers the probes, for the hash
         int second = 0;            // the anchor pair's second byte, or kAnyByte
         // A probe of one literal (the usual case) compares its key with that
-        // literal's at once, without the hash: only is the literal, or kEnd.
+        // literal's at once, without the hash: only is as a slot's first, or kEnd.
         std::uint32_t only = 0;
-        std::uint64_t onlyKey = 0;
+        Key onlyKey;
     };
-    static constexpr int kAnyByte = -1;
+    // Literals of the same probe and key, chained through next_ from first.
+    // first carries kWhole when the chain is one literal that the key holds
+    // whole: found once the key matches.
     struct Slot {
-        std::uint64_t key;
-        std::uint32_t probe;  // kEmpty: free
-        std::uint32_t first;  // first literal of the chain
+        Key key;
+        std::uint32_t probe;
+        std::uint32_t first;
     };
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
     static constexpr std::uint32_t kEnd = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kWhole = 0x80000000u;
 
-    static std::uint64_t hash(std::uint64_t key, std::uint32_t probe) {
-        return (key ^ (std::uint64_t{probe} * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+    static std::uint64_t hash(const Key& key, std::uint32_t probe) {
+        std::uint64_t h = (key.low ^ (std::uint64_t{probe} * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+        return (h ^ (h >> 32) ^ key.high) * 0x9FB21C651E98DF25ull;
     }
-    // The first `width` bytes at p as a key (with the probe's mask applied);
-    // bytes are kept in memory order, so the key is the same on any machine.
-    static std::uint64_t load_key(const unsigned char* p, std::size_t available, std::uint32_t width) {
-        std::uint64_t key = 0;
-        std::memcpy(&key, p, available >= 8 ? 8 : width);
+    static Key mask_of(std::uint32_t width);
+    // The key of `width` bytes at p, where `available` (at least width) bytes
+    // may be read, with the probe's mask applied.
+    static Key load_key(const unsigned char* p, std::size_t available, std::uint32_t width, const Key& mask) {
+        Key key;
+        if (available >= kKeyBytes) {
+            std::memcpy(&key.low, p, 8);
+            std::memcpy(&key.high, p + 8, 8);
+        } else if (width > 8) {
+            std::memcpy(&key.low, p, 8);
+            std::memcpy(&key.high, p + 8, available - 8);
+        } else {
+            std::memcpy(&key.low, p, available >= 8 ? 8 : width);
+        }
+        key.low &= mask.low;
+        key.high &= mask.high;
         return key;
     }
-    const Slot* lookup(std::uint64_t key, std::uint32_t probe) const;
+    const Slot* lookup(const Key& key, std::uint32_t probe) const;
     // Builds the tables for literal l anchored at offsets[l].
     void anchor_at(const std::vector<std::uint32_t>& offsets);
+    std::size_t length(std::uint32_t l) const { return starts_[l + 1] - starts_[l]; }
 
-    std::vector<std::string> literals_;
-    // Bytes 8 to 15 of each literal of 9 to 16 bytes, masked; mask 0 for others.
-    struct Tail {
-        std::uint64_t bytes, mask;
-    };
-    std::vector<Tail> tails_;
+    // The literals side by side: literal l is bytes_[starts_[l]] to bytes_[starts_[l + 1]].
+    std::string bytes_;
+    std::vector<std::size_t> starts_;
     std::vector<std::uint32_t> next_;  // the chain of literals that share a slot
     PairSet anchors_;  // the anchor pairs
-    std::vector<Probe> probes_;
     // The probes to try where an anchor pair starts, found at once from the
     // pair (or from the last byte alone, at the end of the text): they begin
     // at groupedProbes_[pairProbes_[pair]] and end at a probe of width 0.
@@ -105,13 +134,19 @@ private:
                (at + 1 < size ? pairProbes_[unsigned{data[at]} << 8 | data[at + 1]] : aloneProbes_[data[at]]);
     }
     std::vector<Slot> slots_;
+    // One byte a slot, looked at before the slot: 0 for a free slot, else
+    // kTagTaken and 7 bits of the hash of the slot's key. A table of 100,000
+    // keys is too large for the processor's caches, its tags are not, and
+    // most anchors in the data lead to no key.
+    std::vector<std::uint8_t> tags_;
+    static constexpr std::uint8_t kTagTaken = 0x80;
     std::size_t slotMask_ = 0;
     int slotShift_ = 64;
     // The slot a key is looked for first: the hash's top bits, as many as
-    // index the table (so below its size on 32-bit systems too).
-    std::size_t first_slot(std::uint64_t key, std::uint32_t probe) const {
-        return static_cast<std::size_t>(hash(key, probe) >> slotShift_);
-    }
+    // index the table (so below its size on 32-bit systems too); its tag the
+    // hash's low bits.
+    std::size_t first_slot(std::uint64_t hashed) const { return static_cast<std::size_t>(hashed >> slotShift_); }
+    static std::uint8_t tag_of(std::uint64_t hashed) { return static_cast<std::uint8_t>(kTagTaken | (hashed & 0x7F)); }
 };
 
 template <class Report>
@@ -124,30 +159,27 @@ void LiteralFinder::find_all(std::string_view text, Report&& report) const {
             if (at < probe.offset) continue;  // would start before the text
             const std::size_t start = at - probe.offset;
             if (size - start < probe.width) continue;
-            const std::uint64_t key = load_key(data + start, size - start, probe.width) & probe.mask;
+            const Key key = load_key(data + start, size - start, probe.width, probe.mask);
             std::uint32_t first = kEnd;
             if (probe.only != kEnd) {
-                if (key != probe.onlyKey) continue;
+                if (!(key == probe.onlyKey)) continue;
                 first = probe.only;
             } else {
                 const Slot* slot = lookup(key, probe.id);
                 if (!slot) continue;
                 first = slot->first;
             }
-            for (std::uint32_t l = first; l != kEnd; l = next_[l]) {
-                const std::string& literal = literals_[l];
-                if (literal.size() > size - start) continue;
-                if (literal.size() > probe.width) {
-                    // The rest of a literal of up to 16 bytes is one more compare of 8 bytes.
-                    const Tail& tail = tails_[l];
-                    if (tail.mask != 0 && size - start >= 16) {
-                        std::uint64_t rest = 0;
-                        std::memcpy(&rest, data + start + 8, 8);
-                        if ((rest & tail.mask) != tail.bytes) continue;
-                    } else if (std::memcmp(data + start + probe.width, literal.data() + probe.width,
-                                           literal.size() - probe.width) != 0) {
+            // Past the key a literal's bytes are compared; a chain of one
+            // literal that the key holds whole needs no look at the literal.
+            const bool whole = (first & kWhole) != 0;
+            for (std::uint32_t l = first & ~kWhole; l != kEnd; l = whole ? kEnd : next_[l]) {
+                if (!whole) {
+                    const std::size_t literalLength = length(l);
+                    if (literalLength > size - start) continue;
+                    if (literalLength > probe.width &&
+                        std::memcmp(data + start + probe.width, bytes_.data() + starts_[l] + probe.width,
+                                    literalLength - probe.width) != 0)
                         continue;
-                    }
                 }
                 if constexpr (std::is_void_v<std::invoke_result_t<Report&, std::uint32_t, std::size_t>>) {
                     report(l, start);
@@ -161,10 +193,14 @@ void LiteralFinder::find_all(std::string_view text, Report&& report) const {
     });
 }
 
-inline const LiteralFinder::Slot* LiteralFinder::lookup(std::uint64_t key, std::uint32_t probe) const {
-    for (std::size_t s = first_slot(key, probe);; s = (s + 1) & slotMask_) {
+inline const LiteralFinder::Slot* LiteralFinder::lookup(const Key& key, std::uint32_t probe) const {
+    const std::uint64_t hashed = hash(key, probe);
+    const std::uint8_t tag = tag_of(hashed);
+    for (std::size_t s = first_slot(hashed);; s = (s + 1) & slotMask_) {
+        const std::uint8_t here = tags_[s];
+        if (here == 0) return nullptr;
+        if (here != tag) continue;
         const Slot& slot = slots_[s];
-        if (slot.probe == kEmpty) return nullptr;
         if (slot.probe == probe && slot.key == key) return &slot;
     }
 }

@@ -28,6 +28,7 @@ PairSet::Simd PairSet::simd_level() {
 PairSet::PairSet() : pairs_((1u << 16) / 64, 0) {}
 
 void PairSet::add(unsigned char first, unsigned char second) {
+    if (contains(first, second)) return;  // many literals share their anchor pair
     const unsigned pair = unsigned{first} << 8 | second;
     pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
     firsts_[first] = true;
@@ -38,6 +39,8 @@ void PairSet::add(unsigned char first, unsigned char second) {
 }
 
 void PairSet::add_first(unsigned char first) {
+    if (anyAfter_[first]) return;
+    anyAfter_[first] = true;
     for (unsigned second = 0; second < 256; ++second) {
         const unsigned pair = unsigned{first} << 8 | second;
         pairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);

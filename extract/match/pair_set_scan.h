@@ -78,6 +78,7 @@ private:
 
     std::vector<std::uint64_t> pairs_;  // bit (first << 8 | second)
     std::array<bool, 256> firsts_{};
+    std::array<bool, 256> anyAfter_{};  // add_first(byte) done
     bool empty_ = true;
     std::vector<Added> added_;
     // A pair may be in the set when, for some bucket bit, the nibble tables of

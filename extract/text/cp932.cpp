@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "extract/text/sjis.h"
+#include "extract/text/text_encoding.h"
 
 namespace tovrik::cp932 {
 
@@ -114,6 +115,7 @@ void for_each_shared(std::string_view text, Found&& found) {
 
 std::string lowest_spelling(std::string_view text) {
     std::string lowest(text);
+    if (first_non_ascii(text) == std::string_view::npos) return lowest;  // no character of two bytes
     for_each_shared(text, [&](std::size_t at, const SameCharacterCodes& same) {
         lowest[at] = static_cast<char>(same.codes[0] >> 8);
         lowest[at + 1] = static_cast<char>(same.codes[0] & 0xFF);
@@ -122,6 +124,12 @@ std::string lowest_spelling(std::string_view text) {
 }
 
 std::vector<std::string> spellings(std::string_view text, std::size_t most, std::size_t mostExtraBytes) {
+    // Characters of one byte have one code each (a list of plain codes).
+    if (most > 0 && first_non_ascii(text) == std::string_view::npos) {
+        std::vector<std::string> one;
+        one.emplace_back(text);  // one copy: a condition may be as long as a line
+        return one;
+    }
     // Counted first: a long text with many such characters is never built.
     std::size_t count = 1;
     for_each_shared(text, [&](std::size_t, const SameCharacterCodes& same) {

@@ -73,11 +73,13 @@ DetectedEncoding detect_encoding(std::string_view bytes, bool whole, bool fromSt
 const char* encoding_name(Encoding encoding) { return encoding == Encoding::Utf8 ? "UTF-8" : "CP932"; }
 
 std::size_t find_char(Encoding encoding, std::string_view text, char c, std::size_t from) {
-    if (encoding == Encoding::Cp932) return sjis::find_char(text, c, from);
-    // An ASCII byte is never part of a UTF-8 sequence.
     if (from >= text.size()) return std::string_view::npos;
     const void* hit = std::memchr(text.data() + from, c, text.size() - from);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+    if (!hit) return std::string_view::npos;  // no such byte, no such character (a row of one condition)
+    // An ASCII byte is never part of a UTF-8 sequence; in CP932 it may be a
+    // trail byte, told apart by walking the characters.
+    if (encoding == Encoding::Cp932) return sjis::find_char(text, c, from);
+    return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
 }
 
 }  // namespace tovrik

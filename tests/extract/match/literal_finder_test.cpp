@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -86,50 +87,74 @@ TEST(PairSet, FindsExactlyItsPairs) {
 
 using Occurrences = std::set<std::pair<std::uint32_t, std::size_t>>;
 
+// Every start and length of the text looked up among the literals: plain, and
+// quick enough for lists of thousands.
 Occurrences plain_occurrences(const std::vector<std::string>& literals, const std::string& text) {
+    std::map<std::string, std::vector<std::uint32_t>> numbers;
+    std::set<std::size_t> lengths;
+    for (std::uint32_t l = 0; l < literals.size(); ++l) {
+        numbers[literals[l]].push_back(l);
+        lengths.insert(literals[l].size());
+    }
     Occurrences all;
-    for (std::uint32_t l = 0; l < literals.size(); ++l)
-        for (std::size_t at = text.find(literals[l]); at != std::string::npos; at = text.find(literals[l], at + 1))
-            all.emplace(l, at);
+    for (std::size_t at = 0; at < text.size(); ++at)
+        for (std::size_t length : lengths) {
+            if (length > text.size() - at) break;
+            const auto found = numbers.find(text.substr(at, length));
+            if (found == numbers.end()) continue;
+            for (std::uint32_t l : found->second) all.emplace(l, at);
+        }
     return all;
 }
 
 struct FinderCase {
     const char* what;
     std::string alphabet;
-    std::size_t literals, maxLength;
+    std::size_t literals, minLength, maxLength;
+    std::string prefix = {};  // of every literal
+    bool repeats = false;     // a literal may be given more than once
+    int rounds = 40;
 };
 
 // Literals that share prefixes and anchors, hold NUL bytes, are longer than
-// the hash key or a single byte, found near both ends of the text; samples
-// that make any byte look rare.
+// the hash key (16 bytes) or a single byte, share their first 16 bytes, come
+// twice, or are many of one prefix (a table of keys too large for the
+// caches), found near both ends of the text; samples that make any byte look
+// rare.
 TEST(LiteralFinder, ReportsEveryOccurrenceOnce) {
     const FinderCase cases[] = {
-        {"few bytes, short literals", "AB\x82x", 6, 4},
-        {"CP932 troublemakers", std::string("AB,|x\x81\x82\x83\x7C\x40\xA0\r\n0123", 18), 30, 12},
-        {"NUL bytes", std::string("\0\0A\x83", 4), 8, 10},
-        {"ids of a letter and digits", "CK0123456789", 300, 9},
-        {"every byte", every_byte(), 50, 20},
+        {"few bytes, short literals", "AB\x82x", 6, 1, 4},
+        {"CP932 troublemakers", std::string("AB,|x\x81\x82\x83\x7C\x40\xA0\r\n0123", 18), 30, 1, 12},
+        {"NUL bytes", std::string("\0\0A\x83", 4), 8, 1, 10},
+        {"ids of a letter and digits", "CK0123456789", 300, 1, 9},
+        {"every byte", every_byte(), 50, 1, 20},
+        {"keys of 9 to 16 bytes, near the text's end too", "ab", 40, 9, 16},
+        {"longer than the key, sharing its 16 bytes", "ab", 30, 17, 24, "0123456789abcdef"},
+        {"the same literal twice", "abc", 12, 1, 18, {}, true},
+        {"many codes of one prefix", "0123456789", 20000, 7, 7, "CUS-", false, 4},
+        {"many codes of one prefix and of 9 to 20 bytes", "0123456789", 6000, 5, 16, "CUS-", false, 4},
     };
     std::mt19937 rng(12);
     for (const FinderCase& c : cases) {
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < c.rounds; ++round) {
             std::vector<std::string> literals;
             std::set<std::string> distinct;
             while (literals.size() < c.literals) {
-                std::string literal =
-                    random_text(rng, std::uniform_int_distribution<std::size_t>(1, c.maxLength)(rng), c.alphabet);
-                if (distinct.insert(literal).second) literals.push_back(literal);
+                std::string literal = c.prefix + random_text(rng, std::uniform_int_distribution<std::size_t>(c.minLength, c.maxLength)(rng),
+                                                             c.alphabet);
+                if (distinct.insert(literal).second || c.repeats) literals.push_back(literal);
             }
             const std::string sample = random_text(rng, round % 3 == 0 ? 0 : 500, c.alphabet);
             const LiteralFinder finder(literals, plan_anchors(literals, sample));
             std::string text = random_text(rng, 3000, c.alphabet);
-            // Plant some literals, one at each end.
+            // Plant some literals, one at each end, and the start of one at the end.
             text = literals[0] + text + literals.back();
             for (int k = 0; k < 20; ++k) {
                 const std::string& l = literals[rng() % literals.size()];
                 text.insert(rng() % text.size(), l);
             }
+            const std::string& cut = literals[rng() % literals.size()];
+            text += cut.substr(0, cut.size() - 1);
             Occurrences found;
             std::size_t lastStart = 0;
             finder.find_all(text, [&](std::uint32_t l, std::size_t at) {
