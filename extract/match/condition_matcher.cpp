@@ -305,7 +305,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
         const auto lastByte = static_cast<unsigned char>(pattern[last]);
         const bool whole = length > 1 || (encoding_ == Encoding::Utf8 ? lastByte < 0x80 : !sjis::is_lead(lastByte));
         literalFacts_.push_back({literalPattern_[l], static_cast<std::uint32_t>(pattern.size()),
-                                 static_cast<std::uint8_t>((whole ? 1 : 0) + (pattern.find(',') != std::string::npos ? 2 : 0))});
+                                 static_cast<std::uint8_t>((whole ? 1 : 0) + (pattern.find(',') != std::string::npos ? 2 : 0)),
+                                 decides_alone(literalPattern_[l])});
     }
     std::vector<std::uint32_t>().swap(literalPattern_);
     // The sample as the finder will read the data.
@@ -313,6 +314,16 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     bool byShifts = false;
     const std::string_view sampleCopy = reads_block_copy() ? block_copy(sample, sampleRoom, nullptr, byShifts) : sample;
     finder_ = build_literal_finder(literals_, sampleCopy);
+}
+
+bool ConditionMatcher::decides_alone(std::uint32_t p) const {
+    // With one list the finder decides and no rows counted, a row of p
+    // alone holds wherever p is found; the rows keyed by p are all that list's.
+    if (foundListCount_ != 1 || countRows_) return false;
+    const KeyedRow* end = nullptr;
+    for (const KeyedRow* row = rows_keyed_by(p, end); row != end; ++row)
+        if (row->begin == row->end) return true;
+    return false;
 }
 
 ConditionMatcher::~ConditionMatcher() = default;

@@ -162,6 +162,11 @@ public:
     // Whether literal l can be a whole field read plainly: it holds no comma.
     bool can_be_field(std::uint32_t l) const { return literalFacts_[l].endsWhole < 2; }
     std::size_t literal_length(std::uint32_t l) const { return literalFacts_[l].length; }
+    // Whether literal l, found where it counts, takes the line for the one
+    // list the finder decides at once: that list has a row of its pattern
+    // alone, and rows are not counted. An id list is decided so without a
+    // look at a table of its patterns.
+    bool takes_the_line(std::uint32_t l) const { return literalFacts_[l].takesTheLine; }
 
 private:
     // The spelling a condition or a field's text is looked for in: eitherSpelling
@@ -203,7 +208,9 @@ private:
         std::uint32_t pattern;
         std::uint32_t length;
         std::uint8_t endsWhole;  // 1 ends whole, and 2 added for a comma within
+        bool takesTheLine;       // takes_the_line
     };
+    bool decides_alone(std::uint32_t p) const;
     std::vector<LiteralFacts> literalFacts_;
     std::unique_ptr<LiteralFinder> finder_;
 };

@@ -32,14 +32,23 @@ struct LineSelector::BlockScan {
             move_to_line_of(begin);
         }
         if (begin < start || finish > end) return 0;  // across a line end
+        const bool takesTheLine = !collectSeen && self.matcher_.takes_the_line(literal);
         const std::uint32_t id = self.matcher_.pattern_of(literal);
-        if (self.patternSeenOn_[id] == self.lineNumber_) return 0;
+        if (!takesTheLine && self.patternSeenOn_[id] == self.lineNumber_) return 0;
         if (!boundaries.is_boundary(begin - start) ||
             (!self.matcher_.ends_whole(literal) && !boundaries.is_boundary(finish - start)))
             return 0;  // inside a character of more than one byte
         if (fieldBounds && (!self.matcher_.can_be_field(literal) || (begin > start && block[begin - 1] != ',') ||
                             (finish < end && block[finish] != ',')))
             return 0;  // no whole field
+        if (takesTheLine) {
+            // A row of this condition alone: the line is the one list's, and
+            // nothing more in it can change that.
+            selection.lists.push_back(self.matcher_.found_lists_first());
+            self.listsInLine_ = 1;
+            allListsTaken = true;
+            return next;
+        }
         self.note_pattern(id);
         // Asking costs a look at the rows of every condition found so far: only
         // a long line, where the rest of it may hold many more occurrences, is
