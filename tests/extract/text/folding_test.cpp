@@ -66,59 +66,50 @@ TEST(Folding, CodesOfOneCharacterAndBytesThatAreNone) {
 // Long texts are folded 64 bytes at a time where no character of them
 // folds but for capitals; short pieces one character after another. Both
 // must give the same: a text cut at its spaces (no character holds 0x20,
-// none joins over it) folds as its pieces do.
+// none joins over it) folds as its pieces do. Each encoding with pieces of
+// characters that fold (and bytes of every kind), and of characters that
+// never fold, so that whole chunks are folded at once; with each set of
+// instructions.
 TEST(Folding, LongTextFoldsAsItsShortPiecesDo) {
-    // Bytes of every kind: ASCII, capitals, half-width kana and marks, leads
-    // of characters that fold and of those that do not, trails, bytes of none.
-    const std::string alphabet = "aZ09-\x82\x82\x82\x83\x83\x81\x84\x87\x88\x9F\xE0\xEE\xFA\xFC\xFD\x80\xA0"
-                                 "\xB6\xCA\xDE\xDF\xA1\x40\x4F\x60\x7E\x9A\xA0\xF9";
-    // And of characters that never fold, so that whole chunks are folded at once.
-    const std::string calm = "az09Z\x88\x9F\xE0\x82\xA0\x83\x40\x5C\x7C\x41";
+    const auto bytes_of = [](std::string_view bytes) {
+        std::vector<std::string> tokens;
+        for (const char b : bytes) tokens.emplace_back(1, b);
+        return tokens;
+    };
+    std::vector<std::string> cp932Stormy = bytes_of("aZ09-\x82\x82\x82\x83\x83\x81\x84\x87\x88\x9F\xE0\xEE\xFA\xFC\xFD\x80"
+                                                   "\xA0\xB6\xCA\xDE\xDF\xA1\x40\x4F\x60\x7E\x9A\xA0\xF9");
+    cp932Stormy.push_back("\xB6\xDE");  // a voiced pair
+    const struct {
+        Encoding encoding;
+        std::vector<std::string> stormy, calm;
+    } cases[] = {
+        {Encoding::Cp932, cp932Stormy, bytes_of("az09Z\x88\x9F\xE0\x82\xA0\x83\x40\x5C\x7C\x41")},
+        {Encoding::Utf8,
+         {"A", "Z", "Ａ", "ｚ", "Σ", "Ё", "ｶ", "ﾞ", "ﾟ", "¢", "₩", "　", "！", "￦", "\xFF"},
+         {"a", "0", "漢", "か", "カ", "、", "。", "「", "Ω", "\xE3\x80", "\xBF", "\xEF\xBC", "\xF0\x9F\x98\x80"}},
+    };
     std::mt19937 random(7);
-    for (const ChunkLanes lanes : {ChunkLanes::Avx2, ChunkLanes::Ssse3, ChunkLanes::None})
-    for (const Folding& folding : {kCase, kWidth, kBoth}) {
-        limit_fold_lanes(lanes);
-        for (int round = 0; round < 400; ++round) {
-            const std::string& bytes = round % 2 == 0 ? alphabet : calm;
-            std::string text, pieces;
-            while (text.size() < 1000) {
-                std::string piece;
-                const std::size_t length = random() % 60;
-                for (std::size_t k = 0; k < length; ++k) piece += bytes[random() % bytes.size()];
-                if (round % 4 == 1 && random() % 8 == 0) piece += "\xB6\xDE";  // a voiced pair now and then
-                text += piece + ' ';
-                pieces += folded(piece, Encoding::Cp932, folding) + ' ';
-            }
-            SCOPED_TRACE(round);
-            SCOPED_TRACE(static_cast<int>(lanes));
-            EXPECT_EQ(folded(text, Encoding::Cp932, folding), pieces);
-        }
-    }
-    limit_fold_lanes(ChunkLanes::Avx2);
-}
-
-// The same for UTF-8 text, folded 64 bytes at a time where none of its
-// characters folds but capitals.
-TEST(Folding, LongUtf8TextFoldsAsItsShortPiecesDo) {
-    const std::vector<std::string> folding_ones{"A", "Z", "Ａ", "ｚ", "Σ", "Ё", "ｶ", "ﾞ", "ﾟ", "¢", "₩", "　", "！", "￦"};
-    const std::vector<std::string> calm{"a", "0", "漢", "か", "カ", "、", "。", "「", "Ω", "\xE3\x80", "\xBF", "\xEF\xBC", "\xF0\x9F\x98\x80"};
-    std::mt19937 random(11);
+    for (const auto& c : cases)
     for (const ChunkLanes lanes : {ChunkLanes::Avx2, ChunkLanes::Ssse3, ChunkLanes::None})
     for (const Folding& folding : {kCase, kWidth, kBoth}) {
         limit_fold_lanes(lanes);
         for (int round = 0; round < 300; ++round) {
+            // Half the rounds stormy, half calm with a character that folds now and then.
+            const std::size_t stormyOneIn = round % 2 == 0 ? 2 : 24;
             std::string text, pieces;
             while (text.size() < 1000) {
                 std::string piece;
-                const std::size_t length = random() % 30;
+                const std::size_t length = random() % 40;
                 for (std::size_t k = 0; k < length; ++k)
-                    piece += random() % 12 == 0 ? folding_ones[random() % folding_ones.size()] : calm[random() % calm.size()];
+                    piece += random() % stormyOneIn == 0 ? c.stormy[random() % c.stormy.size()]
+                                                        : c.calm[random() % c.calm.size()];
                 text += piece + ' ';
-                pieces += folded(piece, Encoding::Utf8, folding) + ' ';
+                pieces += folded(piece, c.encoding, folding) + ' ';
             }
             SCOPED_TRACE(round);
             SCOPED_TRACE(static_cast<int>(lanes));
-            EXPECT_EQ(folded(text, Encoding::Utf8, folding), pieces);
+            SCOPED_TRACE(encoding_name(c.encoding));
+            EXPECT_EQ(folded(text, c.encoding, folding), pieces);
         }
     }
     limit_fold_lanes(ChunkLanes::Avx2);
