@@ -159,12 +159,13 @@ PassResult serve_in_one_pass(CsvSource& source, std::vector<ServedList>& lists, 
     // The conditions are matched in the CSV's encoding; a UTF-8 CSV's
     // byte-order mark is no part of its first line, and its outputs start
     // with one too. The CSV is looked at past an ASCII start only where the
-    // encoding can change what is selected; a stream that tells nothing
+    // encoding can change what is selected or a report's text; a stream that tells nothing
     // within what is held of it takes each list file's encoding, and a list
     // that reads alike in both the first other list's.
     const auto alike = [](const ServedList& list) { return reads_alike_in_both(*list.list); };
     const bool allAlike = std::all_of(lists.begin(), lists.end(), alike);
-    const DetectedEncoding detected = csv.tell_encoding(!inputs.encoding && !allAlike);
+    // A report of row counts is written in the CSV's encoding whatever its lists hold.
+    const DetectedEncoding detected = csv.tell_encoding(!inputs.encoding && (!allAlike || inputs.options.rowCounts));
     const auto firstOther = std::find_if_not(lists.begin(), lists.end(), alike);
     const Encoding othersEncoding = firstOther == lists.end() ? Encoding::Cp932 : firstOther->list->encoding;
     std::vector<const ConditionList*> conditionLists;

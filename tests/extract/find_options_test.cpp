@@ -188,6 +188,18 @@ TEST(FindOptions, RowCounts) {
     }
 }
 
+// The report's header is in the CSV's encoding even when no list file tells
+// it: an empty list, or conditions of ASCII alone, read alike in both.
+TEST(FindOptions, RowCountsReportInTheCsvsEncodingWhateverTheList) {
+    for (const std::string& list : {std::string(), std::string("x\r\n")}) {
+        SCOPED_TRACE(list.empty() ? "empty list" : "ASCII list");
+        test::TempFolder dir;
+        const Outcome r = run_one(dir, "h\r\nr1\r\n" + std::string(200000, 'a') + "\r\n東京\r\n", list, {.rowCounts = true});
+        ASSERT_EQ(r.outcome, RunOutcome::Done);
+        EXPECT_TRUE(test::read_file(dir.file("l_件数.csv")).starts_with("行番号,件数,条件\r\n"));
+    }
+}
+
 TEST(FindOptions, RowCountsReportThatCannotTakeItsName) {
     test::TempFolder dir;
     test::write_file(dir.file("d.csv"), crlf_lines({"h", "x"}));
