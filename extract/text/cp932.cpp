@@ -90,6 +90,12 @@ SameCharacterCodes codes_like(unsigned code) {
     return same;
 }
 
+unsigned lowest_code_like(unsigned code) {
+    // Most codes are their character's only one: a bit tells, with no search.
+    if (code >= 0x10000 || !shared_codes()[code]) return code;
+    return codes_like(code).codes[0];
+}
+
 namespace {
 
 // The two-byte code at text[i].

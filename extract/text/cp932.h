@@ -37,7 +37,7 @@ struct SameCharacterCodes {
 SameCharacterCodes codes_like(unsigned code);
 
 // The lowest of codes_like(code): one code for all spellings of a character.
-inline unsigned lowest_code_like(unsigned code) { return codes_like(code).codes[0]; }
+unsigned lowest_code_like(unsigned code);
 
 // Text with each character's lowest code: texts that differ only in which
 // code a character takes become one. Characters are cut as sjis.h cuts them;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 #include "extract/text/cp932.h"
@@ -244,14 +245,24 @@ UnfoldTable make_utf8_unfold_table(const Folding& folding) {
     return unfold;
 }
 
+// One value for each encoding and folding that folds, made by make(encoding,
+// folding) the first time it is asked for, once for all threads: a run folds
+// one way, and the others are not made at all. Each caller's make has its own.
+template <class T, class Make>
+const T& made_per_folding(Encoding encoding, const Folding& folding, Make make) {
+    assert(folding.any());
+    static std::once_flag made[2][3];
+    static std::optional<T> values[2][3];
+    const int e = encoding == Encoding::Utf8 ? 1 : 0;
+    const int f = (folding.ignoreCase ? 1 : 0) + (folding.ignoreWidth ? 2 : 0) - 1;
+    std::call_once(made[e][f], [&] { values[e][f].emplace(make(encoding, folding)); });
+    return *values[e][f];
+}
+
 const UnfoldTable& unfold_table(Encoding encoding, const Folding& folding) {
-    // Made the first time each is asked for, once for all threads.
-    static const UnfoldTable tables[2][3] = {
-        {make_cp932_unfold_table({true, false}), make_cp932_unfold_table({false, true}),
-         make_cp932_unfold_table({true, true})},
-        {make_utf8_unfold_table({true, false}), make_utf8_unfold_table({false, true}),
-         make_utf8_unfold_table({true, true})}};
-    return tables[encoding == Encoding::Utf8 ? 1 : 0][(folding.ignoreCase ? 1 : 0) + (folding.ignoreWidth ? 2 : 0) - 1];
+    return made_per_folding<UnfoldTable>(encoding, folding, [](Encoding e, const Folding& f) {
+        return e == Encoding::Utf8 ? make_utf8_unfold_table(f) : make_cp932_unfold_table(f);
+    });
 }
 
 // Writes folded bytes at a cursor into room made beforehand, and notes
@@ -638,14 +649,9 @@ bool only_spelt_as_itself(std::string_view folded, Encoding encoding, const Fold
             }
         }
     };
-    static const AsciiSpelt tables[2][3] = {
-        {AsciiSpelt(Encoding::Cp932, {true, false}), AsciiSpelt(Encoding::Cp932, {false, true}),
-         AsciiSpelt(Encoding::Cp932, {true, true})},
-        {AsciiSpelt(Encoding::Utf8, {true, false}), AsciiSpelt(Encoding::Utf8, {false, true}),
-         AsciiSpelt(Encoding::Utf8, {true, true})}};
     if (!folding.any()) return true;
-    const AsciiSpelt& ascii =
-        tables[encoding == Encoding::Utf8 ? 1 : 0][(folding.ignoreCase ? 1 : 0) + (folding.ignoreWidth ? 2 : 0) - 1];
+    const AsciiSpelt& ascii = made_per_folding<AsciiSpelt>(
+        encoding, folding, [](Encoding e, const Folding& f) { return AsciiSpelt(e, f); });
     for (std::size_t i = 0; i < folded.size();) {
         const auto b = static_cast<unsigned char>(folded[i]);
         if (b < 0x80) {
