@@ -1,6 +1,7 @@
 #include "extract/match/condition_matcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <unordered_map>
 #include <utility>
@@ -56,7 +57,58 @@ void key_rows(const std::vector<GatheredRow>& rows, const std::vector<std::uint3
     }
 }
 
+std::atomic<bool> foldingAtAnchors{true};  // allow_folding_at_anchors
+
+// Where each folded literal may start in unfolded text (SpelledAnchors::of):
+// the first two bytes of every spelling of its first character, or of its
+// first and the second's first byte when the first has one byte. Empty when
+// some literal's first or second character has no spelling (bytes that are
+// no character).
+std::vector<std::vector<std::uint32_t>> spelled_anchors(const std::vector<std::string>& literals, Encoding encoding,
+                                                        const Folding& folding) {
+    std::vector<std::vector<std::uint32_t>> anchors(literals.size());
+    // Literals share their starts (codes with one prefix): each start's
+    // anchors worked out once, by its first two characters.
+    std::unordered_map<std::string, std::vector<std::uint32_t>> byStart;
+    for (std::size_t l = 0; l < literals.size(); ++l) {
+        const std::string& literal = literals[l];
+        const std::size_t firstLength = char_length(encoding, literal, 0);
+        const std::size_t secondLength =
+            firstLength < literal.size() ? char_length(encoding, literal, firstLength) : 0;
+        const std::string start = literal.substr(0, firstLength + secondLength);
+        auto known = byStart.find(start);
+        if (known == byStart.end()) {
+            std::vector<std::uint32_t> made;
+            const std::vector<std::string> firsts = spellings_folding_to(start.substr(0, firstLength), encoding, folding);
+            std::vector<std::string> seconds;
+            if (secondLength > 0) {
+                seconds = spellings_folding_to(start.substr(firstLength), encoding, folding);
+                if (seconds.empty()) return {};
+            }
+            if (firsts.empty()) return {};
+            for (const std::string& spelling : firsts) {
+                const auto b0 = static_cast<unsigned char>(spelling[0]);
+                if (spelling.size() >= 2) {
+                    made.push_back(std::uint32_t{b0} << 8 | static_cast<unsigned char>(spelling[1]));
+                } else if (seconds.empty()) {
+                    made.push_back(SpelledAnchors::kAnyAfter | b0);
+                } else {
+                    for (const std::string& next : seconds)
+                        made.push_back(std::uint32_t{b0} << 8 | static_cast<unsigned char>(next[0]));
+                }
+            }
+            std::sort(made.begin(), made.end());
+            made.erase(std::unique(made.begin(), made.end()), made.end());
+            known = byStart.emplace(start, std::move(made)).first;
+        }
+        anchors[l] = known->second;
+    }
+    return anchors;
+}
+
 }  // namespace
+
+void ConditionMatcher::allow_folding_at_anchors(bool allowed) { foldingAtAnchors = allowed; }
 
 ConditionMatcher::ConditionMatcher(const ConditionList& list, std::string_view sample, bool countRows)
     : ConditionMatcher(std::vector<const ConditionList*>{&list}, sample, countRows) {}
@@ -309,6 +361,18 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
                                  decides_alone(literalPattern_[l])});
     }
     std::vector<std::uint32_t>().swap(literalPattern_);
+    // Folded conditions found where the block may hold them, when each ends
+    // in a whole character (so that where it ends in the block is where a
+    // character of the block does).
+    if (foldsBlocks_ && !wholeFields_ && !lowestBlocks_ && foldingAtAnchors &&
+        std::all_of(literalFacts_.begin(), literalFacts_.end(), [](const LiteralFacts& f) { return (f.endsWhole & 1) != 0; })) {
+        std::vector<std::vector<std::uint32_t>> anchors = spelled_anchors(literals_, encoding_, folding_);
+        if (!anchors.empty()) finder_ = build_spelled_finder(literals_, std::move(anchors), sample);
+        if (finder_) {
+            foldsBlocks_ = false;
+            return;
+        }
+    }
     // The sample as the finder will read the data.
     std::string sampleRoom;
     bool byShifts = false;

@@ -155,6 +155,15 @@ public:
     bool windows_field_patterns() const { return !fieldPatterns_[1].empty(); }
 
     const LiteralFinder& finder() const { return *finder_; }
+    // Whether the finder finds the folded conditions in the block as it is,
+    // folding it only where a condition may start (LiteralFinder's
+    // find_all_folded), rather than in the block's folded copy. Lists that
+    // fold and do not hold whole fields are found so when every condition
+    // ends in a whole character and the sample does not meet their starts
+    // too often.
+    bool folds_at_anchors() const { return finder_ && finder_->finds_folded(); }
+    // Tests turn folding at anchors off, to check the folded copy on the same lists.
+    static void allow_folding_at_anchors(bool allowed);
 
     // Whether literal l, found starting on a character boundary, surely ends
     // on one too, whatever byte follows it: its last character is whole.
@@ -176,7 +185,9 @@ private:
     std::vector<const ConditionList*> lists_;
     Encoding encoding_ = Encoding::Cp932;
     Folding folding_;
-    bool foldsBlocks_ = false;  // the lists fold, and not every literal is only spelt as itself
+    // The lists fold, not every literal is only spelt as itself, and the
+    // finder does not fold at its anchors.
+    bool foldsBlocks_ = false;
     bool quoted_ = false;
     bool wholeFields_ = false;
     bool countRows_ = false;

@@ -25,8 +25,8 @@ struct LineSelector::BlockScan {
     // Returns where the finder goes on: past the current line once the line
     // is known to be selected for every list the finder decides, since
     // nothing more in it can change that.
-    std::size_t take(std::uint32_t literal, std::size_t begin) {
-        const std::size_t finish = begin + self.matcher_.literal_length(literal);
+    // [begin, finish): where the literal was found (its fold, when the finder folds at anchors).
+    std::size_t take(std::uint32_t literal, std::size_t begin, std::size_t finish) {
         if (!open || begin >= next) {
             finish_line();
             move_to_line_of(begin);
@@ -38,6 +38,7 @@ struct LineSelector::BlockScan {
         if (!boundaries.is_boundary(begin - start) ||
             (!self.matcher_.ends_whole(literal) && !boundaries.is_boundary(finish - start)))
             return 0;  // inside a character of more than one byte
+        if (foldsAtAnchors && begin > start && kana_joins_at(begin)) return 0;  // no character of the folded line starts there
         if (fieldBounds && (!self.matcher_.can_be_field(literal) || (begin > start && block[begin - 1] != ',') ||
                             (finish < end && block[finish] != ',')))
             return 0;  // no whole field
@@ -90,6 +91,21 @@ struct LineSelector::BlockScan {
         self.listsInLine_ = 0;
     }
 
+    // Whether the line's fold joins a mark at `at`, which starts a character,
+    // to the half-width kana before it (ｶﾞ to ガ).
+    bool kana_joins_at(std::size_t at) {
+        const auto b = static_cast<unsigned char>(block[at]);
+        if (b != 0xDE && b != 0xDF && b != 0xEF) return false;  // the mark's first byte in CP932 or UTF-8
+        std::size_t before = at - 1;
+        if (boundaries.encoding() == Encoding::Utf8) {
+            while (before > start && (static_cast<unsigned char>(block[before]) & 0xC0) == 0x80) --before;
+        } else if (!boundaries.is_boundary(before - start)) {
+            --before;
+        }
+        return joins_the_kana_before(block.substr(start, end - start), before - start, at - start, self.matcher_.encoding(),
+                                     self.matcher_.folding());
+    }
+
     // Makes the line that holds byte `at` the current one.
     void move_to_line_of(std::size_t at) {
         start = line_start_before(block, open ? next : 0, at, lineEnd);
@@ -112,6 +128,7 @@ struct LineSelector::BlockScan {
     const bool collectSeen = self.matcher_.finds_fields_first();
     const bool fieldBounds = self.matcher_.checks_field_bounds();
     const bool countRows = self.matcher_.counts_rows() && !collectSeen;
+    const bool foldsAtAnchors = self.matcher_.folds_at_anchors();
     // The current line: [start, end) is its text, next where the line after it begins.
     bool open = false;
     bool allListsTaken = false;  // the current line is known to be selected for every list
@@ -122,6 +139,7 @@ struct LineSelector::BlockScan {
 LineSelector::LineSelector(const ConditionMatcher& matcher)
     : matcher_(matcher), patternSeenOn_(matcher.pattern_count(), 0), listTakenOn_(matcher.list_count(), 0) {
     if (matcher.counts_rows()) rowHits_.assign(matcher.row_count(), 0);
+    if (matcher.folds_at_anchors()) prefix_.emplace(matcher.encoding(), matcher.folding());
 }
 
 inline bool LineSelector::note_pattern(std::uint32_t id) {
@@ -375,8 +393,15 @@ void LineSelector::select_by_matches(std::string_view block, LineEnd lineEnd, Bl
     // Occurrences are taken as the finder reports them, line after line, so a
     // block costs no memory beyond itself however many it holds.
     BlockScan scan(*this, block, lineEnd, selection);
-    matcher_.finder().find_all(block,
-                               [&](std::uint32_t literal, std::size_t begin) { return scan.take(literal, begin); });
+    if (prefix_) {
+        matcher_.finder().find_all_folded(block, *prefix_, [&](std::uint32_t literal, std::size_t begin, std::size_t end) {
+            return scan.take(literal, begin, end);
+        });
+    } else {
+        matcher_.finder().find_all(block, [&](std::uint32_t literal, std::size_t begin) {
+            return scan.take(literal, begin, begin + matcher_.literal_length(literal));
+        });
+    }
     scan.finish_line();
 }
 

@@ -5,6 +5,7 @@
 // scratch space and marks; the ConditionMatcher it reads is shared.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,7 @@ private:
     BlockSelection confirmed_;                  // select_in_block_copy's room
     BlockSelection candidates_;                 // the lines where a whole-field condition occurs
     std::string fieldText_, fieldKey_;          // select_by_fields' room
+    std::optional<FoldedPrefix> prefix_;        // when the matcher folds at anchors: the finder's room
     // One count per row when the matcher counts rows (row_hits); else empty.
     std::vector<std::int64_t> rowHits_;
 };

@@ -151,4 +151,33 @@ std::unique_ptr<LiteralFinder> build_literal_finder(const std::vector<std::strin
     return std::make_unique<LiteralFinder>(literals, plan_anchors(literals, sample));
 }
 
+std::unique_ptr<LiteralFinder> build_spelled_finder(const std::vector<std::string>& literals,
+                                                    std::vector<std::vector<std::uint32_t>> anchors,
+                                                    std::string_view sample) {
+    SpelledAnchors spelled{std::move(anchors), {}};
+    if (!sample.empty()) {
+        // Each place an anchor is met costs a fold of the text there and a
+        // look-up, some forty bytes' worth of folding the whole text (as
+        // measured on order records: an id list meets one anchor in 90
+        // bytes, a list of words in 20).
+        constexpr std::size_t kFoldedBytesPerAnchorMet = 40;
+        const std::vector<std::uint32_t> samplePairs = pairs_in(sample);
+        std::array<std::uint32_t, 256> byteCount{};
+        for (char c : sample) ++byteCount[static_cast<unsigned char>(c)];
+        std::vector<bool> counted(1u << 17, false);  // pairs, then first bytes with any after
+        std::size_t met = 0;
+        for (const std::vector<std::uint32_t>& ofLiteral : spelled.of)
+            for (const std::uint32_t anchor : ofLiteral) {
+                const bool any = (anchor & SpelledAnchors::kAnyAfter) != 0;
+                const std::uint32_t index = any ? (1u << 16) | (anchor & 0xFF) : anchor;
+                if (counted[index]) continue;
+                counted[index] = true;
+                met += any ? byteCount[anchor & 0xFF] : samplePairs[anchor];
+            }
+        if (met * kFoldedBytesPerAnchorMet > sample.size()) return nullptr;
+        spelled.pairCounts = expected_pairs(samplePairs);
+    }
+    return std::make_unique<LiteralFinder>(literals, spelled);
+}
+
 }  // namespace tovrik

@@ -22,4 +22,11 @@ AnchorPlan plan_anchors(const std::vector<std::string>& literals, std::string_vi
 // A finder of the literals built by the plan for the sample.
 std::unique_ptr<LiteralFinder> build_literal_finder(const std::vector<std::string>& literals, std::string_view sample);
 
+// A finder of folded literals in unfolded text, anchored at their starts on
+// `anchors` (SpelledAnchors::of); null when the (unfolded) sample meets them
+// so often that folding the whole text and finding them in it costs less.
+std::unique_ptr<LiteralFinder> build_spelled_finder(const std::vector<std::string>& literals,
+                                                    std::vector<std::vector<std::uint32_t>> anchors,
+                                                    std::string_view sample);
+
 }  // namespace tovrik

@@ -18,18 +18,57 @@ LiteralFinder::Key LiteralFinder::mask_of(std::uint32_t width) {
 }
 
 LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, const AnchorPlan& plan) {
+    store(literals);
+    anchor_at(plan.offsets);
+    if (!plan.pairCounts.empty()) anchors_.plan_buckets(plan.pairCounts);
+}
+
+LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, const SpelledAnchors& anchors) : spelled_(true) {
+    store(literals);
+    anchor_spelled(anchors.of);
+    if (!anchors.pairCounts.empty()) anchors_.plan_buckets(anchors.pairCounts);
+}
+
+void LiteralFinder::store(const std::vector<std::string>& literals) {
     std::size_t total = 0;
     for (const std::string& literal : literals) total += literal.size();
     assert(literals.size() < kWhole);  // a literal's number shares its word with kWhole
     bytes_.reserve(total);
     starts_.reserve(literals.size() + 1);
     for (const std::string& literal : literals) {
+        assert(!literal.empty());
         starts_.push_back(bytes_.size());
         bytes_ += literal;
     }
     starts_.push_back(bytes_.size());
-    anchor_at(plan.offsets);
-    if (!plan.pairCounts.empty()) anchors_.plan_buckets(plan.pairCounts);
+}
+
+void LiteralFinder::make_table(std::size_t inTable) {
+    // At most an eighth full while it stays small (mostly one look a key),
+    // else at most half, so that a long list's table takes less memory.
+    std::size_t size = 16;
+    while (size < 8 * inTable && (size * 2) * sizeof(Slot) <= (std::size_t{1} << 20)) size *= 2;
+    while (size < 2 * inTable) size *= 2;
+    slots_.assign(size, Slot{{}, 0, kEnd});
+    tags_.assign(size, 0);
+    slotMask_ = size - 1;
+    slotShift_ = 64 - __builtin_ctzll(size);
+}
+
+void LiteralFinder::insert(std::uint32_t l, std::uint64_t hashed, const Key& key, std::uint32_t probeId) {
+    const bool whole = length(l) <= kKeyBytes;
+    std::size_t s = first_slot(hashed);
+    while (tags_[s] != 0 && !(slots_[s].probe == probeId && slots_[s].key == key)) s = (s + 1) & slotMask_;
+    Slot& slot = slots_[s];
+    if (tags_[s] == 0) {
+        tags_[s] = tag_of(hashed);
+        slot.key = key;
+        slot.probe = probeId;
+        slot.first = whole ? l | kWhole : l;
+    } else {
+        next_[l] = slot.first & ~kWhole;
+        slot.first = l;
+    }
 }
 
 void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
@@ -67,18 +106,10 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
     std::vector<std::uint64_t>().swap(probeOf);
     std::vector<std::uint64_t>().swap(distinct);
 
-    // The hash table of the keys of probes of more than one literal: at most
-    // an eighth full while it stays small (mostly one look a key), else at
-    // most half, so that a long list's table takes less memory.
+    // The hash table holds the keys of probes of more than one literal.
     std::size_t inTable = 0;
     for (const std::uint32_t literals : literalsOf) inTable += literals > 1 ? literals : 0;
-    std::size_t size = 16;
-    while (size < 8 * inTable && (size * 2) * sizeof(Slot) <= (std::size_t{1} << 20)) size *= 2;
-    while (size < 2 * inTable) size *= 2;
-    slots_.assign(size, Slot{{}, 0, kEnd});
-    tags_.assign(size, 0);
-    slotMask_ = size - 1;
-    slotShift_ = 64 - __builtin_ctzll(size);
+    make_table(inTable);
     // Each literal's key and hash first: the slots they go to are then
     // fetched a few literals ahead, as a large table is mostly not in the caches.
     auto key_of = [&](std::uint32_t l) {
@@ -88,6 +119,7 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
     std::vector<std::uint64_t> hashes(count);
     for (std::uint32_t l = 0; l < count; ++l) hashes[l] = hash(key_of(l), probeIds[l]);
     constexpr std::size_t kAhead = 8;
+    // From the last literal back, so that each chain runs in rising order.
     for (std::size_t i = count; i-- > 0;) {
         if (i >= kAhead) {
             __builtin_prefetch(&tags_[first_slot(hashes[i - kAhead])]);
@@ -96,27 +128,81 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
         const auto l = static_cast<std::uint32_t>(i);
         Probe& probe = probes[probeIds[l]];
         const Key key = key_of(l);
-        const bool whole = length(l) <= kKeyBytes;
         if (literalsOf[probe.id] == 1) {
-            probe.only = whole ? l | kWhole : l;
+            probe.only = length(l) <= kKeyBytes ? l | kWhole : l;
             probe.onlyKey = key;
             continue;
         }
-        const std::uint64_t hashed = hashes[l];
-        std::size_t s = first_slot(hashed);
-        while (tags_[s] != 0 && !(slots_[s].probe == probe.id && slots_[s].key == key)) s = (s + 1) & slotMask_;
-        Slot& slot = slots_[s];
-        if (tags_[s] == 0) {
-            tags_[s] = tag_of(hashed);
-            slot.key = key;
-            slot.probe = probe.id;
-            slot.first = whole ? l | kWhole : l;
-        } else {
-            next_[l] = slot.first & ~kWhole;
-            slot.first = l;
-        }
+        insert(l, hashes[l], key, probe.id);
     }
 
+    group_probes(probes, probesOf);
+}
+
+void LiteralFinder::anchor_spelled(const std::vector<std::vector<std::uint32_t>>& anchors) {
+    const auto count = static_cast<std::uint32_t>(anchors.size());
+    assert(count + 1 == starts_.size());
+    anchors_ = PairSet();
+    next_.assign(count, kEnd);
+    // One probe for each anchor pair and key width, numbered as probe_of
+    // numbers them (offset 0), so grouped by the pair's first byte; its id,
+    // the number the hash takes, is its width.
+    std::array<std::uint32_t, kKeyBytes + 1> ofWidth{};  // literals of each key width
+    std::vector<std::uint64_t> numbers;
+    for (std::uint32_t l = 0; l < count; ++l) {
+        assert(!anchors[l].empty());
+        const auto width = static_cast<std::uint32_t>(std::min<std::size_t>(length(l), kKeyBytes));
+        ++ofWidth[width];
+        for (const std::uint32_t anchor : anchors[l]) {
+            const unsigned first = anchor >> 8 & 0xFF;
+            unsigned second = 0;  // any
+            if ((anchor & SpelledAnchors::kAnyAfter) != 0) {
+                anchors_.add_first(static_cast<unsigned char>(anchor & 0xFF));
+                numbers.push_back(std::uint64_t{anchor & 0xFF} << 46 | width);
+                continue;
+            }
+            second = 1u + (anchor & 0xFF);
+            anchors_.add(static_cast<unsigned char>(first), static_cast<unsigned char>(anchor & 0xFF));
+            numbers.push_back(std::uint64_t{first} << 46 | std::uint64_t{second} << 37 | width);
+        }
+    }
+    const std::vector<std::uint64_t> distinct = distinct_values(numbers);
+    std::vector<std::uint64_t>().swap(numbers);
+    std::vector<Probe> probes;
+    probes.reserve(distinct.size());
+    std::array<std::vector<std::uint32_t>, 256> probesOf;
+    for (const std::uint64_t number : distinct) {
+        const auto width = static_cast<std::uint32_t>(number & 31);
+        probesOf[probe_first(number)].push_back(static_cast<std::uint32_t>(probes.size()));
+        probes.push_back({0, width, mask_of(width), width, probe_second(number), kEnd, {}});
+    }
+    std::size_t inTable = 0;
+    for (const std::uint32_t literals : ofWidth) inTable += literals > 1 ? literals : 0;
+    make_table(inTable);
+    // The only literal of a width is compared at once, from any of its probes.
+    std::array<std::uint32_t, kKeyBytes + 1> onlyOfWidth;
+    onlyOfWidth.fill(kEnd);
+    std::array<Key, kKeyBytes + 1> onlyKeys{};
+    for (std::size_t i = count; i-- > 0;) {
+        const auto l = static_cast<std::uint32_t>(i);
+        const auto width = static_cast<std::uint32_t>(std::min<std::size_t>(length(l), kKeyBytes));
+        const Key key = load_key(reinterpret_cast<const unsigned char*>(bytes_.data() + starts_[l]), length(l), width,
+                                 mask_of(width));
+        if (ofWidth[width] == 1) {
+            onlyOfWidth[width] = length(l) <= kKeyBytes ? l | kWhole : l;
+            onlyKeys[width] = key;
+            continue;
+        }
+        insert(l, hash(key, width), key, width);
+    }
+    for (Probe& probe : probes) {
+        probe.only = onlyOfWidth[probe.width];
+        probe.onlyKey = onlyKeys[probe.width];
+    }
+    group_probes(probes, probesOf);
+}
+
+void LiteralFinder::group_probes(const std::vector<Probe>& probes, const std::array<std::vector<std::uint32_t>, 256>& probesOf) {
     // The probes of each pair, side by side and ended by a probe of width 0:
     // those of its first byte that take its second byte or any. The pairs of
     // a first byte with no probe of their own share its list of the probe

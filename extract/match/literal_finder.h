@@ -10,6 +10,12 @@
 // Occurrences are reported in rising order of their anchor's position, which
 // is not the order of their starts: an occurrence never starts after its anchor
 // and never starts more than the literal's length before it.
+//
+// A finder may instead be built to find folded literals in text as it is
+// (find_all_folded): each literal is anchored at its start on every pair of
+// bytes that a spelling of its start may begin with, and where one is found
+// the text's fold from there (FoldedPrefix) is looked up. The block is then
+// never folded whole, which costs more than the look at a few places.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "extract/match/pair_set_scan.h"
+#include "extract/text/folding.h"
 
 namespace tovrik {
 
@@ -34,16 +41,37 @@ struct AnchorPlan {
     std::vector<double> pairCounts;
 };
 
+// How a finder of folded literals is built: the pairs of bytes the text may
+// hold where each literal starts.
+struct SpelledAnchors {
+    // of[l]: the anchors of literal l, each first << 8 | second, or first |
+    // kAnyAfter for its first byte followed by any (or none).
+    std::vector<std::vector<std::uint32_t>> of;
+    static constexpr std::uint32_t kAnyAfter = 1u << 16;
+    // As AnchorPlan's: expected counts of each pair in the text, or empty.
+    std::vector<double> pairCounts;
+};
+
 class LiteralFinder {
 public:
     // literals must not be empty strings; plan.offsets has one offset each.
     LiteralFinder(const std::vector<std::string>& literals, const AnchorPlan& plan);
+    // Folded literals, found by find_all_folded only; anchors.of has the
+    // anchors of each, at least one.
+    LiteralFinder(const std::vector<std::string>& literals, const SpelledAnchors& anchors);
+    bool finds_folded() const { return spelled_; }
 
     // Calls report(literal index, start) for every occurrence in text. report
     // may return where to go on looking: 0 for on, or a position past the
     // occurrence's anchor before which occurrences are of no more interest.
     template <class Report>
     void find_all(std::string_view text, Report&& report) const;
+    // For a finder of folded literals: calls report(literal index, start, end)
+    // for every part [start, end) of text, starting where one of the
+    // literal's anchors is, that prefix (kept by the caller, one for each
+    // thread) folds to the literal. report returns as find_all's does.
+    template <class Report>
+    void find_all_folded(std::string_view text, FoldedPrefix& prefix, Report&& report) const;
 
     // Bytes of the key a literal is looked up by: its first min(length, 16).
     static constexpr std::uint32_t kKeyBytes = 16;
@@ -114,10 +142,24 @@ private:
         return key;
     }
     const Slot* lookup(const Key& key, std::uint32_t probe) const;
+    void store(const std::vector<std::string>& literals);
     // Builds the tables for literal l anchored at offsets[l].
     void anchor_at(const std::vector<std::uint32_t>& offsets);
+    // Builds them for folded literal l anchored at its start on anchors[l].
+    // Probes of one key width share its number: a literal is looked up the
+    // same way from each of its anchors.
+    void anchor_spelled(const std::vector<std::vector<std::uint32_t>>& anchors);
+    // Sizes the hash table for `inTable` keys.
+    void make_table(std::size_t inTable);
+    // Puts literal l in the table under its probe's number, or makes it the
+    // probe's only literal.
+    void insert(std::uint32_t l, std::uint64_t hashed, const Key& key, std::uint32_t probeId);
+    // The probes of each anchor pair, from the probes (probesOf[first]:
+    // those of pairs starting with first, in order of the second byte).
+    void group_probes(const std::vector<Probe>& probes, const std::array<std::vector<std::uint32_t>, 256>& probesOf);
     std::size_t length(std::uint32_t l) const { return starts_[l + 1] - starts_[l]; }
 
+    bool spelled_ = false;  // built for find_all_folded
     // The literals side by side: literal l is bytes_[starts_[l]] to bytes_[starts_[l + 1]].
     std::string bytes_;
     std::vector<std::size_t> starts_;
@@ -185,6 +227,55 @@ void LiteralFinder::find_all(std::string_view text, Report&& report) const {
                     report(l, start);
                 } else {
                     const std::size_t skipTo = report(l, start);
+                    if (skipTo > at) return skipTo;
+                }
+            }
+        }
+        return at + 1;
+    });
+}
+
+template <class Report>
+void LiteralFinder::find_all_folded(std::string_view text, FoldedPrefix& prefix, Report&& report) const {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    anchors_.for_each_in(text, [&](std::size_t at) __attribute__((always_inline)) {
+        const std::string_view rest = text.substr(at);
+        bool folded = false;  // prefix holds the fold of rest
+        std::string_view fold;
+        auto fold_at_least = [&](std::size_t bytes) {
+            if (!folded || fold.size() < bytes) fold = prefix.at_least(rest, bytes);
+            folded = true;
+            return fold.size() >= bytes;
+        };
+        for (const Probe* p = probes_at(data, size, at); p->width != 0; ++p) {
+            const Probe& probe = *p;
+            if (!fold_at_least(probe.width)) continue;
+            const Key key = load_key(reinterpret_cast<const unsigned char*>(fold.data()), fold.size(), probe.width, probe.mask);
+            std::uint32_t first = kEnd;
+            if (probe.only != kEnd) {
+                if (!(key == probe.onlyKey)) continue;
+                first = probe.only;
+            } else {
+                const Slot* slot = lookup(key, probe.id);
+                if (!slot) continue;
+                first = slot->first;
+            }
+            const bool whole = (first & kWhole) != 0;
+            for (std::uint32_t l = first & ~kWhole; l != kEnd; l = whole ? kEnd : next_[l]) {
+                const std::size_t literalLength = length(l);
+                if (!whole) {
+                    if (!fold_at_least(literalLength)) continue;
+                    if (literalLength > probe.width &&
+                        std::memcmp(fold.data() + probe.width, bytes_.data() + starts_[l] + probe.width,
+                                    literalLength - probe.width) != 0)
+                        continue;
+                }
+                const std::size_t end = at + prefix.original_length(literalLength);
+                if constexpr (std::is_void_v<std::invoke_result_t<Report&, std::uint32_t, std::size_t, std::size_t>>) {
+                    report(l, at, end);
+                } else {
+                    const std::size_t skipTo = report(l, at, end);
                     if (skipTo > at) return skipTo;
                 }
             }

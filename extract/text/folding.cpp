@@ -421,7 +421,8 @@ std::size_t fold_cp932_characters(std::string_view text, std::size_t i, std::siz
     while (i < until) {
         const unsigned b = p[i];
         if (b < 0x80) {  // ASCII: a run of it eight bytes at a time, then byte by byte
-            i = copy_ascii_run(p, i, n, folding.ignoreCase, w);
+            // (words that start before until: a prefix folds little past it)
+            i = copy_ascii_run(p, i, std::min(n, until + 7), folding.ignoreCase, w);
             if (i < n && p[i] < 0x80) *w.at++ = static_cast<char>(table.codes[p[i++]]);
             continue;
         }
@@ -551,7 +552,7 @@ std::size_t fold_utf8_characters(std::string_view text, std::size_t i, std::size
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     while (i < until) {
-        i = copy_ascii_run(p, i, n, folding.ignoreCase, w);
+        i = copy_ascii_run(p, i, std::min(n, until + 7), folding.ignoreCase, w);
         if (i == n) break;
         const unsigned b = p[i];
         if (b < 0x80) {
@@ -607,6 +608,41 @@ void append_folded(std::string_view text, Encoding encoding, const Folding& fold
     if (encoding == Encoding::Cp932) fold_cp932(text, folding, writer);
     else fold_utf8(text, folding, writer);
     out.resize(static_cast<std::size_t>(writer.at - out.data()));
+}
+
+std::string_view FoldedPrefix::at_least(std::string_view text, std::size_t bytes) {
+    // Most text folds to about its own length: a few bytes past those wanted
+    // first, then enough for the most a fold can shrink (Ａ, three bytes in
+    // UTF-8, to one).
+    std::size_t folded = 0;
+    for (std::size_t until = std::min(text.size(), bytes + 2);; until = std::min(text.size(), 3 * bytes + 4)) {
+        // Room for the most a fold can grow, from the characters that start
+        // before until (and ASCII words a little past it).
+        if (room_.size() < 2 * until + 32) room_.resize(2 * until + 32);
+        shifts_.clear();
+        FoldWriter writer{room_.data(), room_.data(), &shifts_};
+        const std::size_t end = encoding_ == Encoding::Cp932
+                                    ? fold_cp932_characters(text, 0, until, folding_, cp932_fold_table(folding_), writer)
+                                    : fold_utf8_characters(text, 0, until, folding_, writer);
+        folded = static_cast<std::size_t>(writer.at - room_.data());
+        if (folded >= bytes || end >= text.size() || until >= 3 * bytes + 4) break;
+    }
+    return {room_.data(), folded};
+}
+
+std::size_t FoldedPrefix::original_length(std::size_t folded) const { return original_offset(shifts_, folded); }
+
+bool joins_the_kana_before(std::string_view text, std::size_t before, std::size_t at, Encoding encoding,
+                           const Folding& folding) {
+    if (!folding.ignoreWidth || before >= at || at >= text.size()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    if (encoding == Encoding::Cp932) {
+        if (at - before != 1 || (p[at] != 0xDE && p[at] != 0xDF) || p[before] < 0xA6 || p[before] >= 0xDE) return false;
+        return cp932_fold_table(folding).joined[p[before] - 0xA6][p[at] - 0xDE] != 0;
+    }
+    const Decoded mark = decode(text, at, Encoding::Utf8), kana = decode(text, before, Encoding::Utf8);
+    if ((mark.c != kVoicedMark && mark.c != kSemiVoicedMark) || before + kana.length != at) return false;
+    return kana.c >= 0xFF66 && kana.c <= 0xFF9D && with_mark(fold_character(kana.c, folding), mark.c) != 0;
 }
 
 void limit_fold_lanes(ChunkLanes limit) {

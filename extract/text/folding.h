@@ -76,6 +76,37 @@ std::vector<std::string> spellings_folding_to(std::string_view unit, Encoding en
 // holds it as it is.
 bool only_spelt_as_itself(std::string_view folded, Encoding encoding, const Folding& folding);
 
+// The fold of a text's start, made only as far as it is asked for: how the
+// folded copy of the text reads from a character's start on, for a look at
+// one place without folding the rest. Its characters fold as in the copy,
+// with what follows them in view (ｶ before ﾞ folds to ガ); only a mark at
+// the text's start is taken alone (joins_the_kana_before tells when the copy
+// would have joined it to the character before).
+class FoldedPrefix {
+public:
+    FoldedPrefix(Encoding encoding, const Folding& folding) : encoding_(encoding), folding_(folding) {}
+    // At least `bytes` folded bytes of text from its start, fewer only when
+    // the text ends first; characters past them may be folded too. The view
+    // holds until the next call.
+    std::string_view at_least(std::string_view text, std::size_t bytes);
+    // Where in text the first `folded` bytes of its fold end; `folded` must
+    // end a folded character.
+    std::size_t original_length(std::size_t folded) const;
+
+private:
+    Encoding encoding_;
+    Folding folding_;
+    std::string room_;
+    std::vector<FoldShift> shifts_;
+};
+
+// Whether folding joins the character at text[at], a half-width voiced or
+// semi-voiced mark, to the half-width kana before it (from text[before],
+// the start of the character before): then the folded copy has no character
+// that starts there.
+bool joins_the_kana_before(std::string_view text, std::size_t before, std::size_t at, Encoding encoding,
+                           const Folding& folding);
+
 // The offset in the original text of a folded offset that starts a
 // character (or a line), by the shifts append_folded gave.
 std::size_t original_offset(const std::vector<FoldShift>& shifts, std::size_t folded);

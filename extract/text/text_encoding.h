@@ -106,6 +106,7 @@ public:
     bool is_boundary(std::size_t i) {
         return encoding_ == Encoding::Utf8 ? utf8::is_boundary(text_, i) : sjis_.is_boundary(i);
     }
+    Encoding encoding() const { return encoding_; }
 
 private:
     Encoding encoding_;

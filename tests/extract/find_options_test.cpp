@@ -91,6 +91,7 @@ TEST(FindOptions, WidthAsOne) {
          {"ｶﾌﾞｼｷｶﾞｲｼｬ", "カブシキガイシャ", "ｶﾌｼｷｶﾞｲｼｬ"}, {"ｶﾌﾞｼｷｶﾞｲｼｬ", "カブシキガイシャ"}},
         {"ﾊﾟ and ｳﾞ", kWidth, {"パ|ヴ"}, {"ﾊﾟｳﾞ", "ﾊﾞｳﾞ", "パヴ"}, {"ﾊﾟｳﾞ", "パヴ"}},
         {"a half-width kana is not its voiced one", kWidth, {"ｶ"}, {"ｶﾞ", "カ", "ガ"}, {"カ"}},
+        {"a mark is not there when its kana takes it", kWidth, {"゛"}, {"ｶﾞ", "ｱﾞ", "゛"}, {"ｱﾞ", "゛"}},
         {"ideographic space", kWidth, {"a b"}, {"a　b", "ab"}, {"a　b"}},
         {"case still counts", kWidth, {"abc"}, {"ＡＢＣ", "ａｂｃ"}, {"ａｂｃ"}},
         {"both", {.ignoreCase = true, .ignoreWidth = true}, {"株式会社abc"}, {"株式会社ＡＢＣ", "株式会社ABC"},
@@ -237,6 +238,7 @@ TEST(FindOptions, FastSelectionAsTheReferenceUnderEveryMix) {
     // Blocks without a double quote too, which are read plainly when quoted.
     std::vector<std::string> unquoted = alphabet;
     std::erase(unquoted, "\"");
+    int foldedAtAnchors = 0;  // of the rounds that could be
     for (const Encoding encoding : {Encoding::Utf8, Encoding::Cp932}) {
         for (unsigned mix = 0; mix < 16; ++mix) {
             const FindOptions options{.ignoreCase = (mix & 1) != 0, .ignoreWidth = (mix & 2) != 0,
@@ -255,20 +257,34 @@ TEST(FindOptions, FastSelectionAsTheReferenceUnderEveryMix) {
                 std::string block;
                 for (int l = 0; l < 30; ++l)
                     block += spelt(test::random_text(rng, rng() % 8, round % 2 == 0 ? alphabet : unquoted)) + "\r\n";
-                const ConditionMatcher matcher(list, block, true);
-                LineSelector selector(matcher);
-                std::vector<std::string_view> fast, reference;
-                selector.select(block, LineEnd::CR, fast);
+                std::vector<std::string_view> reference;
                 std::vector<std::int64_t> rowLines(list.rows.size(), 0);
                 for_each_line(block, LineEnd::CR, [&](std::string_view line) {
                     if (reference_selects(list, line)) reference.push_back(line);
                     for (std::size_t r = 0; r < list.rows.size(); ++r) rowLines[r] += reference_row_holds(list, list.rows[r], line);
                 });
-                ASSERT_EQ(fast, reference);
-                ASSERT_EQ(selector.row_hits(), rowLines);
+                // Folded lists found as the sample makes the matcher choose,
+                // folded where a condition may start whenever they can be
+                // (no sample), and in the folded copy.
+                for (const bool atAnchors : {true, false}) {
+                    ConditionMatcher::allow_folding_at_anchors(atAnchors);
+                    for (const std::string_view sample : {std::string_view(block), std::string_view()}) {
+                        if (!atAnchors && sample.empty()) continue;
+                        const ConditionMatcher matcher(list, sample, true);
+                        if (list.folding.any() && !options.wholeField && sample.empty()) foldedAtAnchors += matcher.folds_at_anchors();
+                        LineSelector selector(matcher);
+                        std::vector<std::string_view> fast;
+                        selector.select(block, LineEnd::CR, fast);
+                        ConditionMatcher::allow_folding_at_anchors(true);
+                        ASSERT_EQ(fast, reference) << "at anchors " << atAnchors << ", sample " << !sample.empty();
+                        ASSERT_EQ(selector.row_hits(), rowLines);
+                    }
+                }
             }
         }
     }
+    // Most of the 6 mixes x 2 encodings x 40 rounds that fold without whole fields.
+    EXPECT_GT(foldedAtAnchors, 6 * 2 * 40 / 2);
 }
 
 }  // namespace
