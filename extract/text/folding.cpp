@@ -611,6 +611,18 @@ void append_folded(std::string_view text, Encoding encoding, const Folding& fold
 }
 
 std::string_view FoldedPrefix::at_least(std::string_view text, std::size_t bytes) {
+    constexpr std::size_t kWord = 8;
+    if (bytes <= 2 * kWord && text.size() > 2 * kWord) {
+        // Sixteen bytes of ASCII (an id, say), which fold one for one, and
+        // whatever follows them cannot join them.
+        if (room_.size() < 2 * kWord) room_.resize(2 * kWord);
+        FoldWriter writer{room_.data(), room_.data(), nullptr};
+        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+        if (copy_ascii_run(p, 0, 2 * kWord, folding_.ignoreCase, writer) == 2 * kWord) {
+            shifts_.clear();
+            return {room_.data(), 2 * kWord};
+        }
+    }
     // Most text folds to about its own length: a few bytes past those wanted
     // first, then enough for the most a fold can shrink (Ａ, three bytes in
     // UTF-8, to one).

@@ -115,6 +115,49 @@ TEST(Folding, LongTextFoldsAsItsShortPiecesDo) {
     limit_fold_lanes(ChunkLanes::Avx2);
 }
 
+// The fold of a text's start made as far as asked (for a look at one place
+// of a block) reads as the fold of the whole text from there does, and tells
+// where each of its characters ends in the text: from every byte of random
+// text, for short and long asks, ASCII words among other characters.
+TEST(Folding, PrefixReadsAsTheFoldOfTheRest) {
+    const struct {
+        Encoding encoding;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {Encoding::Cp932,
+         {"a", "Z", "0", "CUS-0012", "ABCDEFGHIJKLMNOPQ", "\x82\x60", "\x82\x81", "\x88\x9F", "\xB6", "\xDE", "\xDF", "\xCA",
+          "\x81\x40", "\xED\x95", "\xFA\xB1", "\x81", "\xFD"}},
+        {Encoding::Utf8,
+         {"a", "Z", "0", "CUS-0012", "ABCDEFGHIJKLMNOPQ", "Ａ", "ｚ", "Σ", "ｶ", "ﾞ", "ﾟ", "¢", "　", "漢", "カ", "\xFF", "\xEF\xBC"}},
+    };
+    std::mt19937 random(11);
+    for (const auto& c : cases)
+    for (const Folding& folding : {kCase, kWidth, kBoth}) {
+        FoldedPrefix prefix(c.encoding, folding);
+        for (int round = 0; round < 60; ++round) {
+            std::string text;
+            while (text.size() < 60) text += c.tokens[random() % c.tokens.size()];
+            for (std::size_t at = 0; at < text.size(); ++at) {
+                const std::string_view rest = std::string_view(text).substr(at);
+                std::vector<FoldShift> shifts;
+                std::string whole;
+                append_folded(rest, c.encoding, folding, whole, &shifts);
+                for (const std::size_t bytes : {1, 7, 16, 17, 40}) {
+                    SCOPED_TRACE(encoding_name(c.encoding) + std::string(" round ") + std::to_string(round) + " at " +
+                                 std::to_string(at) + " asking " + std::to_string(bytes));
+                    const std::string made(prefix.at_least(rest, bytes));
+                    ASSERT_GE(made.size(), std::min(bytes, whole.size()));
+                    ASSERT_EQ(whole.substr(0, made.size()), made);
+                    for (std::size_t end = 0; end < made.size();) {
+                        end += char_length(c.encoding, made, end);
+                        if (end <= made.size()) { ASSERT_EQ(prefix.original_length(end), original_offset(shifts, end)); }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Whatever folds to a character is among the spellings of that character:
 // every code point, every CP932 code, and half-width kana with either mark.
 // A block is searched unfolded only where every condition's characters are
