@@ -142,6 +142,13 @@ private:
         return key;
     }
     const Slot* lookup(const Key& key, std::uint32_t probe) const;
+    // The literals a probe finds by `key`: the first of their chain (with
+    // kWhole as a slot's first has it), or kEnd for none.
+    std::uint32_t keyed(const Probe& probe, const Key& key) const {
+        if (probe.only != kEnd) return key == probe.onlyKey ? probe.only : kEnd;
+        const Slot* slot = lookup(key, probe.id);
+        return slot ? slot->first : kEnd;
+    }
     void store(const std::vector<std::string>& literals);
     // Builds the tables for literal l anchored at offsets[l].
     void anchor_at(const std::vector<std::uint32_t>& offsets);
@@ -201,16 +208,8 @@ void LiteralFinder::find_all(std::string_view text, Report&& report) const {
             if (at < probe.offset) continue;  // would start before the text
             const std::size_t start = at - probe.offset;
             if (size - start < probe.width) continue;
-            const Key key = load_key(data + start, size - start, probe.width, probe.mask);
-            std::uint32_t first = kEnd;
-            if (probe.only != kEnd) {
-                if (!(key == probe.onlyKey)) continue;
-                first = probe.only;
-            } else {
-                const Slot* slot = lookup(key, probe.id);
-                if (!slot) continue;
-                first = slot->first;
-            }
+            const std::uint32_t first = keyed(probe, load_key(data + start, size - start, probe.width, probe.mask));
+            if (first == kEnd) continue;
             // Past the key a literal's bytes are compared; a chain of one
             // literal that the key holds whole needs no look at the literal.
             const bool whole = (first & kWhole) != 0;
@@ -251,16 +250,9 @@ void LiteralFinder::find_all_folded(std::string_view text, FoldedPrefix& prefix,
         for (const Probe* p = probes_at(data, size, at); p->width != 0; ++p) {
             const Probe& probe = *p;
             if (!fold_at_least(probe.width)) continue;
-            const Key key = load_key(reinterpret_cast<const unsigned char*>(fold.data()), fold.size(), probe.width, probe.mask);
-            std::uint32_t first = kEnd;
-            if (probe.only != kEnd) {
-                if (!(key == probe.onlyKey)) continue;
-                first = probe.only;
-            } else {
-                const Slot* slot = lookup(key, probe.id);
-                if (!slot) continue;
-                first = slot->first;
-            }
+            const std::uint32_t first =
+                keyed(probe, load_key(reinterpret_cast<const unsigned char*>(fold.data()), fold.size(), probe.width, probe.mask));
+            if (first == kEnd) continue;
             const bool whole = (first & kWhole) != 0;
             for (std::uint32_t l = first & ~kWhole; l != kEnd; l = whole ? kEnd : next_[l]) {
                 const std::size_t literalLength = length(l);

@@ -13,7 +13,7 @@ std::atomic<int> simdLimit{0};  // PairSet::Simd as int: the best the scan may u
 
 void PairSet::limit_simd(Simd best) { simdLimit = static_cast<int>(best); }
 
-#ifdef TOVRIK_PAIR_SET_X86
+#ifdef TOVRIK_SIMD_X86
 PairSet::Simd PairSet::simd_level() {
     static const Simd level = [] {
         __builtin_cpu_init();

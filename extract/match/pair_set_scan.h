@@ -10,10 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TOVRIK_PAIR_SET_X86 1
-#endif
+#include "extract/simd_lanes.h"
 
 namespace tovrik {
 
@@ -55,7 +52,7 @@ private:
     void scan(std::string_view text, const Chunk& chunk, F& f) const;
     template <class F>
     void scan_plain(std::string_view text, F& f) const;
-#ifdef TOVRIK_PAIR_SET_X86
+#ifdef TOVRIK_SIMD_X86
     template <class Isa, class F>
     void scan_vectors(std::string_view text, F& f) const;
     static Simd simd_level();
@@ -86,61 +83,10 @@ private:
     alignas(32) std::array<std::uint8_t, 32> firstLow_{}, firstHigh_{}, secondLow_{}, secondHigh_{};
 };
 
-// The scan for each instruction set is the one loop below over that set's few
-// operations (load, shuffle-and, a mask of the lanes that are not zero):
-// each instantiation is compiled inside a function that carries the set's
-// target attribute, so its operations inline there, and so does the caller's f.
+// The scan for each instruction set is the one loop below over that set's
+// operations (simd_lanes.h): load, shuffle-and, a mask of the lanes that are
+// not zero; the caller's f inlines into each instantiation too.
 namespace pair_scan {
-
-#ifdef TOVRIK_PAIR_SET_X86
-// Vectors are passed by reference: a 256-bit vector passed by value to or from
-// a function compiled without AVX would change the calling convention.
-struct Ssse3 {
-    using V = __m128i;
-    static constexpr int kLanes = 16;
-    __attribute__((target("ssse3"))) static void load(V& v, const unsigned char* p) {
-        v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    }
-    __attribute__((target("ssse3"))) static void load_table(V& v, const std::uint8_t* table32) {
-        v = _mm_load_si128(reinterpret_cast<const __m128i*>(table32));
-    }
-    __attribute__((target("ssse3"))) static void all_ones(V& v) { v = _mm_set1_epi8(-1); }
-    // buckets &= low[byte & 15] & high[byte >> 4], lane by lane.
-    __attribute__((target("ssse3"))) static void shuffle_and(V& buckets, const V& low, const V& high, const V& bytes) {
-        const __m128i nibble = _mm_set1_epi8(0x0F);
-        const __m128i lows = _mm_shuffle_epi8(low, _mm_and_si128(bytes, nibble));
-        const __m128i highs = _mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-        buckets = _mm_and_si128(buckets, _mm_and_si128(lows, highs));
-    }
-    __attribute__((target("ssse3"))) static std::uint64_t nonzero_lanes(const V& v) {
-        return ~static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xFFFF;
-    }
-};
-
-struct Avx2 {
-    using V = __m256i;
-    static constexpr int kLanes = 32;
-    __attribute__((target("avx2"))) static void load(V& v, const unsigned char* p) {
-        v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    }
-    __attribute__((target("avx2"))) static void load_table(V& v, const std::uint8_t* table32) {
-        v = _mm256_load_si256(reinterpret_cast<const __m256i*>(table32));
-    }
-    __attribute__((target("avx2"))) static void all_ones(V& v) { v = _mm256_set1_epi8(-1); }
-    // buckets &= low[byte & 15] & high[byte >> 4], lane by lane (the tables
-    // are repeated in both 128-bit halves).
-    __attribute__((target("avx2"))) static void shuffle_and(V& buckets, const V& low, const V& high, const V& bytes) {
-        const __m256i nibble = _mm256_set1_epi8(0x0F);
-        const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble));
-        const __m256i highs = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
-        buckets = _mm256_and_si256(buckets, _mm256_and_si256(lows, highs));
-    }
-    __attribute__((target("avx2"))) static std::uint64_t nonzero_lanes(const V& v) {
-        return ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())))) & 0xFFFFFFFFu;
-    }
-};
-#endif
 
 // The nibble tables of a PairSet as vectors of one instruction set.
 template <class Isa>
@@ -170,7 +116,7 @@ __attribute__((always_inline)) inline std::uint64_t candidates(const Tables<Isa>
 template <class F>
 void PairSet::for_each_in(std::string_view text, F&& f) const {
     if (empty_) return;
-#ifdef TOVRIK_PAIR_SET_X86
+#ifdef TOVRIK_SIMD_X86
     switch (simd_level()) {
     case Simd::Avx2: return scan_avx2(text, f);
     case Simd::Ssse3: return scan_ssse3(text, f);
@@ -219,7 +165,7 @@ void PairSet::scan_plain(std::string_view text, F& f) const {
     }, f);
 }
 
-#ifdef TOVRIK_PAIR_SET_X86
+#ifdef TOVRIK_SIMD_X86
 template <class Isa, class F>
 __attribute__((always_inline)) inline void PairSet::scan_vectors(std::string_view text, F& f) const {
     pair_scan::Tables<Isa> tables;
@@ -234,12 +180,12 @@ __attribute__((always_inline)) inline void PairSet::scan_vectors(std::string_vie
 
 template <class F>
 __attribute__((target("avx2"))) void PairSet::scan_avx2(std::string_view text, F& f) const {
-    scan_vectors<pair_scan::Avx2>(text, f);
+    scan_vectors<simd_lanes::Avx2>(text, f);
 }
 
 template <class F>
 __attribute__((target("ssse3"))) void PairSet::scan_ssse3(std::string_view text, F& f) const {
-    scan_vectors<pair_scan::Ssse3>(text, f);
+    scan_vectors<simd_lanes::Ssse3>(text, f);
 }
 #endif
 

@@ -1,9 +1,6 @@
 #include "extract/text/cp932_chunk_masks.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TOVRIK_CHUNK_MASKS_X86 1
-#endif
+#include "extract/simd_lanes.h"
 
 namespace tovrik {
 
@@ -41,7 +38,7 @@ void plain_utf8_masks(const unsigned char* p, std::size_t chunks, bool capitals,
     }
 }
 
-#ifdef TOVRIK_CHUNK_MASKS_X86
+#ifdef TOVRIK_SIMD_X86
 // Each byte is sorted into classes by a table of its low four bits and one
 // of its high four, a class bit being set in both for the bytes of that
 // class (the classes are written so that each is such a product):
@@ -82,70 +79,9 @@ struct ClassTables {
 };
 constexpr ClassTables kClassTables;
 
-// The masks below are written once over each set's few operations, each of
-// which carries its set's target attribute and is inlined into masks<>
-// inside a function that carries it too; vectors go by reference, since a
-// 256-bit one passed by value to or from a function compiled without AVX
-// would change the calling convention.
-struct Ssse3 {
-    using V = __m128i;
-    static constexpr int kLanes = 16;
-    __attribute__((target("ssse3"))) static void load(V& v, const unsigned char* p) {
-        v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    }
-    __attribute__((target("ssse3"))) static void load_table(V& v, const std::uint8_t* table32) {
-        v = _mm_load_si128(reinterpret_cast<const __m128i*>(table32));
-    }
-    // The class bits of each lane: low[byte & 15] & high[byte >> 4].
-    __attribute__((target("ssse3"))) static void classify(V& out, const V& v, const V& low, const V& high) {
-        const __m128i nibble = _mm_set1_epi8(0x0F);
-        out = _mm_and_si128(_mm_shuffle_epi8(low, _mm_and_si128(v, nibble)),
-                            _mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(v, 4), nibble)));
-    }
-    // Bit k: lane k of v has a bit of `bits`.
-    __attribute__((target("ssse3"))) static std::uint64_t any_of(const V& v, std::uint8_t bits) {
-        const __m128i none = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(bits))), _mm_setzero_si128());
-        return ~static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(none))) & 0xFFFF;
-    }
-    // Lanes of v from first to last: v - first, wrapped, is at most last - first.
-    __attribute__((target("ssse3"))) static std::uint64_t in(const V& v, unsigned first, unsigned last) {
-        const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(first)));
-        return static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(last - first))), offset)));
-    }
-    __attribute__((target("ssse3"))) static std::uint64_t is(const V& v, unsigned b) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b)))));
-    }
-};
-
-struct Avx2 {
-    using V = __m256i;
-    static constexpr int kLanes = 32;
-    __attribute__((target("avx2"))) static void load(V& v, const unsigned char* p) {
-        v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    }
-    __attribute__((target("avx2"))) static void load_table(V& v, const std::uint8_t* table32) {
-        v = _mm256_load_si256(reinterpret_cast<const __m256i*>(table32));
-    }
-    __attribute__((target("avx2"))) static void classify(V& out, const V& v, const V& low, const V& high) {
-        const __m256i nibble = _mm256_set1_epi8(0x0F);
-        out = _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)),
-                               _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
-    }
-    __attribute__((target("avx2"))) static std::uint64_t any_of(const V& v, std::uint8_t bits) {
-        const __m256i none =
-            _mm256_cmpeq_epi8(_mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(bits))), _mm256_setzero_si256());
-        return ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(none))) & 0xFFFFFFFFu;
-    }
-    __attribute__((target("avx2"))) static std::uint64_t in(const V& v, unsigned first, unsigned last) {
-        const __m256i offset = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(first)));
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(static_cast<char>(last - first))), offset)));
-    }
-    __attribute__((target("avx2"))) static std::uint64_t is(const V& v, unsigned b) {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(b)))));
-    }
-};
+// The masks below are written once over each set's operations (simd_lanes.h).
+using simd_lanes::Avx2;
+using simd_lanes::Ssse3;
 
 template <class Isa>
 __attribute__((always_inline)) inline void masks(const unsigned char* p, std::size_t chunks,
@@ -224,7 +160,7 @@ __attribute__((target("avx2"))) void avx2_masks(const unsigned char* p, std::siz
 }  // namespace
 
 Cp932ChunkMasker cp932_chunk_masker(ChunkLanes limit) {
-#ifdef TOVRIK_CHUNK_MASKS_X86
+#ifdef TOVRIK_SIMD_X86
     if (limit == ChunkLanes::Avx2 && __builtin_cpu_supports("avx2")) return avx2_masks;
     if (limit != ChunkLanes::None && __builtin_cpu_supports("ssse3")) return ssse3_masks;
 #else
@@ -234,7 +170,7 @@ Cp932ChunkMasker cp932_chunk_masker(ChunkLanes limit) {
 }
 
 Utf8ChunkMasker utf8_chunk_masker(ChunkLanes limit) {
-#ifdef TOVRIK_CHUNK_MASKS_X86
+#ifdef TOVRIK_SIMD_X86
     if (limit == ChunkLanes::Avx2 && __builtin_cpu_supports("avx2")) return avx2_utf8_masks;
     if (limit != ChunkLanes::None && __builtin_cpu_supports("ssse3")) return ssse3_utf8_masks;
 #else
