@@ -612,15 +612,37 @@ void append_folded(std::string_view text, Encoding encoding, const Folding& fold
 
 std::string_view FoldedPrefix::at_least(std::string_view text, std::size_t bytes) {
     constexpr std::size_t kWord = 8;
-    if (bytes <= 2 * kWord && text.size() > 2 * kWord) {
-        // Sixteen bytes of ASCII (an id, say), which fold one for one, and
-        // whatever follows them cannot join them.
-        if (room_.size() < 2 * kWord) room_.resize(2 * kWord);
-        FoldWriter writer{room_.data(), room_.data(), nullptr};
-        const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-        if (copy_ascii_run(p, 0, 2 * kWord, folding_.ignoreCase, writer) == 2 * kWord) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+    if (bytes <= 2 * kWord && text.size() >= 2 * kWord) {
+        // A start of ASCII (an id, say) as long as asked for: it folds byte for
+        // byte, and no character after it joins it. Of sixteen bytes, those
+        // that are not ASCII are put to 0 before the capitals are found, so
+        // that no carry runs from byte to byte.
+        std::uint64_t words[2];
+        std::memcpy(words, text.data(), 2 * kWord);
+        std::size_t ascii = 2 * kWord;  // bytes before the first that is not ASCII
+        for (std::size_t w = 2; w-- > 0;) {
+            const std::uint64_t high = words[w] & kHigh;
+            if (high != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+                ascii = w * kWord + static_cast<std::size_t>(__builtin_clzll(high)) / 8;
+#else
+                ascii = w * kWord + static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+#endif
+            }
+            std::uint64_t word = words[w] & ~((high >> 7) * 0xFF);
+            if (folding_.ignoreCase) {
+                const std::uint64_t fromA = word + (0x80 - 'A') * kOnes;
+                const std::uint64_t pastZ = word + (0x7F - 'Z') * kOnes;
+                word |= ((fromA & ~pastZ) & kHigh) >> 2;
+            }
+            words[w] = word;
+        }
+        if (ascii >= bytes) {
+            if (room_.size() < 2 * kWord) room_.resize(2 * kWord);
+            std::memcpy(room_.data(), words, 2 * kWord);
             shifts_.clear();
-            return {room_.data(), 2 * kWord};
+            return {room_.data(), ascii};
         }
     }
     // Most text folds to about its own length: a few bytes past those wanted
