@@ -60,8 +60,9 @@ void key_rows(const std::vector<GatheredRow>& rows, const std::vector<std::uint3
 std::atomic<bool> foldingAtAnchors{true};  // allow_folding_at_anchors
 
 // Where each folded literal may start in unfolded text (SpelledAnchors::of):
-// the first two bytes of every spelling of its first character, or of its
-// first and the second's first byte when the first has one byte. Empty when
+// the first two bytes of every spelling of its first character (in UTF-8 the
+// second and third of one of three or more), or of its first and the
+// second's first byte when the first has one byte. Empty when
 // some literal's first or second character has no spelling (bytes that are
 // no character).
 std::vector<std::vector<std::uint32_t>> spelled_anchors(const std::vector<std::string>& literals, Encoding encoding,
@@ -88,7 +89,13 @@ std::vector<std::vector<std::uint32_t>> spelled_anchors(const std::vector<std::s
             if (firsts.empty()) return {};
             for (const std::string& spelling : firsts) {
                 const auto b0 = static_cast<unsigned char>(spelling[0]);
-                if (spelling.size() >= 2) {
+                if (spelling.size() >= 3 && encoding == Encoding::Utf8) {
+                    // Its last two bytes: the first two of ｃ, Ｃ, ｶ and the rest
+                    // of U+FF00 to U+FFEF are those of each other.
+                    made.push_back(std::uint32_t{1} << SpelledAnchors::kOffsetShift |
+                                   std::uint32_t{static_cast<unsigned char>(spelling[1])} << 8 |
+                                   static_cast<unsigned char>(spelling[2]));
+                } else if (spelling.size() >= 2) {
                     made.push_back(std::uint32_t{b0} << 8 | static_cast<unsigned char>(spelling[1]));
                 } else if (seconds.empty()) {
                     made.push_back(SpelledAnchors::kAnyAfter | b0);

@@ -167,7 +167,8 @@ std::unique_ptr<LiteralFinder> build_spelled_finder(const std::vector<std::strin
         std::vector<bool> counted(1u << 17, false);  // pairs, then first bytes with any after
         std::size_t met = 0;
         for (const std::vector<std::uint32_t>& ofLiteral : spelled.of)
-            for (const std::uint32_t anchor : ofLiteral) {
+            for (std::uint32_t anchor : ofLiteral) {
+                anchor &= SpelledAnchors::kAnyAfter | 0xFFFF;  // the pair, whatever its offset
                 const bool any = (anchor & SpelledAnchors::kAnyAfter) != 0;
                 const std::uint32_t index = any ? (1u << 16) | (anchor & 0xFF) : anchor;
                 if (counted[index]) continue;

@@ -144,8 +144,8 @@ void LiteralFinder::anchor_spelled(const std::vector<std::vector<std::uint32_t>>
     assert(count + 1 == starts_.size());
     anchors_ = PairSet();
     next_.assign(count, kEnd);
-    // One probe for each anchor pair and key width, numbered as probe_of
-    // numbers them (offset 0), so grouped by the pair's first byte; its id,
+    // One probe for each anchor pair, offset and key width, numbered as
+    // probe_of numbers them, so grouped by the pair's first byte; its id,
     // the number the hash takes, is its width.
     std::array<std::uint32_t, kKeyBytes + 1> ofWidth{};  // literals of each key width
     std::vector<std::uint64_t> numbers;
@@ -154,16 +154,16 @@ void LiteralFinder::anchor_spelled(const std::vector<std::vector<std::uint32_t>>
         const auto width = static_cast<std::uint32_t>(std::min<std::size_t>(length(l), kKeyBytes));
         ++ofWidth[width];
         for (const std::uint32_t anchor : anchors[l]) {
-            const unsigned first = anchor >> 8 & 0xFF;
-            unsigned second = 0;  // any
+            const std::uint64_t offset = anchor >> SpelledAnchors::kOffsetShift;
+            spelledOffsets_ = spelledOffsets_ || offset != 0;
             if ((anchor & SpelledAnchors::kAnyAfter) != 0) {
                 anchors_.add_first(static_cast<unsigned char>(anchor & 0xFF));
-                numbers.push_back(std::uint64_t{anchor & 0xFF} << 46 | width);
+                numbers.push_back(std::uint64_t{anchor & 0xFF} << 46 | offset << 5 | width);
                 continue;
             }
-            second = 1u + (anchor & 0xFF);
-            anchors_.add(static_cast<unsigned char>(first), static_cast<unsigned char>(anchor & 0xFF));
-            numbers.push_back(std::uint64_t{first} << 46 | std::uint64_t{second} << 37 | width);
+            const unsigned first = anchor >> 8 & 0xFF, second = anchor & 0xFF;
+            anchors_.add(static_cast<unsigned char>(first), static_cast<unsigned char>(second));
+            numbers.push_back(std::uint64_t{first} << 46 | std::uint64_t{second + 1} << 37 | offset << 5 | width);
         }
     }
     const std::vector<std::uint64_t> distinct = distinct_values(numbers);
@@ -174,7 +174,8 @@ void LiteralFinder::anchor_spelled(const std::vector<std::vector<std::uint32_t>>
     for (const std::uint64_t number : distinct) {
         const auto width = static_cast<std::uint32_t>(number & 31);
         probesOf[probe_first(number)].push_back(static_cast<std::uint32_t>(probes.size()));
-        probes.push_back({0, width, mask_of(width), width, probe_second(number), kEnd, {}});
+        probes.push_back({static_cast<std::uint32_t>(number >> 5 & 0xFFFFFFFF), width, mask_of(width), width,
+                          probe_second(number), kEnd, {}});
     }
     std::size_t inTable = 0;
     for (const std::uint32_t literals : ofWidth) inTable += literals > 1 ? literals : 0;

@@ -45,9 +45,13 @@ struct AnchorPlan {
 // hold where each literal starts.
 struct SpelledAnchors {
     // of[l]: the anchors of literal l, each first << 8 | second, or first |
-    // kAnyAfter for its first byte followed by any (or none).
+    // kAnyAfter for its first byte followed by any (or none); with an offset
+    // (0 to 3) << kOffsetShift when the pair stands that many bytes into the
+    // text that folds to the literal (the last two bytes of a UTF-8
+    // character of three, which tell it better than its first two).
     std::vector<std::vector<std::uint32_t>> of;
     static constexpr std::uint32_t kAnyAfter = 1u << 16;
+    static constexpr int kOffsetShift = 17;
     // As AnchorPlan's: expected counts of each pair in the text, or empty.
     std::vector<double> pairCounts;
 };
@@ -67,8 +71,8 @@ public:
     template <class Report>
     void find_all(std::string_view text, Report&& report) const;
     // For a finder of folded literals: calls report(literal index, start, end)
-    // for every part [start, end) of text, starting where one of the
-    // literal's anchors is, that prefix (kept by the caller, one for each
+    // for every part [start, end) of text, where one of the literal's
+    // anchors is at its offset, that prefix (kept by the caller, one for each
     // thread) folds to the literal. report returns as find_all's does.
     template <class Report>
     void find_all_folded(std::string_view text, FoldedPrefix& prefix, Report&& report) const;
@@ -167,6 +171,9 @@ private:
     std::size_t length(std::uint32_t l) const { return starts_[l + 1] - starts_[l]; }
 
     bool spelled_ = false;  // built for find_all_folded
+    bool spelledOffsets_ = false;  // some anchor of it stands past its literal's start
+    template <bool kOffsets, class Report>
+    void find_folded(std::string_view text, FoldedPrefix& prefix, Report& report) const;
     // The literals side by side: literal l is bytes_[starts_[l]] to bytes_[starts_[l + 1]].
     std::string bytes_;
     std::vector<std::size_t> starts_;
@@ -236,19 +243,32 @@ void LiteralFinder::find_all(std::string_view text, Report&& report) const {
 
 template <class Report>
 void LiteralFinder::find_all_folded(std::string_view text, FoldedPrefix& prefix, Report&& report) const {
+    if (spelledOffsets_) find_folded<true>(text, prefix, report);
+    else find_folded<false>(text, prefix, report);
+}
+
+template <bool kOffsets, class Report>
+void LiteralFinder::find_folded(std::string_view text, FoldedPrefix& prefix, Report& report) const {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     anchors_.for_each_in(text, [&](std::size_t at) __attribute__((always_inline)) {
-        const std::string_view rest = text.substr(at);
-        bool folded = false;  // prefix holds the fold of rest
+        std::size_t start = at;  // where prefix holds the fold from, once made
+        bool made = false;
         std::string_view fold;
         auto fold_at_least = [&](std::size_t bytes) {
-            if (!folded || fold.size() < bytes) fold = prefix.at_least(rest, bytes);
-            folded = true;
+            if (fold.size() < bytes) fold = prefix.at_least(std::string_view(text.data() + start, size - start), bytes);
             return fold.size() >= bytes;
         };
         for (const Probe* p = probes_at(data, size, at); p->width != 0; ++p) {
             const Probe& probe = *p;
+            if constexpr (kOffsets) {
+                if (at < probe.offset) continue;  // would start before the text
+                if (!made || at - probe.offset != start) {
+                    start = at - probe.offset;
+                    made = true;
+                    fold = {};
+                }
+            }
             if (!fold_at_least(probe.width)) continue;
             const std::uint32_t first =
                 keyed(probe, load_key(reinterpret_cast<const unsigned char*>(fold.data()), fold.size(), probe.width, probe.mask));
@@ -263,11 +283,11 @@ void LiteralFinder::find_all_folded(std::string_view text, FoldedPrefix& prefix,
                                     literalLength - probe.width) != 0)
                         continue;
                 }
-                const std::size_t end = at + prefix.original_length(literalLength);
+                const std::size_t end = start + prefix.original_length(literalLength);
                 if constexpr (std::is_void_v<std::invoke_result_t<Report&, std::uint32_t, std::size_t, std::size_t>>) {
-                    report(l, at, end);
+                    report(l, start, end);
                 } else {
-                    const std::size_t skipTo = report(l, at, end);
+                    const std::size_t skipTo = report(l, start, end);
                     if (skipTo > at) return skipTo;
                 }
             }
