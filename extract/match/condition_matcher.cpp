@@ -59,18 +59,18 @@ void key_rows(const std::vector<GatheredRow>& rows, const std::vector<std::uint3
 
 std::atomic<bool> foldingAtAnchors{true};  // allow_folding_at_anchors
 
-// Where each folded literal may start in unfolded text (SpelledAnchors::of):
+// Where each folded literal may start in unfolded text (SpelledAnchors):
 // the first two bytes of every spelling of its first character (in UTF-8 the
 // second and third of one of three or more), or of its first and the
-// second's first byte when the first has one byte. Empty when
-// some literal's first or second character has no spelling (bytes that are
-// no character).
-std::vector<std::vector<std::uint32_t>> spelled_anchors(const std::vector<std::string>& literals, Encoding encoding,
-                                                        const Folding& folding) {
-    std::vector<std::vector<std::uint32_t>> anchors(literals.size());
+// second's first byte when the first has one byte. No lists when some
+// literal's first or second character has no spelling (bytes that are no
+// character).
+SpelledAnchors spelled_anchors(const std::vector<std::string>& literals, Encoding encoding, const Folding& folding) {
+    SpelledAnchors anchors;
+    anchors.listOf.reserve(literals.size());
     // Literals share their starts (codes with one prefix): each start's
     // anchors worked out once, by its first two characters.
-    std::unordered_map<std::string, std::vector<std::uint32_t>> byStart;
+    std::unordered_map<std::string, std::uint32_t> byStart;  // the start's list
     for (std::size_t l = 0; l < literals.size(); ++l) {
         const std::string& literal = literals[l];
         const std::size_t firstLength = char_length(encoding, literal, 0);
@@ -106,9 +106,10 @@ std::vector<std::vector<std::uint32_t>> spelled_anchors(const std::vector<std::s
             }
             std::sort(made.begin(), made.end());
             made.erase(std::unique(made.begin(), made.end()), made.end());
-            known = byStart.emplace(start, std::move(made)).first;
+            known = byStart.emplace(start, static_cast<std::uint32_t>(anchors.lists.size())).first;
+            anchors.lists.push_back(std::move(made));
         }
-        anchors[l] = known->second;
+        anchors.listOf.push_back(known->second);
     }
     return anchors;
 }
@@ -373,8 +374,8 @@ ConditionMatcher::ConditionMatcher(std::vector<const ConditionList*> lists, std:
     // character of the block does).
     if (foldsBlocks_ && !wholeFields_ && !lowestBlocks_ && foldingAtAnchors &&
         std::all_of(literalFacts_.begin(), literalFacts_.end(), [](const LiteralFacts& f) { return (f.endsWhole & 1) != 0; })) {
-        std::vector<std::vector<std::uint32_t>> anchors = spelled_anchors(literals_, encoding_, folding_);
-        if (!anchors.empty()) finder_ = build_spelled_finder(literals_, std::move(anchors), sample);
+        SpelledAnchors anchors = spelled_anchors(literals_, encoding_, folding_);
+        if (!anchors.lists.empty()) finder_ = build_spelled_finder(literals_, std::move(anchors), sample);
         if (finder_) {
             foldsBlocks_ = false;
             return;

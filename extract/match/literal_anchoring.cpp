@@ -151,10 +151,8 @@ std::unique_ptr<LiteralFinder> build_literal_finder(const std::vector<std::strin
     return std::make_unique<LiteralFinder>(literals, plan_anchors(literals, sample));
 }
 
-std::unique_ptr<LiteralFinder> build_spelled_finder(const std::vector<std::string>& literals,
-                                                    std::vector<std::vector<std::uint32_t>> anchors,
+std::unique_ptr<LiteralFinder> build_spelled_finder(const std::vector<std::string>& literals, SpelledAnchors spelled,
                                                     std::string_view sample) {
-    SpelledAnchors spelled{std::move(anchors), {}};
     if (!sample.empty()) {
         // Each place an anchor is met costs a fold of the text there and a
         // look-up, some forty bytes' worth of folding the whole text (as
@@ -166,8 +164,8 @@ std::unique_ptr<LiteralFinder> build_spelled_finder(const std::vector<std::strin
         for (char c : sample) ++byteCount[static_cast<unsigned char>(c)];
         std::vector<bool> counted(1u << 17, false);  // pairs, then first bytes with any after
         std::size_t met = 0;
-        for (const std::vector<std::uint32_t>& ofLiteral : spelled.of)
-            for (std::uint32_t anchor : ofLiteral) {
+        for (const std::vector<std::uint32_t>& list : spelled.lists)
+            for (std::uint32_t anchor : list) {
                 anchor &= SpelledAnchors::kAnyAfter | 0xFFFF;  // the pair, whatever its offset
                 const bool any = (anchor & SpelledAnchors::kAnyAfter) != 0;
                 const std::uint32_t index = any ? (1u << 16) | (anchor & 0xFF) : anchor;

@@ -23,10 +23,10 @@ AnchorPlan plan_anchors(const std::vector<std::string>& literals, std::string_vi
 std::unique_ptr<LiteralFinder> build_literal_finder(const std::vector<std::string>& literals, std::string_view sample);
 
 // A finder of folded literals in unfolded text, anchored at their starts on
-// `anchors` (SpelledAnchors::of); null when the (unfolded) sample meets them
-// so often that folding the whole text and finding them in it costs less.
-std::unique_ptr<LiteralFinder> build_spelled_finder(const std::vector<std::string>& literals,
-                                                    std::vector<std::vector<std::uint32_t>> anchors,
+// `anchors` (its pair counts are made here); null when the (unfolded) sample
+// meets them so often that folding the whole text and finding them in it
+// costs less.
+std::unique_ptr<LiteralFinder> build_spelled_finder(const std::vector<std::string>& literals, SpelledAnchors anchors,
                                                     std::string_view sample);
 
 }  // namespace tovrik

@@ -25,7 +25,7 @@ LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, const Anc
 
 LiteralFinder::LiteralFinder(const std::vector<std::string>& literals, const SpelledAnchors& anchors) : spelled_(true) {
     store(literals);
-    anchor_spelled(anchors.of);
+    anchor_spelled(anchors);
     if (!anchors.pairCounts.empty()) anchors_.plan_buckets(anchors.pairCounts);
 }
 
@@ -139,21 +139,29 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
     group_probes(probes, probesOf);
 }
 
-void LiteralFinder::anchor_spelled(const std::vector<std::vector<std::uint32_t>>& anchors) {
-    const auto count = static_cast<std::uint32_t>(anchors.size());
+void LiteralFinder::anchor_spelled(const SpelledAnchors& anchors) {
+    const auto count = static_cast<std::uint32_t>(anchors.listOf.size());
     assert(count + 1 == starts_.size());
     anchors_ = PairSet();
     next_.assign(count, kEnd);
     // One probe for each anchor pair, offset and key width, numbered as
     // probe_of numbers them, so grouped by the pair's first byte; its id,
-    // the number the hash takes, is its width.
+    // the number the hash takes, is its width. Literals share few lists of
+    // anchors and widths (100,000 codes of one prefix, two), so each list
+    // and width is expanded once.
     std::array<std::uint32_t, kKeyBytes + 1> ofWidth{};  // literals of each key width
-    std::vector<std::uint64_t> numbers;
+    std::vector<std::uint64_t> listWidths;               // list << 5 | width
     for (std::uint32_t l = 0; l < count; ++l) {
-        assert(!anchors[l].empty());
         const auto width = static_cast<std::uint32_t>(std::min<std::size_t>(length(l), kKeyBytes));
         ++ofWidth[width];
-        for (const std::uint32_t anchor : anchors[l]) {
+        listWidths.push_back(std::uint64_t{anchors.listOf[l]} << 5 | width);
+    }
+    std::vector<std::uint64_t> numbers;
+    for (const std::uint64_t listWidth : distinct_values(listWidths)) {
+        const std::uint64_t width = listWidth & 31;
+        const std::vector<std::uint32_t>& list = anchors.lists[listWidth >> 5];
+        assert(!list.empty());
+        for (const std::uint32_t anchor : list) {
             const std::uint64_t offset = anchor >> SpelledAnchors::kOffsetShift;
             spelledOffsets_ = spelledOffsets_ || offset != 0;
             if ((anchor & SpelledAnchors::kAnyAfter) != 0) {
@@ -166,6 +174,7 @@ void LiteralFinder::anchor_spelled(const std::vector<std::vector<std::uint32_t>>
             numbers.push_back(std::uint64_t{first} << 46 | std::uint64_t{second + 1} << 37 | offset << 5 | width);
         }
     }
+    std::vector<std::uint64_t>().swap(listWidths);
     const std::vector<std::uint64_t> distinct = distinct_values(numbers);
     std::vector<std::uint64_t>().swap(numbers);
     std::vector<Probe> probes;

@@ -44,12 +44,14 @@ struct AnchorPlan {
 // How a finder of folded literals is built: the pairs of bytes the text may
 // hold where each literal starts.
 struct SpelledAnchors {
-    // of[l]: the anchors of literal l, each first << 8 | second, or first |
-    // kAnyAfter for its first byte followed by any (or none); with an offset
-    // (0 to 3) << kOffsetShift when the pair stands that many bytes into the
-    // text that folds to the literal (the last two bytes of a UTF-8
-    // character of three, which tell it better than its first two).
-    std::vector<std::vector<std::uint32_t>> of;
+    // lists[listOf[l]]: the anchors of literal l (literals of one start
+    // share a list), each first << 8 | second, or first | kAnyAfter for its
+    // first byte followed by any (or none); with an offset (0 to 3) <<
+    // kOffsetShift when the pair stands that many bytes into the text that
+    // folds to the literal (the last two bytes of a UTF-8 character of
+    // three, which tell it better than its first two).
+    std::vector<std::vector<std::uint32_t>> lists;
+    std::vector<std::uint32_t> listOf;
     static constexpr std::uint32_t kAnyAfter = 1u << 16;
     static constexpr int kOffsetShift = 17;
     // As AnchorPlan's: expected counts of each pair in the text, or empty.
@@ -60,8 +62,8 @@ class LiteralFinder {
 public:
     // literals must not be empty strings; plan.offsets has one offset each.
     LiteralFinder(const std::vector<std::string>& literals, const AnchorPlan& plan);
-    // Folded literals, found by find_all_folded only; anchors.of has the
-    // anchors of each, at least one.
+    // Folded literals, found by find_all_folded only; anchors has a list of
+    // at least one anchor for each.
     LiteralFinder(const std::vector<std::string>& literals, const SpelledAnchors& anchors);
     bool finds_folded() const { return spelled_; }
 
@@ -156,10 +158,10 @@ private:
     void store(const std::vector<std::string>& literals);
     // Builds the tables for literal l anchored at offsets[l].
     void anchor_at(const std::vector<std::uint32_t>& offsets);
-    // Builds them for folded literal l anchored at its start on anchors[l].
+    // Builds them for folded literals anchored at their starts.
     // Probes of one key width share its number: a literal is looked up the
     // same way from each of its anchors.
-    void anchor_spelled(const std::vector<std::vector<std::uint32_t>>& anchors);
+    void anchor_spelled(const SpelledAnchors& anchors);
     // Sizes the hash table for `inTable` keys.
     void make_table(std::size_t inTable);
     // Puts literal l in the table under its probe's number, or makes it the
