@@ -159,7 +159,7 @@ void LiteralFinder::anchor_spelled(const SpelledAnchors& anchors) {
     std::vector<std::uint64_t> numbers;
     for (const std::uint64_t listWidth : distinct_values(listWidths)) {
         const std::uint64_t width = listWidth & 31;
-        const std::vector<std::uint32_t>& list = anchors.lists[listWidth >> 5];
+        const std::vector<std::uint32_t>& list = anchors.lists[static_cast<std::size_t>(listWidth >> 5)];
         assert(!list.empty());
         for (const std::uint32_t anchor : list) {
             const std::uint64_t offset = anchor >> SpelledAnchors::kOffsetShift;

@@ -13,7 +13,6 @@
 #include "extract/text/sjis.h"
 #include "extract/text/utf16.h"
 
-
 namespace tovrik {
 
 namespace {
@@ -276,22 +275,27 @@ struct FoldWriter {
     }
 };
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight bytes of ASCII (every byte below 0x80) with small letters for
+// capitals: adding 0x80 - 'A' sets a byte's high bit from 'A' on, adding
+// 0x7F - 'Z' from past 'Z' on, and no byte carries into the next.
+inline std::uint64_t small_letters(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t fromA = word + (0x80 - 'A') * kOnes;
+    const std::uint64_t pastZ = word + (0x7F - 'Z') * kOnes;
+    return word | ((fromA & ~pastZ) & kHighBits) >> 2;  // 0x20 in each capital's byte
+}
+
 // Copies the run of ASCII bytes at p[i], eight at a time, small letters for
 // capitals when case is ignored; returns where the run ends (i when p[i] is
 // no ASCII byte, or too few are left).
 inline std::size_t copy_ascii_run(const unsigned char* p, std::size_t i, std::size_t n, bool ignoreCase, FoldWriter& w) {
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
     while (i + 8 <= n) {
         std::uint64_t word;
         std::memcpy(&word, p + i, 8);
-        if (word & kHigh) break;
-        if (ignoreCase) {
-            // Every byte is below 0x80: adding 0x80 - 'A' sets a byte's high
-            // bit from 'A' on, adding 0x7F - 'Z' from past 'Z' on.
-            const std::uint64_t fromA = word + (0x80 - 'A') * kOnes;
-            const std::uint64_t pastZ = word + (0x7F - 'Z') * kOnes;
-            word |= ((fromA & ~pastZ) & kHigh) >> 2;  // 0x20 in each capital's byte
-        }
+        if (word & kHighBits) break;
+        if (ignoreCase) word = small_letters(word);
         std::memcpy(w.at, &word, 8);
         w.at += 8;
         i += 8;
@@ -612,7 +616,6 @@ void append_folded(std::string_view text, Encoding encoding, const Folding& fold
 
 std::string_view FoldedPrefix::at_least(std::string_view text, std::size_t bytes) {
     constexpr std::size_t kWord = 8;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
     if (bytes <= 2 * kWord && text.size() >= 2 * kWord) {
         // A start of ASCII (an id, say) as long as asked for: it folds byte for
         // byte, and no character after it joins it. Of sixteen bytes, those
@@ -622,7 +625,7 @@ std::string_view FoldedPrefix::at_least(std::string_view text, std::size_t bytes
         std::memcpy(words, text.data(), 2 * kWord);
         std::size_t ascii = 2 * kWord;  // bytes before the first that is not ASCII
         for (std::size_t w = 2; w-- > 0;) {
-            const std::uint64_t high = words[w] & kHigh;
+            const std::uint64_t high = words[w] & kHighBits;
             if (high != 0) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
                 ascii = w * kWord + static_cast<std::size_t>(__builtin_clzll(high)) / 8;
@@ -630,13 +633,8 @@ std::string_view FoldedPrefix::at_least(std::string_view text, std::size_t bytes
                 ascii = w * kWord + static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
 #endif
             }
-            std::uint64_t word = words[w] & ~((high >> 7) * 0xFF);
-            if (folding_.ignoreCase) {
-                const std::uint64_t fromA = word + (0x80 - 'A') * kOnes;
-                const std::uint64_t pastZ = word + (0x7F - 'Z') * kOnes;
-                word |= ((fromA & ~pastZ) & kHigh) >> 2;
-            }
-            words[w] = word;
+            const std::uint64_t word = words[w] & ~((high >> 7) * 0xFF);
+            words[w] = folding_.ignoreCase ? small_letters(word) : word;
         }
         if (ascii >= bytes) {
             if (room_.size() < 2 * kWord) room_.resize(2 * kWord);
