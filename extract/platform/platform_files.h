@@ -190,6 +190,10 @@ private:
 #ifdef _WIN32
     bool marked_ = false;  // to be deleted when its handle closes
 #else
+    // Bytes written, and how many of them the system was asked to start
+    // putting on the disk (Linux): a large output is then mostly on the
+    // disk by the time sync() waits for it.
+    std::uint64_t written_ = 0, writebackAsked_ = 0;
     void make_named(const std::string& prefix);
     void take_owner_and_mode_of_target() noexcept;
     void sync_folder() noexcept;

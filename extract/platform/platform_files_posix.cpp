@@ -286,6 +286,18 @@ void TemporaryFile::write(std::string_view bytes) {
         p += done;
         left -= static_cast<std::size_t>(done);
     }
+    written_ += bytes.size();
+#ifdef __linux__
+    // The disk takes the output while the rest is made, rather than all of it
+    // at the end, when sync() waits. Only a start: sync() still checks that
+    // every byte got there, so a failure here is left for it to report.
+    constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+    if (written_ - writebackAsked_ >= kWritebackStep) {
+        ::sync_file_range(file_, static_cast<off64_t>(writebackAsked_), static_cast<off64_t>(written_ - writebackAsked_),
+                          SYNC_FILE_RANGE_WRITE);
+        writebackAsked_ = written_;
+    }
+#endif
 }
 
 void TemporaryFile::sync() {
