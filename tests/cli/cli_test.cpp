@@ -23,6 +23,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1067,18 +1068,42 @@ TEST_F(ExtractCommand, OutOfMemoryNamesTheFileBeingRead) {
     }
 }
 
+// This process's resident memory, in KiB (VmRSS), or -1 where it cannot be read.
+long long resident_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
+    return -1;
+}
+
 // Lines are held whole, and memory is bounded by the longest line as the
 // README says: a 32 MiB line selected, as the header, several in a row, and
 // a list file's condition of that length.
 TEST_F(ExtractCommand, PeakMemoryFollowsTheLongestLine) {
-    constexpr long long kLine = 32ll << 20;
-    const std::string line(static_cast<std::size_t>(kLine), 'a');
-    write("first.csv", line + "x\r\nb,c\r\n");
-    write("three.csv", "h\r\n" + line + "x\r\n" + line + "x\r\n" + line + "x\r\nb,c\r\n");
+    constexpr std::size_t kLine = std::size_t{32} << 20;
+    // The peak the system tells for the tool counts what this process held
+    // when it forked the tool: the long lines go to the files piece by piece,
+    // and this process holds none of them while the tool runs.
+    const auto write_long_lines = [&](const std::string& name, const std::string& head, int count,
+                                      const std::string& afterEach, const std::string& tail) {
+        std::ofstream file(dir.file(name), std::ios::binary);
+        file << head;
+        const std::string piece(std::size_t{1} << 20, 'a');
+        for (int l = 0; l < count; ++l) {
+            for (std::size_t written = 0; written < kLine; written += piece.size()) file << piece;
+            file << afterEach;
+        }
+        file << tail;
+        ASSERT_TRUE(file.good());
+    };
+    write_long_lines("first.csv", "", 1, "x\r\n", "b,c\r\n");
+    write_long_lines("three.csv", "h\r\n", 3, "x\r\n", "b,c\r\n");
+    write_long_lines("long.lst", "", 1, "\r\n", "");
     write("X.lst", "x\r\n");
     write("Y.lst", "b\r\n");
-    write("long.lst", line + "\r\n");
     write("small.csv", "h\r\n" + std::string(100, 'a') + "\r\n");
+    const long long ownKiB = resident_kib();
+    EXPECT_LT(ownKiB, 32 << 10) << "this process holds too much for the tool's peak to tell its own";
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -1095,10 +1120,11 @@ TEST_F(ExtractCommand, PeakMemoryFollowsTheLongestLine) {
         SCOPED_TRACE(c.what);
         const CliResult r = run(c.args);
         EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-        const double peak = static_cast<double>(r.peakKiB) * 1024;
+        const double peak = static_cast<double>(r.peakKiB) * 1024; std::cerr << "PEAK " << peak / kLine << " own " << ownKiB << "\n";
         EXPECT_LE(peak, c.perLine * static_cast<double>(kLine) + (10 << 20))
             << "peak " << peak / static_cast<double>(kLine) << " times the line";
     }
+    const std::string line(kLine, 'a');
     EXPECT_EQ(read("X.csv"), "h\r\n" + line + "x\r\n" + line + "x\r\n" + line + "x\r\n");  // from three.csv
 }
 
