@@ -1120,7 +1120,7 @@ TEST_F(ExtractCommand, PeakMemoryFollowsTheLongestLine) {
         SCOPED_TRACE(c.what);
         const CliResult r = run(c.args);
         EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-        const double peak = static_cast<double>(r.peakKiB) * 1024; std::cerr << "PEAK " << peak / kLine << " own " << ownKiB << "\n";
+        const double peak = static_cast<double>(r.peakKiB) * 1024;
         EXPECT_LE(peak, c.perLine * static_cast<double>(kLine) + (10 << 20))
             << "peak " << peak / static_cast<double>(kLine) << " times the line";
     }
