@@ -39,6 +39,15 @@ std::vector<std::uint32_t> pairs_in(std::string_view sample) {
     return counts;
 }
 
+// How often each byte occurs in the sample, from the counts of its pairs
+// (each byte but the last starts one) rather than another pass over it.
+std::array<std::uint32_t, 256> bytes_in(std::string_view sample, const std::vector<std::uint32_t>& samplePairs) {
+    std::array<std::uint32_t, 256> counts{};
+    for (unsigned pair = 0; pair < samplePairs.size(); ++pair) counts[pair >> 8] += samplePairs[pair];
+    if (!sample.empty()) ++counts[static_cast<unsigned char>(sample.back())];
+    return counts;
+}
+
 // How often each pair of bytes is expected in data like the sample: its
 // count there (pairs_in), and a little for pairs of common bytes.
 std::vector<double> expected_pairs(const std::vector<std::uint32_t>& samplePairs) {
@@ -51,12 +60,12 @@ std::vector<double> expected_pairs(const std::vector<std::uint32_t>& samplePairs
 // Anchors each literal on its pair of bytes that is rarest in the sample, where
 // bytes and pairs that earlier literals chose cost nothing more: an anchor byte
 // found in the data costs a bit test, one whose pair matches a hash lookup.
-// pairCounts: expected_pairs of the sample.
-std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals, std::string_view sample,
+// pairCounts: expected_pairs of the sample; sampleBytes: bytes_in it.
+std::vector<std::uint32_t> rarest_pairs(const std::vector<std::string>& literals,
+                                        const std::array<std::uint32_t, 256>& sampleBytes,
                                         const std::vector<double>& pairCounts) {
     std::array<double, 256> byteCount{};
-    for (char c : sample) ++byteCount[static_cast<unsigned char>(c)];
-    for (std::size_t b = 0; b < 256; ++b) byteCount[b] += kPrior[b] / 64.0;
+    for (std::size_t b = 0; b < 256; ++b) byteCount[b] = sampleBytes[b] + kPrior[b] / 64.0;
     std::array<bool, 256> byteChosen{};
     std::vector<char> pairChosen(1u << 16, 0);
     auto cost = [&](const std::string& literal, std::size_t i) {
@@ -127,7 +136,8 @@ AnchorPlan plan_anchors(const std::vector<std::string>& literals, std::string_vi
     // the least work on the sample wins; without a sample, the first.
     const std::vector<std::uint32_t> samplePairs = pairs_in(sample);
     std::vector<double> pairCounts = expected_pairs(samplePairs);
-    std::vector<std::vector<std::uint32_t>> anchorings{rarest_pairs(literals, sample, pairCounts), {}, {}};
+    std::vector<std::vector<std::uint32_t>> anchorings{rarest_pairs(literals, bytes_in(sample, samplePairs), pairCounts),
+                                                       {}, {}};
     anchorings[1].reserve(literals.size());
     anchorings[2].reserve(literals.size());
     for (const std::string& literal : literals) {
@@ -160,8 +170,7 @@ std::unique_ptr<LiteralFinder> build_spelled_finder(const std::vector<std::strin
         // bytes, a list of words in 20).
         constexpr std::size_t kFoldedBytesPerAnchorMet = 40;
         const std::vector<std::uint32_t> samplePairs = pairs_in(sample);
-        std::array<std::uint32_t, 256> byteCount{};
-        for (char c : sample) ++byteCount[static_cast<unsigned char>(c)];
+        const std::array<std::uint32_t, 256> byteCount = bytes_in(sample, samplePairs);
         std::vector<bool> counted(1u << 17, false);  // pairs, then first bytes with any after
         std::size_t met = 0;
         for (const std::vector<std::uint32_t>& list : spelled.lists)
