@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "extract/csv_fields.h"
 
 namespace tovrik {
@@ -19,14 +23,31 @@ std::size_t find_comma(std::string_view line, std::size_t from) {
                : std::string_view::npos;
 }
 
-// The commas of a line, eight bytes at a time: in x = word ^ ",,,,,,,,", a
-// byte is zero exactly where a comma was, and the high bit of each byte of
-// ~(((x & 0x7F..) + 0x7F..) | x | 0x7F..) marks exactly the zero bytes. The
-// marks are added up with one multiply: a popcount instruction is not there on
-// every x86-64, and the library call that stands in for it is slower.
+// The commas of a line. With SSE2 (every x86-64), sixteen bytes at a time:
+// a compare gives -1 in each comma's lane, taken from a counter of a byte a
+// lane, and the counters are added up (psadbw) before any can wrap, every 255
+// rounds. Elsewhere, and for the last few bytes, eight at a time: in x = word
+// ^ ",,,,,,,,", a byte is zero exactly where a comma was, and the high bit of
+// each byte of ~(((x & 0x7F..) + 0x7F..) | x | 0x7F..) marks exactly the zero
+// bytes. The marks are added up with one multiply: a popcount instruction is
+// not there on every x86-64, and the library call that stands in for it is
+// slower.
 std::size_t count_commas(std::string_view line) {
-    constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
     std::size_t count = 0, i = 0;
+#ifdef __SSE2__
+    const __m128i commas = _mm_set1_epi8(',');
+    while (i + 16 <= line.size()) {
+        __m128i lanes = _mm_setzero_si128();
+        const std::size_t rounds = std::min<std::size_t>((line.size() - i) / 16, 255);
+        for (std::size_t r = 0; r < rounds; ++r, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, commas));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());  // each half's eight lanes
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
     for (; i + 8 <= line.size(); i += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, line.data() + i, 8);

@@ -162,14 +162,23 @@ std::string plain_projection(const std::string& line, const ColumnSelection& col
 
 // Lines of any length and number of fields, commas among bytes that look like
 // them in other ways (0xAC, 0x2D), the first columns chosen (the fast way) or
-// any of them.
+// any of them. One line in ten is long (to 9,000 bytes), with few fields or
+// with thousands, so that its commas are counted over many rounds of sixteen
+// bytes.
 TEST(Projection, MatchesThePlainRuleOnRandomLines) {
     std::mt19937 rng(5);
     const std::string alphabet = std::string(",,,,ab\xAC\x2D\x83\x7C", 10);
     for (int round = 0; round < 3000; ++round) {
         std::string line;
-        const std::size_t length = rng() % 200;
-        for (std::size_t i = 0; i < length; ++i) line += alphabet[rng() % alphabet.size()];
+        if (round % 10 == 5) {
+            line.assign(4000 + rng() % 5000, 'a');
+            for (std::size_t i = 0; i < line.size(); ++i) line[i] = alphabet[4 + rng() % (alphabet.size() - 4)];
+            const std::size_t commas = round % 20 == 5 ? rng() % 50 : line.size();
+            for (std::size_t c = 0; c < commas; ++c) line[rng() % line.size()] = ',';
+        } else {
+            const std::size_t length = rng() % 200;
+            for (std::size_t i = 0; i < length; ++i) line += alphabet[rng() % alphabet.size()];
+        }
         ColumnSelection columns{};
         const bool leading = round % 2 == 0;
         const int chosen = static_cast<int>(rng() % 46);
@@ -179,6 +188,22 @@ TEST(Projection, MatchesThePlainRuleOnRandomLines) {
         std::string quoted;
         Projection(columns, true).append(line, quoted);
         ASSERT_EQ(quoted, plain_projection(line, columns)) << "round " << round << ", quoted: " << line;
+    }
+}
+
+// Commas counted sixteen bytes at a time: lines where every lane of the
+// count meets exactly 255 or 256 commas, or one more, and the count must not
+// wrap to a line of few fields.
+TEST(Projection, LinesOfThousandsOfCommas) {
+    ColumnSelection first45{};
+    first45.fill(true);
+    ColumnSelection first3{};
+    for (int c = 0; c < 3; ++c) first3[static_cast<std::size_t>(c)] = true;
+    for (const std::size_t commas : {std::size_t{16 * 255}, std::size_t{16 * 256}, std::size_t{16 * 256 + 1},
+                                     std::size_t{16 * 512}}) {
+        const std::string line = std::string(commas, ',') + "x";
+        EXPECT_EQ(projection(line, first45), plain_projection(line, first45)) << commas << " commas";
+        EXPECT_EQ(projection(line, first3), plain_projection(line, first3)) << commas << " commas";
     }
 }
 
