@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "extract/platform/large_buffers.h"
 #include "extract/platform/signal_cleanup.h"
 #include "window/form1.h"
 #include "window/ini_settings.h"
 
 int main(int argc, char* argv[]) {
+    tovrik::platform::give_large_buffers_back();
 #ifndef _WIN32
     // Logging out or a kill in the middle of a run leaves no half-written output beside the list file.
     tovrik::signal_cleanup::end_program_on_stop_signals();

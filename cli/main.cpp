@@ -13,6 +13,7 @@
 #include "cli/console.h"
 #include "cli/terminal_text.h"
 #include "extract/extraction_run.h"
+#include "extract/platform/large_buffers.h"
 #include "extract/text/text_conversion.h"
 #include "extract/platform/platform_files.h"
 #include "extract/text/utf16.h"
@@ -119,6 +120,7 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+    tovrik::platform::give_large_buffers_back();
     std::setlocale(LC_ALL, "");
     return run_tool(std::vector<std::string>(argv + 1, argv + argc));
 }

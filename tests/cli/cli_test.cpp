@@ -1120,9 +1120,14 @@ TEST_F(ExtractCommand, PeakMemoryFollowsTheLongestLine) {
         SCOPED_TRACE(c.what);
         const CliResult r = run(c.args);
         EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+#ifdef NDEBUG
+        // The bound is the program's as it is shipped: a debug build checks
+        // each selected line against the plain reading too, which holds the
+        // line's character boundaries and may hold a copy of it.
         const double peak = static_cast<double>(r.peakKiB) * 1024;
         EXPECT_LE(peak, c.perLine * static_cast<double>(kLine) + (10 << 20))
             << "peak " << peak / static_cast<double>(kLine) << " times the line";
+#endif
     }
     const std::string line(kLine, 'a');
     EXPECT_EQ(read("X.csv"), "h\r\n" + line + "x\r\n" + line + "x\r\n" + line + "x\r\n");  // from three.csv
