@@ -180,24 +180,27 @@ inline bool LineSelector::others_in_line(const ConditionMatcher::KeyedRow& row) 
     return k == row.end;
 }
 
-bool LineSelector::line_holds() const {
+template <class RowsKeyedBy>
+inline bool LineSelector::a_row_holds(RowsKeyedBy rows_keyed_by) const {
     for (std::uint32_t key : seenInLine_) {
         const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
-        for (const auto* row = matcher_.rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row) {
+        for (const auto* row = rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row) {
             if ((row->signature & ~lineSignature_) == 0 && others_in_line(*row)) return true;
         }
     }
     return false;
 }
 
+bool LineSelector::line_holds() const {
+    return a_row_holds([this](std::uint32_t key, const ConditionMatcher::KeyedRow*& end) {
+        return matcher_.rows_keyed_by(key, end);
+    });
+}
+
 bool LineSelector::row_may_hold() const {
-    if (line_holds()) return true;
-    for (std::uint32_t key : seenInLine_) {
-        const ConditionMatcher::KeyedRow* rowsEnd = nullptr;
-        for (const auto* row = matcher_.counted_rows_keyed_by(key, rowsEnd); row != rowsEnd; ++row)
-            if ((row->signature & ~lineSignature_) == 0 && others_in_line(*row)) return true;
-    }
-    return false;
+    return line_holds() || a_row_holds([this](std::uint32_t key, const ConditionMatcher::KeyedRow*& end) {
+               return matcher_.counted_rows_keyed_by(key, end);
+           });
 }
 
 inline bool LineSelector::take_the_one_list(std::vector<std::uint32_t>& lists) {

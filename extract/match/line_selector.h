@@ -78,6 +78,9 @@ private:
     bool take_the_one_list(std::vector<std::uint32_t>& lists);
     // Whether a row holds in the current line, whatever its list.
     bool line_holds() const;
+    // The same over the rows rows_keyed_by(key, end) gives for each key found.
+    template <class RowsKeyedBy>
+    bool a_row_holds(RowsKeyedBy rows_keyed_by) const;
     // The same, rows that are only counted too.
     bool row_may_hold() const;
     // Whether the row's patterns past what its signature tells are all in the current line.
