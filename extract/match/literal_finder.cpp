@@ -56,7 +56,6 @@ void LiteralFinder::make_table(std::size_t inTable) {
 }
 
 void LiteralFinder::insert(std::uint32_t l, std::uint64_t hashed, const Key& key, std::uint32_t probeId) {
-    const bool whole = length(l) <= kKeyBytes;
     std::size_t s = first_slot(hashed);
     while (tags_[s] != 0 && !(slots_[s].probe == probeId && slots_[s].key == key)) s = (s + 1) & slotMask_;
     Slot& slot = slots_[s];
@@ -64,7 +63,7 @@ void LiteralFinder::insert(std::uint32_t l, std::uint64_t hashed, const Key& key
         tags_[s] = tag_of(hashed);
         slot.key = key;
         slot.probe = probeId;
-        slot.first = whole ? l | kWhole : l;
+        slot.first = chain_of(l);
     } else {
         next_[l] = slot.first & ~kWhole;
         slot.first = l;
@@ -129,7 +128,7 @@ void LiteralFinder::anchor_at(const std::vector<std::uint32_t>& offsets) {
         Probe& probe = probes[probeIds[l]];
         const Key key = key_of(l);
         if (literalsOf[probe.id] == 1) {
-            probe.only = length(l) <= kKeyBytes ? l | kWhole : l;
+            probe.only = chain_of(l);
             probe.onlyKey = key;
             continue;
         }
@@ -199,7 +198,7 @@ void LiteralFinder::anchor_spelled(const SpelledAnchors& anchors) {
         const Key key = load_key(reinterpret_cast<const unsigned char*>(bytes_.data() + starts_[l]), length(l), width,
                                  mask_of(width));
         if (ofWidth[width] == 1) {
-            onlyOfWidth[width] = length(l) <= kKeyBytes ? l | kWhole : l;
+            onlyOfWidth[width] = chain_of(l);
             onlyKeys[width] = key;
             continue;
         }

@@ -171,6 +171,9 @@ private:
     // those of pairs starting with first, in order of the second byte).
     void group_probes(const std::vector<Probe>& probes, const std::array<std::vector<std::uint32_t>, 256>& probesOf);
     std::size_t length(std::uint32_t l) const { return starts_[l + 1] - starts_[l]; }
+    // A chain of literal l alone, as a slot's first or a probe's only: with
+    // kWhole when its key holds it whole.
+    std::uint32_t chain_of(std::uint32_t l) const { return length(l) <= kKeyBytes ? l | kWhole : l; }
 
     bool spelled_ = false;  // built for find_all_folded
     bool spelledOffsets_ = false;  // some anchor of it stands past its literal's start
